@@ -1,0 +1,31 @@
+// Saving the screen as a BMP file beside the data file.
+#include "export/savebmp.h"
+
+#include <cstdio>
+
+#include "gfx/picfile.h"
+
+namespace {
+
+void bells(const char* b) {
+    std::fputs(b, stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+std::string bmpname(const char* arg) {
+    std::string name = arg;
+    size_t base = name.find_last_of("/\\");
+    base = base == std::string::npos ? 0 : base + 1;
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot >= base) name.erase(dot);
+    return name + ".bmp";
+}
+
+void savebmp(const Screen& s, const char* arg) {
+    std::string name = bmpname(arg);
+    std::string why;
+    bells("\a");
+    bells(write_picture(s, name.c_str(), why) ? "\a" : "\a\a");
+}

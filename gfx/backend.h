@@ -1,0 +1,23 @@
+// What a screen backend provides to the device (device.cpp). Only backend
+// sources include a platform library; the rest of the program sees device.h.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct Device;
+
+// Window backend (window_sdl.cpp). The window shows d.scr.
+// win_open: opens a window of d.scr.width x d.scr.height; false with a German
+//   reason in why when no display can be opened.
+// win_close: closes it; the text console is what remains.
+// win_pump: handles pending window events without blocking: typed keys go
+//   into d.kb through pushkey, closing the window sets d.closed; presents the
+//   framebuffer when a display refresh is due (or always when force is set).
+// win_waitevent: presents, then sleeps until an event arrives or timeout_ms
+//   (-1: no timeout) passes, and handles it as win_pump does.
+// win_settitle: sets the title from d.cfg.program and d.title.
+bool win_open(Device& d, std::string& why);
+void win_close(Device& d);
+void win_pump(Device& d, bool force);
+void win_waitevent(Device& d, int timeout_ms);
+void win_settitle(Device& d);

@@ -1,0 +1,60 @@
+// The graphics device: start-up and shut-down of the screen, and the console
+// services (getch, kbhit, delay) over a key source. Which backend shows the
+// screen (headless memory or a window) is decided here and nowhere above.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "gfx/keys.h"
+#include "gfx/screen.h"
+
+// getch returns this when the keyboard is gone: the window was closed, or a
+// headless key script is used up at a blocking read. The run then ends.
+constexpr int16_t KEY_CLOSED = -1;
+
+enum class ScreenKind { window, headless };
+
+// What the start-up needs to know; config_from_env fills it from
+// ARMPLOT_SCREEN, ARMPLOT_KEYS and ARMPLOT_SNAPSHOT.
+struct DeviceConfig {
+    ScreenKind kind = ScreenKind::window;
+    std::string keys;      // key script, see keys.h
+    std::string snapshot;  // written on every closegraph when not empty
+    std::string program;   // program name for the window title
+};
+
+struct Device {
+    Screen scr;
+    Keyboard kb;
+    DeviceConfig cfg;
+    bool open = false;    // between a successful initgraph and closegraph
+    bool closed = false;  // the keyboard is gone (see KEY_CLOSED)
+    void* win = nullptr;  // backend handle of the window backend
+    std::string title;    // file shown, for the window title
+};
+
+// Reads the environment. On a bad value returns false with a message in why.
+bool config_from_env(DeviceConfig& cfg, std::string& why);
+
+// Starts the screen of the given size: parses the key script, opens the
+// backend, clears the screen. Returns false with a German message in why
+// when that cannot be done (bad key script, no display).
+bool initgraph(Device& d, int16_t width, int16_t height, std::string& why);
+
+// Writes the snapshot if one is asked for (a failure is reported on standard
+// error), then closes the backend.
+void closegraph(Device& d);
+
+// Names the file being shown (window title).
+void settitle(Device& d, const char* filename);
+
+// Console services: a blocking key read that gives 0 first for an extended
+// key, a test that returns at once without taking the key, and a wait.
+int16_t getch(Device& d);
+int kbhit(Device& d);
+void delay(Device& d, uint16_t ms);
+
+// True when no key can ever arrive for a poll any more: a headless script
+// that is used up or whose next key waits for a blocking read. A loop that
+// only a key can end leaves as for 'q' then, so a headless run never hangs.
+bool nokeyahead(Device& d);

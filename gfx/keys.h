@@ -1,0 +1,40 @@
+// The keyboard: a key script typed on the program's behalf, and the buffer of
+// keys typed by the user in a window. A key is one code 1..255, or for an
+// extended key (function and cursor keys) 0 followed by its PC scan code.
+//
+// Script syntax: tokens separated by white space. A one-character token is
+// that character's code; a longer token names a key (space, enter, esc, tab,
+// backspace, f1..f10, up, down, left, right, home, end, pgup, pgdn, ins, del).
+// A token may end in @N (N >= 1): the key is typed while the program runs on
+// its own and waits in the buffer from the N-th kbhit poll on, counted since
+// the program last waited at a blocking read. A key without @N waits for the
+// next blocking read and polls do not see it.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ScriptKey {
+    int16_t code;   // 1..255, or 0 for an extended key
+    int16_t scan;   // scan code of an extended key, else 0
+    int32_t at;     // poll from which it waits in the buffer; 0 for none
+};
+
+constexpr int KEYBUFSIZE = 64;
+
+struct Keyboard {
+    std::vector<ScriptKey> script;  // parsed once at start-up
+    size_t next = 0;                // first script key not yet taken
+    int32_t polls = 0;              // kbhit polls since the last blocking wait
+    int16_t second = -1;            // pending scan code of an extended key
+    int16_t buf[KEYBUFSIZE];        // keys the user typed (ring buffer)
+    int head = 0, count = 0;
+};
+
+// Parses a key script. On an unknown key name or a bad N returns false with
+// a message naming the token in why.
+bool parsekeys(const std::string& text, std::vector<ScriptKey>& out, std::string& why);
+
+// Puts a typed key into the user's buffer (0 and scan for an extended key);
+// a full buffer drops it, as a PC keyboard buffer does.
+void pushkey(Keyboard& kb, int16_t code, int16_t scan);

@@ -1,0 +1,36 @@
+// The 16-colour screen: an 8-bit indexed framebuffer of the profile's size and
+// the drawing operations the viewer relies on. Everything drawn is clipped at
+// the screen edge; coordinates are signed 16-bit pixels, (0, 0) top left.
+#pragma once
+#include <cstdint>
+
+constexpr int16_t MAXSCRW = 1024;
+constexpr int16_t MAXSCRH = 768;
+
+struct Screen {
+    int16_t width = 0;       // pixels per row in use (640 or 1024)
+    int16_t height = 0;      // rows in use (480 or 768)
+    int16_t color = 15;      // drawing colour of line, lineto, circle, outtextxy
+    int16_t fillcolor = 15;  // colour of bar
+    int16_t curx = 0;        // current position, moved by moveto and lineto
+    int16_t cury = 0;
+    uint8_t pix[MAXSCRH * MAXSCRW];  // row y starts at y * width; values 0..15
+};
+
+// Sets the size (at most MAXSCRW x MAXSCRH) and the start-up drawing state,
+// then clears the screen.
+void screen_init(Screen& s, int16_t width, int16_t height);
+
+void setcolor(Screen& s, int16_t colour);
+void setfillstyle(Screen& s, int16_t pattern, int16_t colour);  // solid only
+void bar(Screen& s, int16_t l, int16_t t, int16_t r, int16_t b);  // corners included
+void line(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2);  // ends included
+void moveto(Screen& s, int16_t x, int16_t y);
+void lineto(Screen& s, int16_t x, int16_t y);
+void putpixel(Screen& s, int16_t x, int16_t y, int16_t colour);
+int16_t getpixel(const Screen& s, int16_t x, int16_t y);  // 0 off screen
+void circle(Screen& s, int16_t x, int16_t y, int16_t r);
+// Text in UTF-8, 8 x 8 cells from (x, y) as top left; only glyph pixels are
+// painted and a character whose cell is not wholly on screen is left out.
+void outtextxy(Screen& s, int16_t x, int16_t y, const char* utf8);
+void cleardevice(Screen& s);  // colour 0 everywhere, current position (0, 0)

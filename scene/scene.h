@@ -1,0 +1,30 @@
+// Drawing and playback of one file: the static scene, the record-by-record
+// playback with its keys, and the end of playback (periodic closure or
+// replay, final key, repeat).
+#pragma once
+
+#include "viewer/run.h"
+
+// Draws everything of the file's picture that does not move, reading the
+// obstacle block and the start configuration on the way.
+void drawscene(Run& r);
+
+// Plays the records after the start key until the data ends or 'q'.
+void playback(Run& r);
+
+// Closes or replays a periodic file, then waits for the final key. True
+// when the file is to be drawn again (key 'w'; the head is re-read).
+bool endplayback(Run& r);
+
+// The arm through the anz points of P in the current colour; the current
+// position ends at the tip.
+void drawarm(Run& r, const double (*P)[2]);
+
+// Pen moves that leave out what would run to or from a point without a
+// screen position.
+void penmove(Run& r, Pt p);
+void penline(Run& r, Pt p);
+void segment(Run& r, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+// Screen point of the tip of P, or no position for an arm without points.
+Pt tipof(const Run& r, const double (*P)[2]);

@@ -1,0 +1,108 @@
+// Child processes and temporary files for end-to-end tests.
+#include "tests/support/runprog.h"
+
+#include <fcntl.h>
+#include <cstdint>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string slurp(int fd) {
+    std::string s;
+    char buf[65536];
+    lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<size_t>(n));
+    return s;
+}
+
+int tmpfd() {
+    char name[] = "/tmp/armplot-out-XXXXXX";
+    int fd = mkstemp(name);
+    unlink(name);
+    return fd;
+}
+
+}  // namespace
+
+ProgResult runprog(const std::string& prog, const std::vector<std::string>& args,
+                   const std::vector<std::string>& env) {
+    int outfd = tmpfd(), errfd = tmpfd();
+    std::string path = std::string(ARMPLOT_BIN) + "/" + prog;
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(outfd, 1);
+        dup2(errfd, 2);
+        int nullfd = open("/dev/null", O_RDONLY);
+        dup2(nullfd, 0);
+        setenv("ARMPLOT_SCREEN", "headless", 1);
+        unsetenv("ARMPLOT_KEYS");
+        unsetenv("ARMPLOT_SNAPSHOT");
+        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> argv{const_cast<char*>(path.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(path.c_str(), argv.data());
+        _exit(127);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    ProgResult r;
+    r.out = slurp(outfd);
+    r.err = slurp(errfd);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    close(outfd);
+    close(errfd);
+    return r;
+}
+
+std::string tempdir() {
+    char name[] = "/tmp/armplot-test-XXXXXX";
+    return mkdtemp(name);
+}
+
+std::string writefile(const std::string& dir, const std::string& name, const std::string& text) {
+    std::string path = dir + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+std::string readfile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+namespace {
+
+uint32_t le32(const std::string& s, size_t o) {
+    return static_cast<unsigned char>(s[o]) | static_cast<unsigned char>(s[o + 1]) << 8 |
+           static_cast<unsigned char>(s[o + 2]) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(s[o + 3])) << 24;
+}
+
+}  // namespace
+
+bool readbmp4(const std::string& path, Picture& pic) {
+    std::string s = readfile(path);
+    if (s.size() < 118 || s[0] != 'B' || s[1] != 'M') return false;
+    pic.width = static_cast<int>(le32(s, 18));
+    pic.height = static_cast<int>(le32(s, 22));
+    uint32_t off = le32(s, 10);
+    size_t rowbytes = ((static_cast<size_t>(pic.width) + 1) / 2 + 3) / 4 * 4;
+    if (s.size() < off + rowbytes * pic.height) return false;
+    pic.pix.assign(static_cast<size_t>(pic.width) * pic.height, 0);
+    for (int y = 0; y < pic.height; ++y) {
+        size_t row = off + rowbytes * (pic.height - 1 - y);
+        for (int x = 0; x < pic.width; ++x) {
+            auto b = static_cast<unsigned char>(s[row + x / 2]);
+            pic.pix[static_cast<size_t>(y) * pic.width + x] = x % 2 ? (b & 15) : (b >> 4);
+        }
+    }
+    return true;
+}

@@ -1,0 +1,128 @@
+// The mappings from trajectory values to screen coordinates, for both
+// display profiles, and the colour schemes with the joint colour cycle.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "viewer/colours.h"
+#include "viewer/mapping.h"
+
+namespace {
+
+enum class Map { pointx, pointy, angle, cost, conv, dist, time };
+
+struct Case {
+    const char* what;
+    Map map;
+    double a, b;       // input (x and y of a point; value; t and tmax)
+    int32_t svga, vga; // expected coordinate in armplot1 and in armplot
+};
+
+const double inf = std::numeric_limits<double>::infinity();
+const double nan = std::numeric_limits<double>::quiet_NaN();
+
+const Case cases[] = {
+    {"origin x", Map::pointx, 0, 0, 350, 220},
+    {"origin y", Map::pointy, 0, 0, 630, 395},
+    {"(1,1) x", Map::pointx, 1, 1, 405, 255},
+    {"(1,1) y", Map::pointy, 1, 1, 575, 360},
+    {"(-1,-1) x", Map::pointx, -1, -1, 295, 185},
+    {"(-1,-1) y", Map::pointy, -1, -1, 685, 430},
+    // the final coordinate is truncated: 350 - 0.55 = 349.45 -> 349
+    {"point truncates the sum", Map::pointx, -0.01, 0, 349, 219},
+    {"angle 1", Map::angle, 1, 0, 105, 65},
+    {"angle -1", Map::angle, -1, 0, 175, 109},
+    {"angle -0.02", Map::angle, -0.02, 0, 140, 87},
+    {"angle 0.02", Map::angle, 0.02, 0, 140, 87},
+    // pi * lypi is 109.99999999999999, truncated to 109
+    {"angle pi", Map::angle, 3.141592653589793, 0, 31, 17},
+    {"angle -pi", Map::angle, -3.141592653589793, 0, 249, 157},
+    {"cost 1", Map::cost, 1.0, 0, 120, 76},
+    {"cost 0.5", Map::cost, 0.5, 0, 185, 117},
+    {"cost -0.005", Map::cost, -0.005, 0, 250, 157},
+    {"convergence 0.5", Map::conv, 0.5, 0, 60, 39},
+    {"distance 0", Map::dist, 0, 0, 250, 157},
+    {"distance 1e-6", Map::dist, 0.000001, 0, 248, 156},
+    {"distance 0.001", Map::dist, 0.001, 0, 230, 145},
+    {"time 4 of 8", Map::time, 4, 8, 512, 320},
+    {"time 0", Map::time, 0, 8, 0, 0},
+    // 16-bit wrap: 65536 + 100 pixels lands on column 100
+    {"time column wraps", Map::time, 65636, 1024, 100, -24514},
+    // -39000 keeps its low 16 bits (26536) before the 16-bit subtraction
+    {"row offset wraps in 16 bits", Map::cost, -300, 0, -26286, 24532},
+    // values without a screen position
+    {"tmax 0", Map::time, 1, 0, NOPOS, NOPOS},
+    {"tmax negative", Map::time, 1, -8, NOPOS, NOPOS},
+    {"tmax nan", Map::time, 0, nan, NOPOS, NOPOS},
+    {"cost inf", Map::cost, inf, 0, NOPOS, NOPOS},
+    {"cost nan", Map::cost, nan, 0, NOPOS, NOPOS},
+    {"cost beyond 2^63", Map::cost, 1e30, 0, NOPOS, NOPOS},
+    {"angle -inf", Map::angle, -inf, 0, NOPOS, NOPOS},
+    {"point x nan", Map::pointx, nan, 0, NOPOS, NOPOS},
+    {"point y of nan x", Map::pointy, nan, 0, NOPOS, NOPOS},
+    {"distance log of 0", Map::dist, -0.000001, 0, NOPOS, NOPOS},
+    {"distance log of negative", Map::dist, -1, 0, NOPOS, NOPOS},
+    {"distance inf", Map::dist, inf, 0, NOPOS, NOPOS},
+};
+
+int32_t apply(const Scales& s, const Case& c) {
+    switch (c.map) {
+        case Map::pointx: return screenpoint(s, c.a, c.b).x;
+        case Map::pointy: return screenpoint(s, c.a, c.b).y;
+        case Map::angle: return anglerow(s, c.a);
+        case Map::cost: return costrow(s, c.a);
+        case Map::conv: return measurerow(s, 0, c.a);
+        case Map::dist: return measurerow(s, 1, c.a);
+        case Map::time: return timecolumn(c.a, computetf(s, c.b));
+    }
+    return 0;
+}
+
+TEST(Mapping, TableForBothProfiles) {
+    Scales svga = scales_of(profile_svga);
+    Scales vga = scales_of(profile_vga);
+    for (const Case& c : cases) {
+        EXPECT_EQ(apply(svga, c), c.svga) << c.what << " (1024 x 768)";
+        EXPECT_EQ(apply(vga, c), c.vga) << c.what << " (640 x 480)";
+    }
+}
+
+TEST(Mapping, ScalesAndConstants) {
+    EXPECT_DOUBLE_EQ(scales_of(profile_svga).lypi, 35.01408748021697);
+    EXPECT_DOUBLE_EQ(scales_of(profile_vga).lypi, 22.281692032865347);
+    EXPECT_EQ(pi2, 9.869604401089358);
+}
+
+TEST(Mapping, TruncationTowardZeroAndLow16Bits) {
+    EXPECT_EQ(trunc16(2.9), 2);
+    EXPECT_EQ(trunc16(-2.9), -2);
+    EXPECT_EQ(trunc16(32767.9), 32767);
+    EXPECT_EQ(trunc16(32768.0), -32768);
+    EXPECT_EQ(trunc16(65536.0 + 100), 100);
+    EXPECT_EQ(trunc16(-65536.0 - 100), -100);
+    EXPECT_EQ(trunc16(9223372036854774784.0), -1024);  // just below 2^63: low 16 bits
+    EXPECT_EQ(trunc16(9223372036854775808.0), NOPOS);  // 2^63 itself
+}
+
+TEST(Colours, SchemesAndJointCycle) {
+    Colours n = choosecolours(0), g = choosecolours(1);
+    const int16_t normal[] = {n.colbkg, n.colsys, n.colkost, n.colsing, n.colbahn, n.colranf, n.colhind};
+    const int16_t negative[] = {g.colbkg, g.colsys, g.colkost, g.colsing, g.colbahn, g.colranf, g.colhind};
+    const int16_t wantn[] = {0, 15, 14, 7, 12, 10, 15};
+    const int16_t wantg[] = {15, 0, 6, 0, 4, 2, 0};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(normal[i], wantn[i]) << i;
+        EXPECT_EQ(negative[i], wantg[i]) << i;
+    }
+    // joint k has index 1 + ((k + 7) mod 13) in both schemes
+    for (const Colours& c : {n, g}) {
+        int16_t col = c.colstart;
+        for (int k = 1; k <= 40; ++k) {
+            col = nextcol(c, col);
+            EXPECT_EQ(col, 1 + (k + 7) % 13) << "joint " << k;
+        }
+    }
+}
+
+}  // namespace

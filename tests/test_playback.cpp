@@ -1,0 +1,212 @@
+// Playback and end of playback on the framebuffer: the arm erased or kept,
+// the keys, the curves at the rows and columns the mappings give, the
+// periodic closing line and replay, and the repeat key.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/support/runprog.h"
+#include "tests/support/scenerun.h"
+
+namespace {
+
+// Header of a file without keyword: 3 points, tjmp 1, dt 1, tmax 8; start
+// arm along the x axis. Records: the arm turns about its base in steps.
+std::string armfile(int records, const char* keyword = nullptr, int hind = 0) {
+    std::string s;
+    if (keyword) s += std::string(keyword) + "\n" + std::to_string(hind) + "\n";
+    s += "3 1 1 8\n0 0\n0 0 1 0 2 0\n";
+    for (int k = 0; k < records; ++k) {
+        double a = 0.3 * (k + 1);
+        char rec[256];
+        std::snprintf(rec, sizeof rec, "0 0 %.17g %.17g %.17g %.17g %.17g 0 %.17g%s\n", std::cos(a),
+                      std::sin(a), 2 * std::cos(a), 2 * std::sin(a), a, 0.1 * k,
+                      keyword && std::string(keyword).find("und") != std::string::npos ? " 0.2" : "");
+        s += rec;
+    }
+    return s;
+}
+
+Pt tipat(const SceneRun& s, int k) {
+    double a = 0.3 * (k + 1);
+    return screenpoint(s.r.sc, 2 * std::cos(a), 2 * std::sin(a));
+}
+
+// Midpoint of the second link of record k: on the arm, off the tip path.
+Pt armat(const SceneRun& s, int k) {
+    double a = 0.3 * (k + 1);
+    return screenpoint(s.r.sc, 1.5 * std::cos(a), 1.5 * std::sin(a));
+}
+
+// Whether colour c is within one pixel of p: a mapped point lies on its
+// line only up to the truncation of the line's ends.
+bool near(const SceneRun& s, Pt p, int c) { return countcolour(s, p.x - 1, p.y - 1, p.x + 1, p.y + 1, c) > 0; }
+
+void play(SceneRun& s) {
+    drawscene(s.r);
+    playback(s.r);
+}
+
+TEST(Playback, CurvesAtTheMappedRowsAndColumns) {
+    std::string f = writefile(tempdir(), "c.dat", armfile(6));
+    for (const Deliverable* del : {&armplot1_deliverable, &armplot_deliverable}) {
+        SceneRun& s = scenerun(*del, f, 1, 0, "x");
+        play(s);
+        double tf = del->profile->timewidth / 8;
+        // First record: the cost line is a single pixel at x = 0.
+        EXPECT_EQ(px(s, 0, costrow(s.r.sc, 0.0)), 14) << del->program;
+        for (int k = 1; k < 6; ++k) {
+            int x = static_cast<int>(k * tf);
+            EXPECT_EQ(px(s, x, costrow(s.r.sc, 0.1 * k)), 14) << del->program << " cost " << k;
+            EXPECT_EQ(px(s, x, anglerow(s.r.sc, 0.3 * (k + 1))), 9) << del->program << " joint 1 " << k;
+        }
+        EXPECT_EQ(s.r.pl.nt, 6);
+        EXPECT_DOUBLE_EQ(s.r.pl.t, 6.0);
+    }
+}
+
+TEST(Playback, EraseModeKeepsOnlyTheLastArm) {
+    std::string f = writefile(tempdir(), "e.dat", armfile(5));
+    SceneRun& s = scenerun(armplot1_deliverable, f, 1, 0, "x");
+    play(s);
+    Pt start = screenpoint(s.r.sc, 1.5, 0);
+    EXPECT_EQ(px(s, start.x, start.y), 0) << "start configuration painted over";
+    for (int k = 0; k < 4; ++k) EXPECT_FALSE(near(s, armat(s, k), 15)) << k;
+    EXPECT_TRUE(near(s, armat(s, 4), 15));
+    EXPECT_EQ(px(s, tipat(s, 4).x, tipat(s, 4).y), 15) << "tip pixel";
+    Pt mid = screenpoint(s.r.sc, std::cos(0.75) * 2 * std::cos(0.15), std::sin(0.75) * 2 * std::cos(0.15));
+    EXPECT_TRUE(near(s, mid, 12)) << "tip path between records 1 and 2";
+}
+
+struct KeepCase {
+    int32_t weg;
+    const char* keys;
+    bool kept[6];  // arm of record k on the screen at the end
+};
+
+TEST(Playback, KeepModesAndTheToggle) {
+    const KeepCase cases[] = {
+        {1, "x", {1, 1, 1, 1, 1, 1}},
+        {-3, "x", {1, 0, 0, 1, 0, 0}},     // every third arm, like 3
+        {3, "x", {1, 0, 0, 1, 0, 0}},
+        {1, "x c@3", {1, 0, 0, 0, 0, 1}},  // erase mode from the third record on
+        {1, "c", {0, 0, 0, 0, 0, 1}},      // 'c' as start key: erase mode
+        {0, "x c@2", {0, 0, 0, 0, 0, 1}},  // without interval both states erase
+        {1, "x c@2 c@4", {0, 0, 1, 1, 1, 1}},  // record 0 erased at record 1
+    };
+    std::string f = writefile(tempdir(), "k.dat", armfile(6));
+    for (const KeepCase& c : cases) {
+        SceneRun& s = scenerun(armplot1_deliverable, f, 1, 0, c.keys, c.weg);
+        play(s);
+        for (int k = 0; k < 6; ++k) {
+            EXPECT_EQ(near(s, armat(s, k), 15), c.kept[k])
+                << "weg " << c.weg << " keys '" << c.keys << "' record " << k;
+        }
+        Pt start = screenpoint(s.r.sc, 1.5, 0);
+        bool erased_first = c.keys[0] == 'c' || c.weg == 0;
+        EXPECT_EQ(px(s, start.x, start.y), erased_first ? 0 : 10) << c.keys;
+    }
+}
+
+TEST(Playback, QuitAtTheStartAndMidRun) {
+    std::string f = writefile(tempdir(), "q.dat", armfile(6));
+    SceneRun& s = scenerun(armplot1_deliverable, f, 1, 0, "q");
+    play(s);
+    EXPECT_EQ(s.r.pl.quit, 1);
+    EXPECT_EQ(s.r.pl.nt, 0);
+    EXPECT_EQ(countcolour(s, 429, 730, 620, 739, 15), 0) << "prompt erased";
+    EXPECT_FALSE(near(s, armat(s, 0), 15)) << "no arm";
+    EXPECT_EQ(countcolour(s, 1, 30, 1023, 250, 9), 0) << "no angle curve";
+
+    SceneRun& m = scenerun(armplot1_deliverable, f, 1, 0, "x q@3");
+    play(m);
+    EXPECT_EQ(m.r.pl.quit, 1);
+    EXPECT_EQ(m.r.pl.nt, 2);
+}
+
+TEST(Playback, DigitKeysSetTheDelayWhichStays) {
+    std::string f = writefile(tempdir(), "d.dat", armfile(3));
+    struct {
+        const char* keys;
+        uint16_t wait;
+    } cases[] = {{"9", 486}, {"x 3@1", 54}, {"1 0@2", 0}, {"x 7@1 left@2", 294}, {"5 w", 150}};
+    for (const auto& c : cases) {
+        SceneRun& s = scenerun(armplot1_deliverable, f, 1, 0, c.keys);
+        play(s);
+        EXPECT_EQ(s.r.wait, c.wait) << c.keys;
+    }
+}
+
+TEST(Playback, AngleJumpOfPiOrMoreLeavesAGap) {
+    std::string f = writefile(tempdir(), "j.dat",
+                              "2 1 1 4\n3.1\n0 0 1 0\n"
+                              "0 0 1 0 3.1 0.5\n0 0 1 0 -3.1 0.5\n0 0 1 0 -3.0 0.5\n");
+    SceneRun& s = scenerun(armplot1_deliverable, f, 1, 0, "x");
+    play(s);
+    // Columns 256 (record 1) and 512 (record 2): no stroke from +3.1 to -3.1
+    // between x = 0 and 256, but a line from -3.1 to -3.0 after it.
+    int up = anglerow(s.r.sc, 3.1), down = anglerow(s.r.sc, -3.1);
+    EXPECT_EQ(countcolour(s, 1, std::min(up, down), 255, std::max(up, down), 9), 0);
+    EXPECT_GT(countcolour(s, 257, 30, 511, 250, 9), 200);
+}
+
+TEST(Playback, NoRecordsAndMeaninglessValuesDrawNothingWrong) {
+    std::string dir = tempdir();
+    SceneRun& s = scenerun(armplot1_deliverable, writefile(dir, "n.dat", "3 1 1 8\n0 0\n0 0 1 0 2 0\n"), 1, 0, "x");
+    play(s);
+    EXPECT_EQ(s.r.pl.nt, 0);
+    // tmax 0 and values beyond the double range: no curve, no crash.
+    SceneRun& z = scenerun(armplot1_deliverable,
+                           writefile(dir, "z.dat", "2 1 1 0\n0\n0 0 1 0\n0 0 1e999 0 1e999 1e999\n0 0 1 1 0.5 0.5\n"),
+                           1, 0, "x");
+    play(z);
+    EXPECT_EQ(z.r.pl.nt, 2);
+    EXPECT_EQ(countcolour(z, 0, 13, 1023, 249, 14), 0) << "no cost stroke";
+    EXPECT_EQ(countcolour(z, 0, 13, 1023, 767, 9), 0) << "no angle stroke";
+}
+
+TEST(EndOfPlayback, PeriodicClosingLineAndReplay) {
+    std::string f = writefile(tempdir(), "p.dat", armfile(5, "periodisch_mit_Hindernis", 0));
+    // With a keep interval: a line from the last tip back to the first.
+    SceneRun& s = scenerun(armplot1_deliverable, f, 1, 0, "x c@2 w", 2);
+    play(s);
+    EXPECT_TRUE(endplayback(s.r)) << "final key w";
+    Pt a = tipat(s, 4), b = tipat(s, 0);
+    EXPECT_TRUE(near(s, Pt{(a.x + b.x) / 2, (a.y + b.y) / 2}, 12)) << "closing line despite c";
+    // Without: the replay runs until q, here the 50th poll since the start key.
+    SceneRun& r = scenerun(armplot1_deliverable, f, 1, 0, "x q@50 e");
+    play(r);
+    EXPECT_FALSE(endplayback(r.r));
+    EXPECT_EQ(r.r.pl.gchar, 'e') << "q left the replay, e was the final key";
+    // Only the script's end ends a replay that no key stops.
+    SceneRun& e = scenerun(armplot1_deliverable, f, 1, 0, "x");
+    play(e);
+    EXPECT_FALSE(endplayback(e.r));
+    EXPECT_TRUE(e.dev.closed);
+}
+
+TEST(EndOfPlayback, RepeatDrawsTheFileAgain) {
+    std::string f = writefile(tempdir(), "w.dat", armfile(3, "mit_Hindernis", 0));
+    SceneRun& s = scenerun(armplot1_deliverable, f, 1, 0, "x w", 1);
+    play(s);
+    int64_t rpos = s.tr.rpos;
+    EXPECT_TRUE(endplayback(s.r));
+    drawscene(s.r);
+    // First file: background painted again, prompt shown again.
+    EXPECT_FALSE(near(s, armat(s, 0), 15));
+    XY pr = armplot1_deliverable.layout->prompt;
+    EXPECT_GT(countcolour(s, pr.x, pr.y, pr.x + 190, pr.y + 7, 15), 20);
+    playback(s.r);  // the start key read finds the script used up
+    EXPECT_EQ(s.tr.rpos, rpos);
+    EXPECT_TRUE(s.dev.closed);
+}
+
+TEST(EndOfPlayback, FunctionKeyAsFinalKeyTakesBothCodes) {
+    std::string f = writefile(tempdir(), "f.dat", armfile(2));
+    SceneRun& s = scenerun(armplot1_deliverable, f, 1, 0, "x f5 w");
+    play(s);
+    EXPECT_FALSE(endplayback(s.r));
+    EXPECT_EQ(getch(s.dev), 'w') << "the scan code was taken, w is next";
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+// The trajectory state and the operations that read a trajectory record file:
+// keyword, obstacle count and header, obstacle block, start configuration and
+// one record at a time. The file is never held in memory as a whole.
+#pragma once
+#include <cstdint>
+
+#include "trajectory/stream.h"
+
+constexpr int16_t MAXANZ = 50;   // most points of the arm
+constexpr int16_t MAXHIND = 50;  // most obstacle points
+
+struct Traj {
+    double ort[MAXANZ][2] = {};         // points of the current record
+    double winkel[MAXANZ - 1] = {};     // joint angles of the current record
+    double ortalt[MAXANZ][2] = {};      // points of the previous record
+    double winkelalt[MAXANZ - 1] = {};  // joint angles of the previous record
+    double hindp[MAXHIND + 1][2] = {};  // obstacle points, last one a copy of point 0
+    int16_t verb[MAXHIND] = {};         // connect flag of each obstacle point
+    char string[40] = {};               // first token of the file
+    double kosten = 0;                  // cost value of the current record
+    double singul = 0;                  // measure of the current record (mode 3)
+    double dt = 0;                      // length of one time step
+    double tmax = 0;                    // time at the right edge of the plot strip
+    int32_t tjmp = 0;                   // time steps from one record to the next
+    int16_t anz = 0;                    // points of the arm, 0 when below range
+    int16_t hind = 0;                   // obstacle points, 0 when below range
+    int8_t hflag = 0;                   // file mode 0..3 from the keyword
+    int16_t dflag = 0;                  // 1 when the mode-3 measure is a distance
+
+    Stream robodat;   // the open file
+    int64_t rpos = 0; // where the first record begins
+};
+
+enum class OpenResult { ok, cannotopen, bufferrefused };
+enum class HeadResult { ok, toomanyobstacles, toomanyjoints };
+
+OpenResult opendat(Traj& tr, const char* name);
+void closedat(Traj& tr);
+HeadResult readhead(Traj& tr);
+void readhind(Traj& tr);
+void readstart(Traj& tr);
+void markpos(Traj& tr);
+bool readrecord(Traj& tr);  // false: end of data
+void restorepos(Traj& tr);
+void readcyclic(Traj& tr);
+void rereadhead(Traj& tr);

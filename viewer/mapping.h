@@ -1,0 +1,40 @@
+// The mappings from trajectory values to screen coordinates: screen point of
+// a world point, angle row, cost row, measure row and time column. Every
+// conversion truncates toward zero and keeps the low 16 bits of the result.
+//
+// A value that has no screen position (not a number, infinite, beyond
+// +-2^63 after scaling, the logarithm of a non-positive argument, any time
+// column while tmax is not positive) maps to NOPOS. Whatever would be drawn
+// to or from such a coordinate is left out, so a meaningless value never
+// strokes across the screen.
+#pragma once
+#include <cstdint>
+
+#include "viewer/profile.h"
+
+constexpr int32_t NOPOS = INT32_MIN;
+
+// The scales in force for the whole run, set at program start.
+struct Scales {
+    const Profile* p;
+    double mx, my, zoom;
+    double lypi;  // pixels per radian in the angle strip
+};
+
+struct Pt {
+    int32_t x, y;  // 16-bit coordinates, or NOPOS
+    bool ok() const { return x != NOPOS && y != NOPOS; }
+};
+
+extern const double pi;
+extern const double pi2;  // pi * pi, the bound of an angle jump squared
+
+Scales scales_of(const Profile& p);
+
+int32_t trunc16(double v);
+Pt screenpoint(const Scales& s, double x, double y);
+int32_t anglerow(const Scales& s, double a);
+int32_t costrow(const Scales& s, double k);
+int32_t measurerow(const Scales& s, int16_t dflag, double singul);
+double computetf(const Scales& s, double tmax);
+int32_t timecolumn(double t, double tf);
