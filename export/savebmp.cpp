@@ -26,6 +26,11 @@ std::string bmpname(const char* arg) {
 void savebmp(const Screen& s, const char* arg) {
     std::string name = bmpname(arg);
     std::string why;
+    PicFile pf;
+    if (!picture_create(pf, name.c_str(), why)) {
+        bells("\a\a");
+        return;
+    }
     bells("\a");
-    bells(write_picture(s, name.c_str(), why) ? "\a" : "\a\a");
+    bells(picture_commit(pf, s, why) ? "\a" : "\a\a");
 }

@@ -1,0 +1,433 @@
+// Tests of the screen primitives: start-up state, colours, pixels, bars,
+// circles and above all the clipped Bresenham lines, which are compared
+// with a reference that walks each line over the unbounded plane.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "gfx/raster.h"
+#include "gfx/screen.h"
+
+namespace {
+
+std::unique_ptr<Screen> newscreen(int16_t w, int16_t h) {
+    auto s = std::make_unique<Screen>();
+    screen_init(*s, w, h);
+    return s;
+}
+
+size_t setpixels(const Screen& s) {
+    size_t n = 0;
+    for (int32_t i = 0; i < s.width * s.height; ++i)
+        n += s.pix[i] != 0;
+    return n;
+}
+
+bool allzero(const Screen& s) {
+    static const uint8_t zeros[MAXSCRW * MAXSCRH] = {};
+    return std::memcmp(s.pix, zeros, static_cast<size_t>(s.width) * s.height) == 0;
+}
+
+const std::pair<int16_t, int16_t> sizes[] = {{1024, 768}, {640, 480}};
+
+// ---------------------------------------------------------------- state
+
+TEST(Screen, InitClearsAndSetsDrawingState) {
+    auto s = newscreen(640, 480);
+    std::memset(s->pix, 9, sizeof s->pix);
+    s->color = 3;
+    s->fillcolor = 4;
+    s->curx = 7;
+    s->cury = 8;
+    screen_init(*s, 1024, 768);
+    EXPECT_EQ(s->width, 1024);
+    EXPECT_EQ(s->height, 768);
+    EXPECT_EQ(s->color, 15);
+    EXPECT_EQ(s->fillcolor, 15);
+    EXPECT_EQ(s->curx, 0);
+    EXPECT_EQ(s->cury, 0);
+    EXPECT_TRUE(allzero(*s));
+
+    screen_init(*s, 5000, 3000);  // larger than the framebuffer
+    EXPECT_EQ(s->width, MAXSCRW);
+    EXPECT_EQ(s->height, MAXSCRH);
+}
+
+TEST(Screen, CleardeviceZeroesAndResetsPosition) {
+    auto s = newscreen(640, 480);
+    setfillstyle(*s, 1, 7);
+    bar(*s, 0, 0, 639, 479);
+    moveto(*s, 100, 200);
+    cleardevice(*s);
+    EXPECT_TRUE(allzero(*s));
+    EXPECT_EQ(s->curx, 0);
+    EXPECT_EQ(s->cury, 0);
+}
+
+TEST(Screen, ColoursAreMaskedToSixteen) {
+    auto s = newscreen(640, 480);
+    setcolor(*s, 0x1A);
+    EXPECT_EQ(s->color, 10);
+    setcolor(*s, -1);
+    EXPECT_EQ(s->color, 15);
+    setfillstyle(*s, 1, 0x23);
+    EXPECT_EQ(s->fillcolor, 3);
+    putpixel(*s, 4, 5, 0x7C);
+    EXPECT_EQ(getpixel(*s, 4, 5), 12);
+    line(*s, 0, 0, 3, 0);
+    EXPECT_EQ(getpixel(*s, 2, 0), 15);
+}
+
+TEST(Screen, PutpixelAndGetpixel) {
+    auto s = newscreen(1024, 768);
+    setcolor(*s, 6);
+    putpixel(*s, 0, 0, 1);
+    putpixel(*s, 1023, 767, 2);
+    putpixel(*s, 17, 300, 3);
+    EXPECT_EQ(s->color, 6);  // the drawing colour is not touched
+    EXPECT_EQ(getpixel(*s, 0, 0), 1);
+    EXPECT_EQ(getpixel(*s, 1023, 767), 2);
+    EXPECT_EQ(getpixel(*s, 17, 300), 3);
+    EXPECT_EQ(s->pix[300 * 1024 + 17], 3);  // row-major at the screen width
+    EXPECT_EQ(setpixels(*s), 3u);
+
+    // Off screen: nothing written, and reads give 0 even over a full screen.
+    const int16_t off[][2] = {{-1, 0}, {0, -1}, {1024, 0}, {0, 768}, {-32768, 32767}, {32767, -32768}};
+    for (auto& p : off)
+        putpixel(*s, p[0], p[1], 5);
+    EXPECT_EQ(setpixels(*s), 3u);
+    std::memset(s->pix, 9, sizeof s->pix);
+    for (auto& p : off)
+        EXPECT_EQ(getpixel(*s, p[0], p[1]), 0) << p[0] << "," << p[1];
+}
+
+// ---------------------------------------------------------------- bar
+
+TEST(Screen, BarFillsNormalisedClippedRectangle) {
+    struct Case { int16_t l, t, r, b; };
+    const Case cases[] = {
+        {10, 20, 30, 40},   {30, 40, 10, 20},   {30, 20, 10, 40},     {10, 40, 30, 20},
+        {5, 5, 5, 5},       {-10, -10, 5, 5},   {630, 470, 700, 500}, {-32768, -32768, 32767, 32767},
+        {640, 0, 700, 10},  {-5, -5, -1, -1},   {0, 7, 639, 7},       {100, 480, 200, 32767},
+        {639, 479, 639, 479}, {-1, 479, 0, 480},
+    };
+    auto s = newscreen(640, 480);
+    setcolor(*s, 5);  // the line colour plays no part
+    setfillstyle(*s, 1, 12);
+    for (const Case& c : cases) {
+        std::memset(s->pix, 3, sizeof s->pix);
+        bar(*s, c.l, c.t, c.r, c.b);
+        int l = std::min(c.l, c.r), r = std::max(c.l, c.r);
+        int t = std::min(c.t, c.b), b = std::max(c.t, c.b);
+        int wrong = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                bool inside = x >= l && x <= r && y >= t && y <= b;
+                wrong += s->pix[y * 640 + x] != (inside ? 12 : 3);
+            }
+        EXPECT_EQ(wrong, 0) << "bar " << c.l << "," << c.t << "," << c.r << "," << c.b;
+    }
+}
+
+// ---------------------------------------------------------------- lines
+
+using Pixels = std::vector<std::pair<int, int>>;
+
+// The reference: the line on an unbounded plane, walked step by step over
+// its whole length from the end with the smaller coordinate along the
+// longer axis, and kept where it falls on screen. Step i of n lands at the
+// nearest minor offset to i * D / n, exact halves going the far way.
+Pixels refline(int w, int h, int x1, int y1, int x2, int y2) {
+    bool xmajor = std::abs(x2 - x1) >= std::abs(y2 - y1);
+    if ((xmajor && x2 < x1) || (!xmajor && y2 < y1)) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    int n = xmajor ? x2 - x1 : y2 - y1;
+    int d = xmajor ? std::abs(y2 - y1) : std::abs(x2 - x1);
+    int sgn = xmajor ? (y2 > y1) - (y2 < y1) : (x2 > x1) - (x2 < x1);
+    Pixels out;
+    int k = 0, rest = 0;  // i * d = k * n + rest
+    for (int i = 0; i <= n; ++i) {
+        int off = k + (n > 0 && 2 * rest >= n);
+        int x = xmajor ? x1 + i : x1 + sgn * off;
+        int y = xmajor ? y1 + sgn * off : y1 + i;
+        if (x >= 0 && y >= 0 && x < w && y < h)
+            out.emplace_back(x, y);
+        rest += d;
+        if (n > 0 && rest >= n) {
+            rest -= n;
+            ++k;
+        }
+    }
+    return out;
+}
+
+// Draws the line on a blank screen and checks that exactly the reference
+// pixels are set (leaving the screen blank again); then the same with the
+// ends swapped. Also checks that the clipped run has exactly as many steps
+// as there are visible pixels.
+testing::AssertionResult drawsref(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    Pixels want = refline(s.width, s.height, x1, y1, x2, y2);
+    const int16_t ends[2][4] = {{x1, y1, x2, y2}, {x2, y2, x1, y1}};
+    for (auto& e : ends) {
+        line(s, e[0], e[1], e[2], e[3]);
+        size_t missing = 0;
+        for (auto& p : want) {
+            missing += s.pix[p.second * s.width + p.first] != s.color;
+            s.pix[p.second * s.width + p.first] = 0;
+        }
+        bool extra = !allzero(s);
+        if (extra)
+            std::memset(s.pix, 0, sizeof s.pix);
+        Linerun run;
+        clipline(s, e[0], e[1], e[2], e[3], run);
+        if (missing || extra || run.count != static_cast<int32_t>(want.size()))
+            return testing::AssertionFailure()
+                   << "line (" << e[0] << "," << e[1] << ")-(" << e[2] << "," << e[3] << ") on "
+                   << s.width << "x" << s.height << ": " << missing << " of " << want.size()
+                   << " pixels missing, extra pixels: " << extra << ", run " << run.count;
+    }
+    return testing::AssertionSuccess();
+}
+
+TEST(Line, SpecialCasesMatchReference) {
+    for (auto [w, h] : sizes) {
+        const int16_t W = w, H = h;
+        const int16_t cases[][4] = {
+            // single points on and off screen
+            {0, 0, 0, 0}, {int16_t(W - 1), int16_t(H - 1), int16_t(W - 1), int16_t(H - 1)},
+            {-1, 0, -1, 0}, {W, 5, W, 5}, {5, H, 5, H}, {-32768, -32768, -32768, -32768},
+            {32767, 32767, 32767, 32767},
+            // horizontal and vertical, on the edge rows and columns and just outside
+            {-32768, 0, 32767, 0}, {-32768, int16_t(H - 1), 32767, int16_t(H - 1)},
+            {-32768, -1, 32767, -1}, {-32768, H, 32767, H}, {10, 5, 3, 5},
+            {0, -32768, 0, 32767}, {int16_t(W - 1), -32768, int16_t(W - 1), 32767},
+            {-1, -32768, -1, 32767}, {W, -32768, W, 32767}, {7, 400, 7, 2},
+            // diagonals, through corners and across the whole range
+            {-100, -100, 2000, 2000}, {-32768, -32768, 32767, 32767},
+            {-32768, 32767, 32767, -32768}, {int16_t(W + 99), -100, int16_t(W - 2901), 2900},
+            // lines just touching a corner, and just missing one
+            {-1, 1, 1, -1}, {int16_t(W - 2), -1, W, 1}, {-1, int16_t(H - 2), 1, H},
+            {int16_t(W - 2), H, W, int16_t(H - 2)}, {-2, 1, 1, -2}, {int16_t(W - 1), -1, W, 0},
+            // exact halves, shallow and steep
+            {0, 0, 2, 1}, {2, 1, 0, 0}, {0, 0, 1, 2}, {3, 3, 9, 6}, {3, 9, 9, 6},
+            // long lines mostly off screen
+            {-30000, 5, 30000, 700}, {-32768, -32767, 32767, 32766}, {-32768, 200, 32767, 201},
+            {300, -32768, 301, 32767}, {-32768, 32767, 32767, 0}, {-5, -32768, 20, 32767},
+        };
+        auto s = newscreen(w, h);
+        setcolor(*s, 9);
+        for (auto& c : cases)
+            ASSERT_TRUE(drawsref(*s, c[0], c[1], c[2], c[3]));
+    }
+}
+
+TEST(Line, KnownPixelsAtCornersAndEnds) {
+    struct Case { int16_t x1, y1, x2, y2; Pixels want; };
+    const std::vector<Case> cases = {
+        {-1, 1, 1, -1, {{0, 0}}},              // touches the top left corner only
+        {1022, -1, 1024, 1, {{1023, 0}}},       // top right
+        {-1, 766, 1, 768, {{0, 767}}},          // bottom left
+        {1022, 768, 1024, 766, {{1023, 767}}},  // bottom right
+        {-2, 1, 1, -2, {}},                    // passes just outside
+        {0, 0, 2, 1, {{0, 0}, {1, 1}, {2, 1}}},  // the half goes the far way
+        {2, 1, 0, 0, {{0, 0}, {1, 1}, {2, 1}}},  // in both directions
+        {3, 4, 5, 4, {{3, 4}, {4, 4}, {5, 4}}},
+        {6, 9, 6, 7, {{6, 7}, {6, 8}, {6, 9}}},
+    };
+    auto s = newscreen(1024, 768);
+    setcolor(*s, 4);
+    for (const Case& c : cases) {
+        cleardevice(*s);
+        line(*s, c.x1, c.y1, c.x2, c.y2);
+        for (auto& p : c.want)
+            EXPECT_EQ(getpixel(*s, p.first, p.second), 4) << c.x1 << "," << c.y1;
+        EXPECT_EQ(setpixels(*s), c.want.size()) << c.x1 << "," << c.y1;
+    }
+}
+
+int16_t pick(std::mt19937& rng, int lo, int hi) {
+    return static_cast<int16_t>(std::uniform_int_distribution<int>(lo, hi)(rng));
+}
+
+TEST(Line, RandomLinesMatchReference) {
+    std::mt19937 rng(20240611);
+    for (auto [w, h] : sizes) {
+        auto s = newscreen(w, h);
+        setcolor(*s, 11);
+        for (int i = 0; i < 500; ++i) {
+            // anywhere in the 16-bit range
+            ASSERT_TRUE(drawsref(*s, pick(rng, -32768, 32767), pick(rng, -32768, 32767),
+                                 pick(rng, -32768, 32767), pick(rng, -32768, 32767)));
+            // both ends around the screen
+            ASSERT_TRUE(drawsref(*s, pick(rng, -40, w + 40), pick(rng, -40, h + 40),
+                                 pick(rng, -40, w + 40), pick(rng, -40, h + 40)));
+            // one end on screen, the other anywhere
+            ASSERT_TRUE(drawsref(*s, pick(rng, 0, w - 1), pick(rng, 0, h - 1),
+                                 pick(rng, -32768, 32767), pick(rng, -32768, 32767)));
+            // far ends on opposite sides of a screen point: long lines across
+            int px = pick(rng, 0, w - 1), py = pick(rng, 0, h - 1);
+            int ax = pick(rng, -32768, 32767), ay = pick(rng, -32768, 32767);
+            ASSERT_TRUE(drawsref(*s, ax, ay, std::clamp(2 * px - ax, -32768, 32767),
+                                 std::clamp(2 * py - ay, -32768, 32767)));
+            // short lines about a corner
+            int cx = pick(rng, 0, 1) ? w - 1 : 0, cy = pick(rng, 0, 1) ? h - 1 : 0;
+            ASSERT_TRUE(drawsref(*s, cx + pick(rng, -8, 8), cy + pick(rng, -8, 8),
+                                 cx + pick(rng, -8, 8), cy + pick(rng, -8, 8)));
+        }
+    }
+}
+
+// The clipped run holds only the visible steps, so the drawing loop, which
+// walks the run, never touches the invisible part of a long line.
+TEST(Line, CostFollowsVisiblePixelsNotLength) {
+    auto s = newscreen(1024, 768);
+    Linerun run;
+    clipline(*s, -30000, 5, 30000, 700, run);
+    EXPECT_EQ(run.count, static_cast<int32_t>(refline(1024, 768, -30000, 5, 30000, 700).size()));
+    EXPECT_LE(run.count, 1024);
+    EXPECT_GT(run.count, 0);
+
+    const int16_t misses[][4] = {
+        {-32768, -5, 32767, -1}, {-32768, 32767, 32767, 768}, {-32768, -32768, -1, 32767},
+        {-31743, -32768, 32767, 31742},  // a long diagonal passing the top right corner by
+    };
+    for (auto& m : misses) {
+        clipline(*s, m[0], m[1], m[2], m[3], run);
+        EXPECT_EQ(run.count, 0) << m[0] << "," << m[1] << "," << m[2] << "," << m[3];
+        EXPECT_TRUE(refline(1024, 768, m[0], m[1], m[2], m[3]).empty());
+    }
+}
+
+TEST(Line, LinetoDrawsFromCurrentPosition) {
+    auto a = newscreen(640, 480), b = newscreen(640, 480);
+    setcolor(*a, 2);
+    setcolor(*b, 2);
+    moveto(*a, 10, 10);
+    lineto(*a, 50, 20);
+    lineto(*a, 20, 60);
+    lineto(*a, -100, 700);
+    EXPECT_EQ(a->curx, -100);
+    EXPECT_EQ(a->cury, 700);
+    line(*b, 10, 10, 50, 20);
+    line(*b, 50, 20, 20, 60);
+    line(*b, 20, 60, -100, 700);
+    EXPECT_EQ(std::memcmp(a->pix, b->pix, sizeof a->pix), 0);
+}
+
+// ---------------------------------------------------------------- circles
+
+TEST(Circle, RadiusZeroSetsAtMostTheCentre) {
+    auto s = newscreen(640, 480);
+    setcolor(*s, 13);
+    circle(*s, 100, 200, 0);
+    EXPECT_EQ(getpixel(*s, 100, 200), 13);
+    EXPECT_EQ(setpixels(*s), 1u);
+    cleardevice(*s);
+    const int16_t off[][2] = {{-1, 5}, {640, 0}, {0, 480}, {-32768, -32768}};
+    for (auto& c : off)
+        circle(*s, c[0], c[1], 0);
+    circle(*s, 300, 300, -4);  // a negative radius draws nothing
+    EXPECT_TRUE(allzero(*s));
+}
+
+// A midpoint circle: mirror-symmetric in both axes and the diagonals, every
+// pixel within half a pixel of the radius, and a closed curve (each pixel
+// has two neighbours on it).
+TEST(Circle, ShapeIsSymmetricThinAndClosed) {
+    auto s = newscreen(1024, 768);
+    setcolor(*s, 7);
+    const int cx = 500, cy = 384;
+    for (int r : {1, 2, 3, 5, 17, 100, 301, 383}) {
+        cleardevice(*s);
+        circle(*s, cx, cy, r);
+        auto at = [&](int dx, int dy) { return getpixel(*s, cx + dx, cy + dy) == 7; };
+        int bad = 0, count = 0;
+        for (int dy = -r - 1; dy <= r + 1; ++dy)
+            for (int dx = -r - 1; dx <= r + 1; ++dx) {
+                if (!at(dx, dy))
+                    continue;
+                ++count;
+                int d2 = dx * dx + dy * dy;
+                bad += d2 < r * r - r || d2 > r * r + r;
+                bad += !at(-dx, dy) || !at(dx, -dy) || !at(dy, dx);
+                int neighbours = 0;
+                for (int ny = -1; ny <= 1; ++ny)
+                    for (int nx = -1; nx <= 1; ++nx)
+                        neighbours += (nx || ny) && at(dx + nx, dy + ny);
+                bad += r > 1 && neighbours < 2;
+            }
+        EXPECT_EQ(bad, 0) << "r " << r;
+        EXPECT_EQ(static_cast<size_t>(count), setpixels(*s)) << "r " << r;
+        for (int dx = -r; dx <= r; ++dx) {  // no gap in the top half
+            bool any = false;
+            for (int dy = -r; dy <= 0; ++dy)
+                any = any || at(dx, dy);
+            EXPECT_TRUE(any) << "r " << r << " column " << dx;
+        }
+    }
+}
+
+// A circle crossing the edge sets exactly the on-screen part of the same
+// circle drawn whole.
+TEST(Circle, ClippedCircleIsPartOfWholeOne) {
+    auto part = newscreen(1024, 768), whole = newscreen(1024, 768);
+    setcolor(*part, 10);
+    setcolor(*whole, 10);
+    const int16_t cases[][3] = {{10, 20, 50}, {-30, 700, 50}, {1000, -10, 60}, {1020, 760, 45},
+                                {512, -300, 380}, {-200, 384, 250}, {0, 0, 1}, {1023, 767, 300}};
+    for (auto& c : cases) {
+        cleardevice(*part);
+        cleardevice(*whole);
+        circle(*part, c[0], c[1], c[2]);
+        circle(*whole, 512, 384, c[2]);
+        int ox = 512 - c[0], oy = 384 - c[1], wrong = 0;
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; ++x)
+                wrong += getpixel(*part, x, y) != getpixel(*whole, x + ox, y + oy);
+        EXPECT_EQ(wrong, 0) << c[0] << "," << c[1] << " r " << c[2];
+    }
+}
+
+// Centres and radii near the 16-bit limits must not wrap round onto the
+// screen; an arc of a huge circle that does cross it is drawn correctly.
+TEST(Circle, HugeCirclesDoNotWrap) {
+    auto s = newscreen(1024, 768);
+    setcolor(*s, 14);
+    circle(*s, 32000, 32000, 32767);
+    circle(*s, -32768, -32768, 32767);
+    circle(*s, 32767, -32768, 32767);
+    circle(*s, 512, 384, 32767);  // encloses the screen
+    EXPECT_TRUE(allzero(*s));
+
+    // Arcs of huge circles that reach the screen, some with their far side
+    // beyond the 16-bit range, where wrapping round would land on screen too.
+    const int16_t arcs[][3] = {{512, -32000, 32500}, {-32000, 384, 32767}, {32767, 300, 32767},
+                               {700, 32767, 32767}, {-32768, -32768, 32767}};
+    for (auto& a : arcs) {
+        cleardevice(*s);
+        circle(*s, a[0], a[1], a[2]);
+        const int64_t r = a[2];
+        int bad = 0;
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; ++x)
+                if (getpixel(*s, x, y)) {
+                    int64_t dx = x - a[0], dy = y - a[1], d2 = dx * dx + dy * dy;
+                    bad += d2 < r * r - r || d2 > r * r + r;
+                }
+        EXPECT_EQ(bad, 0) << a[0] << "," << a[1] << " r " << r;
+    }
+    cleardevice(*s);
+    circle(*s, 512, -32000, 32500);  // bottom of the circle at y = 500
+    EXPECT_EQ(getpixel(*s, 512, 500), 14);
+    EXPECT_GT(setpixels(*s), 1000u);  // the arc spans the screen width
+}
+
+}  // namespace
