@@ -210,3 +210,81 @@ TEST(EndOfPlayback, FunctionKeyAsFinalKeyTakesBothCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Joint k's angle curve takes the k-th colour of the cycle: 1, 6, 13 and 14
+// are light blue, blue, dark grey and light blue again.
+TEST(Playback, AngleCurveColoursOfJoints) {
+    std::string s = "15 1 1 2\n";
+    for (int i = 0; i < 14; ++i) s += "0 ";
+    for (int i = 0; i < 15; ++i) s += "0 0 ";
+    s += "\n";
+    for (int i = 0; i < 15; ++i) s += "0 0 ";
+    for (int i = 0; i < 14; ++i) s += "0 ";
+    s += "0.1\n";
+    for (int i = 0; i < 15; ++i) s += "0 0 ";
+    // Joint k moves to angle -0.2 * k, so the curves end on separate rows.
+    for (int k = 1; k <= 14; ++k) s += std::to_string(-0.2 * k) + " ";
+    s += "0.1\n";
+    std::string f = writefile(tempdir(), "j.dat", s);
+    for (const Deliverable* del : {&armplot1_deliverable, &armplot_deliverable}) {
+        SceneRun& r = scenerun(*del, f, 1, 0, "x");
+        play(r);
+        const int want[][2] = {{1, 9}, {6, 1}, {13, 8}, {14, 9}};
+        for (const auto& w : want) {
+            // The second record's line of each joint ends on its own row.
+            int x = timecolumn(1, computetf(r.r.sc, 2));
+            EXPECT_EQ(px(r, x, anglerow(r.r.sc, -0.2 * w[0])), w[1]) << del->program << " joint " << w[0];
+        }
+    }
+}
+
+std::string modefile(const char* keyword) {
+    std::string kw = keyword;
+    bool measure = kw.find("_und_") != std::string::npos;
+    std::string s = kw.empty() ? "" : kw + "\n1\n";
+    s += "2 1 0.5 2\n";
+    if (!kw.empty()) s += "0.5 2 0\n";
+    s += "0\n0 0 1 0\n";
+    for (int k = 0; k < 4; ++k) {
+        s += "0 0 1 " + std::to_string(0.1 * k) + " " + std::to_string(0.5 * k) + " " +
+             std::to_string(0.2 + 0.25 * k) + (measure ? " " + std::to_string(0.001 + 0.1 * k) : "") + "\n";
+    }
+    return s;
+}
+
+// One small file per mode through the real programs: the cost, measure and
+// angle curves stand at the columns and rows of the mappings.
+TEST(PlaybackEndToEnd, CurvesOfEachModeInBothPrograms) {
+    const char* modes[] = {"", "mit_Hindernis", "periodisch_mit_Hindernis", "mit_H._und_Konvergenz-v",
+                           "mit_H._und_Distanz"};
+    std::string dir = tempdir();
+    for (const char* mode : modes) {
+        std::string f = writefile(dir, "m.dat", modefile(mode));
+        for (const Deliverable* del : {&armplot1_deliverable, &armplot_deliverable}) {
+            std::string snap = dir + "/snap.bmp";
+            ProgResult res = runprog(del->program, {f, "/1"}, {"ARMPLOT_KEYS=x", "ARMPLOT_SNAPSHOT=" + snap});
+            std::string where = std::string(del->program) + " '" + mode + "'";
+            ASSERT_EQ(res.status, 0) << where;
+            Picture pic;
+            ASSERT_TRUE(readbmp4(snap, pic)) << where;
+            Scales sc = scales_of(*del->profile);
+            double tf = computetf(sc, 2.0);
+            bool measure = std::string(mode).find("_und_") != std::string::npos;
+            int16_t dflag = std::string(mode).find("Distanz") != std::string::npos;
+            for (int k = 1; k < 4; ++k) {
+                int x = timecolumn(0.5 * k, tf);
+                EXPECT_EQ(pic.at(x, costrow(sc, 0.2 + 0.25 * k)), 14) << where << " cost " << k;
+                EXPECT_EQ(pic.at(x, anglerow(sc, 0.5 * k)), 9) << where << " angle " << k;
+                if (measure)
+                    EXPECT_EQ(pic.at(x, measurerow(sc, dflag, 0.001 + 0.1 * k)), 7) << where << " measure " << k;
+            }
+            // The obstacle marker of the modes with obstacle.
+            Pt o = screenpoint(sc, 0.5, 2);
+            EXPECT_EQ(pic.at(o.x, o.y), mode[0] ? 15 : 0) << where << " obstacle marker";
+        }
+    }
+}
+
+}  // namespace
