@@ -277,8 +277,9 @@ TEST(PlaybackEndToEnd, CurvesOfEachModeInBothPrograms) {
                 int x = timecolumn(0.5 * k, tf);
                 EXPECT_EQ(pic.at(x, costrow(sc, 0.2 + 0.25 * k)), 14) << where << " cost " << k;
                 EXPECT_EQ(pic.at(x, anglerow(sc, 0.5 * k)), 9) << where << " angle " << k;
-                if (measure)
+                if (measure) {
                     EXPECT_EQ(pic.at(x, measurerow(sc, dflag, 0.001 + 0.1 * k)), 7) << where << " measure " << k;
+                }
             }
             // The obstacle marker of the modes with obstacle.
             Pt o = screenpoint(sc, 0.5, 2);
