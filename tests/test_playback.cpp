@@ -289,3 +289,46 @@ TEST(PlaybackEndToEnd, CurvesOfEachModeInBothPrograms) {
 }
 
 }  // namespace
+
+namespace {
+
+// Key scripts on a periodic file without keep interval: the endless replay
+// ends by q or when no key can come for a poll any more, never by a hang.
+TEST(PlaybackEndToEnd, PeriodicReplayScriptsEnd) {
+    std::string dir = tempdir();
+    std::string f = writefile(dir, "p.dat", modefile("periodisch_mit_Hindernis"));
+    const char* scripts[] = {"x", "x z", "x q@50", "x q@50 w x q@60 e", "x 5@3 q@9"};
+    for (const char* keys : scripts) {
+        for (const char* prog : {"armplot1", "armplot"}) {
+            ProgResult r = runprog(prog, {f}, {std::string("ARMPLOT_KEYS=") + keys});
+            EXPECT_EQ(r.status, 0) << prog << " '" << keys << "'";
+            EXPECT_EQ(r.out + r.err, "") << prog << " '" << keys << "'";
+        }
+    }
+}
+
+// Repeat of a later file: its scene is drawn again over the picture, its
+// name on the same line, and the earlier file's drawing stays.
+TEST(PlaybackEndToEnd, RepeatOfALaterFile) {
+    std::string dir = tempdir();
+    std::string f1 = writefile(dir, "eins.dat", modefile("mit_Hindernis"));
+    std::string f2 = writefile(dir, "zwei.dat", armfile(3));
+    std::string snap = dir + "/s.bmp";
+    ProgResult r = runprog("armplot1", {f1, f2, "/1"}, {"ARMPLOT_KEYS=x x x w x x", "ARMPLOT_SNAPSHOT=" + snap});
+    ASSERT_EQ(r.status, 0);
+    Picture pic;
+    ASSERT_TRUE(readbmp4(snap, pic));
+    Scales sc = scales_of(profile_svga);
+    Pt o = screenpoint(sc, 0.5, 2);
+    EXPECT_EQ(pic.at(o.x, o.y), 15) << "first file's obstacle marker stays";
+    int line2 = 0, line3 = 0;
+    for (int x = 910; x < 1000; ++x)
+        for (int y = 0; y < 8; ++y) {
+            line2 += pic.at(x, 19 + y) == 15;
+            line3 += pic.at(x, 33 + y) == 15;
+        }
+    EXPECT_GT(line2, 20);
+    EXPECT_EQ(line3, 0) << "the repeat keeps the file's line";
+}
+
+}  // namespace
