@@ -1,0 +1,296 @@
+// Tests of the window backend. With SDL: the key translation and the scale as
+// tables, and the window itself on SDL's display-less "dummy" driver (what
+// it shows, which keys it delivers, closing, waiting, the title, refusing to
+// open without a display). Without SDL: that no window can be opened.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gfx/backend.h"
+#include "gfx/device.h"
+
+#ifdef ARMPLOT_WINDOW_SDL
+#include <SDL.h>
+
+#include <chrono>
+
+#include "gfx/sdlkeys.h"
+
+namespace {
+
+SDL_Event textevent(const char* utf8) {
+    SDL_Event ev{};
+    ev.type = SDL_TEXTINPUT;
+    SDL_strlcpy(ev.text.text, utf8, sizeof ev.text.text);
+    return ev;
+}
+
+SDL_Event keyevent(SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint32 type = SDL_KEYDOWN, Uint8 repeat = 0) {
+    SDL_Event ev{};
+    ev.type = type;
+    ev.key.keysym.sym = sym;
+    ev.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+    ev.key.keysym.mod = mod;
+    ev.key.repeat = repeat;
+    return ev;
+}
+
+std::vector<int16_t> codesof(const SDL_Event& ev) {
+    int16_t out[SDLKEYMAX];
+    int n = sdl_event_codes(ev, out);
+    return std::vector<int16_t>(out, out + n);
+}
+
+struct KeyCase {
+    const char* what;
+    SDL_Event ev;
+    std::vector<int16_t> codes;
+};
+
+TEST(SdlKeys, EventsGiveThePcKeyCodes) {
+    const KeyCase cases[] = {
+        {"letter", textevent("q"), {'q'}},
+        {"capital", textevent("Q"), {'Q'}},
+        {"digit", textevent("9"), {'9'}},
+        {"space", textevent(" "), {32}},
+        {"two characters at once", textevent("ab"), {'a', 'b'}},
+        {"umlaut in code page 437", textevent("\xC3\xA4"), {0x84}},
+        {"capital umlaut", textevent("\xC3\x9C"), {0x9A}},
+        {"sharp s", textevent("\xC3\x9F"), {0xE1}},
+        {"degree sign", textevent("\xC2\xB0"), {0xF8}},
+        {"euro sign has no code", textevent("\xE2\x82\xAC"), {}},
+        {"broken UTF-8 is dropped", textevent("\xC3"), {}},
+        {"enter", keyevent(SDLK_RETURN), {13}},
+        {"keypad enter", keyevent(SDLK_KP_ENTER), {13}},
+        {"escape", keyevent(SDLK_ESCAPE), {27}},
+        {"backspace", keyevent(SDLK_BACKSPACE), {8}},
+        {"tab", keyevent(SDLK_TAB), {9}},
+        {"ctrl+c", keyevent(SDLK_c, KMOD_LCTRL), {3}},
+        {"ctrl+alt is AltGr and types text", keyevent(SDLK_q, KMOD_LCTRL | KMOD_RALT), {}},
+        {"F1", keyevent(SDLK_F1), {0, 59}},
+        {"F10", keyevent(SDLK_F10), {0, 68}},
+        {"F11 is not a PC key", keyevent(SDLK_F11), {}},
+        {"home", keyevent(SDLK_HOME), {0, 71}},
+        {"up", keyevent(SDLK_UP), {0, 72}},
+        {"page up", keyevent(SDLK_PAGEUP), {0, 73}},
+        {"left", keyevent(SDLK_LEFT), {0, 75}},
+        {"right", keyevent(SDLK_RIGHT), {0, 77}},
+        {"end", keyevent(SDLK_END), {0, 79}},
+        {"down", keyevent(SDLK_DOWN), {0, 80}},
+        {"page down", keyevent(SDLK_PAGEDOWN), {0, 81}},
+        {"insert", keyevent(SDLK_INSERT), {0, 82}},
+        {"delete", keyevent(SDLK_DELETE), {0, 83}},
+        {"held key repeats", keyevent(SDLK_DOWN, KMOD_NONE, SDL_KEYDOWN, 1), {0, 80}},
+        {"keypad 8 without Num Lock", keyevent(SDLK_KP_8), {0, 72}},
+        {"keypad period without Num Lock", keyevent(SDLK_KP_PERIOD), {0, 83}},
+        {"keypad 8 with Num Lock types text", keyevent(SDLK_KP_8, KMOD_NUM), {}},
+        {"letter key: its text comes apart", keyevent(SDLK_q), {}},
+        {"digit key: its text comes apart", keyevent(SDLK_5), {}},
+        {"space key: its text comes apart", keyevent(SDLK_SPACE), {}},
+        {"key release", keyevent(SDLK_RETURN, KMOD_NONE, SDL_KEYUP), {}},
+    };
+    for (const KeyCase& c : cases) EXPECT_EQ(codesof(c.ev), c.codes) << c.what;
+}
+
+TEST(SdlKeys, OtherEventsGiveNoKey) {
+    SDL_Event ev{};
+    ev.type = SDL_MOUSEMOTION;
+    EXPECT_TRUE(codesof(ev).empty());
+    ev.type = SDL_QUIT;
+    EXPECT_TRUE(codesof(ev).empty());
+}
+
+TEST(SdlScale, LargestWholeFactorThatFitsTheDesktop) {
+    struct Case {
+        int w, h, dw, dh, k;
+    } cases[] = {
+        {1024, 768, 1920, 1080, 1}, {640, 480, 1920, 1080, 2},  {640, 480, 1280, 1024, 1},
+        {640, 480, 3840, 2160, 4},  {1024, 768, 3840, 2160, 2}, {1024, 768, 2560, 1600, 1},
+        {640, 480, 1600, 1200, 2},  {1024, 768, 800, 600, 1},   {640, 480, 0, 0, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sdl_scale(c.w, c.h, c.dw, c.dh), c.k) << c.w << "x" << c.h << " on " << c.dw << "x" << c.dh;
+}
+
+// The default palette as 0xRRGGBB, in colour index order.
+const uint32_t rgb16[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// A device of 640 x 480 whose window goes to the dummy driver, which needs
+// no display; the window is closed when the test ends.
+struct DummyDevice {
+    DummyDevice() {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        d = std::make_unique<Device>();
+        d->cfg.program = "armplot1";
+        d->scr.width = 640;
+        d->scr.height = 480;
+    }
+    ~DummyDevice() {
+        win_close(*d);
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    void open() {
+        std::string why;
+        ASSERT_TRUE(win_open(*d, why)) << why;
+    }
+    // What the window shows, read back from its renderer, as 0xRRGGBB.
+    std::vector<uint32_t> shown() {
+        SDL_Window* win = nullptr;
+        for (Uint32 id = 1; id < 64 && win == nullptr; ++id) win = SDL_GetWindowFromID(id);
+        std::vector<uint32_t> px(static_cast<size_t>(d->scr.width) * d->scr.height);
+        if (win == nullptr) return {};
+        SDL_Rect all{0, 0, d->scr.width, d->scr.height};
+        if (SDL_RenderReadPixels(SDL_GetRenderer(win), &all, SDL_PIXELFORMAT_ARGB8888, px.data(), d->scr.width * 4) != 0)
+            return {};
+        for (uint32_t& p : px) p &= 0xFFFFFF;
+        return px;
+    }
+    void push(const SDL_Event& ev) { ASSERT_EQ(SDL_PushEvent(const_cast<SDL_Event*>(&ev)), 1) << SDL_GetError(); }
+    std::unique_ptr<Device> d;
+};
+
+TEST(DummyWindow, ShowsEveryPixelInItsPaletteColour) {
+    DummyDevice t;
+    auto& d = t.d;
+    const int w = d->scr.width;
+    for (int y = 0; y < d->scr.height; ++y)
+        for (int x = 0; x < w; ++x) d->scr.pix[y * w + x] = static_cast<uint8_t>((x / 3 + y) % 16);
+    t.open();
+    win_pump(*d, true);
+    std::vector<uint32_t> px = t.shown();
+    ASSERT_EQ(px.size(), static_cast<size_t>(w) * d->scr.height);
+    int wrong = 0;
+    for (size_t i = 0; i < px.size(); ++i) wrong += px[i] != rgb16[d->scr.pix[i]];
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(DummyWindow, ShowsWhatWasDrawnBeforeItWaits) {
+    DummyDevice t;
+    auto& d = t.d;
+    t.open();
+    win_pump(*d, true);
+    // Drawn right after a present: a poll may leave it for the next refresh,
+    // but a blocking wait must show it first.
+    d->scr.pix[5 * d->scr.width + 7] = 14;
+    win_pump(*d, false);
+    SDL_Event ev{};
+    ev.type = SDL_USEREVENT;
+    t.push(ev);
+    win_waitevent(*d, -1);
+    std::vector<uint32_t> px = t.shown();
+    ASSERT_FALSE(px.empty());
+    EXPECT_EQ(px[5 * d->scr.width + 7], 0xFFFF55u);
+    EXPECT_EQ(px[5 * d->scr.width + 8], 0x000000u);
+}
+
+TEST(DummyWindow, TypedKeysGoIntoTheKeyboardBufferInOrder) {
+    DummyDevice t;
+    auto& d = t.d;
+    t.open();
+    win_pump(*d, true);
+    d->kb = Keyboard{};
+    t.push(textevent("q"));
+    t.push(keyevent(SDLK_q));  // the same key's press: no second 'q'
+    t.push(keyevent(SDLK_UP));
+    t.push(textevent("\xC3\xBC"));
+    t.push(keyevent(SDLK_RETURN));
+    win_pump(*d, true);
+    std::vector<int16_t> got(d->kb.buf + d->kb.head, d->kb.buf + d->kb.head + d->kb.count);
+    EXPECT_EQ(got, (std::vector<int16_t>{'q', 0, 72, 0x81, 13}));
+    EXPECT_FALSE(d->closed);
+}
+
+TEST(DummyWindow, ClosingTheWindowEndsTheKeyboard) {
+    DummyDevice t;
+    auto& d = t.d;
+    for (Uint8 how : {Uint8(0), Uint8(1)}) {
+        t.open();
+        d->closed = false;
+        SDL_Event ev{};
+        if (how == 0) {
+            ev.type = SDL_QUIT;
+        } else {
+            ev.type = SDL_WINDOWEVENT;
+            ev.window.event = SDL_WINDOWEVENT_CLOSE;
+        }
+        t.push(ev);
+        win_waitevent(*d, 1000);
+        EXPECT_TRUE(d->closed) << (how == 0 ? "quit" : "window close");
+        win_close(*d);
+        EXPECT_EQ(d->win, nullptr);
+    }
+}
+
+TEST(DummyWindow, WaitingSleepsInsteadOfSpinning) {
+    DummyDevice t;
+    auto& d = t.d;
+    t.open();
+    win_pump(*d, true);
+    using clock = std::chrono::steady_clock;
+    auto start = clock::now();
+    std::clock_t cpu0 = std::clock();
+    // As a delay of 300 ms calls it: again and again with the time left.
+    auto end = start + std::chrono::milliseconds(300);
+    int calls = 0;
+    for (auto now = start; now < end; now = clock::now(), ++calls)
+        win_waitevent(*d, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count()) + 1);
+    double wall = std::chrono::duration<double>(clock::now() - start).count();
+    double cpu = static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
+    EXPECT_LT(calls, 50);
+    EXPECT_LT(cpu, 0.3 * wall) << calls << " calls";
+}
+
+TEST(DummyWindow, TitleNamesProgramAndFile) {
+    DummyDevice t;
+    auto& d = t.d;
+    t.open();
+    SDL_Window* win = SDL_GetWindowFromID(1);
+    for (Uint32 id = 2; win == nullptr && id < 64; ++id) win = SDL_GetWindowFromID(id);
+    ASSERT_NE(win, nullptr);
+    EXPECT_STREQ(SDL_GetWindowTitle(win), "armplot1");
+    d->title = "/daten/versuch 3/lauf1.dat";
+    win_settitle(*d);
+    EXPECT_STREQ(SDL_GetWindowTitle(win), "armplot1 \u2013 lauf1.dat");
+    d->title = "C:\\ROBOT\\LAUF2.DAT";
+    win_settitle(*d);
+    EXPECT_STREQ(SDL_GetWindowTitle(win), "armplot1 \u2013 LAUF2.DAT");
+}
+
+TEST(DummyWindow, WithoutADisplayOpeningFailsWithTheReason) {
+    DummyDevice t;
+    auto& d = t.d;
+    // An unknown driver: SDL itself cannot start. The invisible fallback
+    // driver: a window there would never be seen.
+    for (const char* driver : {"keiner", "keiner,offscreen"}) {
+        setenv("SDL_VIDEODRIVER", driver, 1);
+        std::string why;
+        EXPECT_FALSE(win_open(*d, why)) << driver;
+        EXPECT_EQ(d->win, nullptr);
+        EXPECT_EQ(why.rfind("Kein Bildschirm: Fenster kann nicht geöffnet werden (", 0), 0u) << why;
+        EXPECT_GT(why.size(), std::string("Kein Bildschirm: Fenster kann nicht geöffnet werden ()").size()) << why;
+    }
+}
+
+}  // namespace
+
+#else  // no SDL
+
+TEST(WindowNone, OpeningFailsAndSaysTheProgramHasNoWindow) {
+    auto d = std::make_unique<Device>();
+    d->scr.width = 640;
+    d->scr.height = 480;
+    std::string why;
+    EXPECT_FALSE(win_open(*d, why));
+    EXPECT_EQ(why.rfind("Kein Bildschirm", 0), 0u) << why;
+    EXPECT_NE(why.find("ohne Fenster"), std::string::npos) << why;
+    EXPECT_EQ(d->win, nullptr);
+}
+
+#endif

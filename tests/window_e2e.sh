@@ -1,0 +1,318 @@
+#!/usr/bin/env bash
+# End-to-end test of the window: runs armplot1 and armplot in a window on a
+# virtual X server, types keys into the window as a user would, closes it as
+# a window manager does, and checks that the window shows, pixel for pixel,
+# the picture of the same run without a window.
+#
+# Usage: window_e2e.sh BUILD_DIR
+# Exit status: 0 passed, 1 failed, 77 skipped (no X server can be started).
+set -u
+
+build=${1:?usage: window_e2e.sh BUILD_DIR}
+work=$(mktemp -d "${TMPDIR:-/tmp}/window_e2e.XXXXXX")
+failures=0
+xpids=()
+
+cleanup() {
+    for p in "${xpids[@]}"; do kill "$p" 2>/dev/null; done
+    if [ "$failures" -eq 0 ]; then rm -rf "$work"; else echo "pictures and logs kept in $work"; fi
+}
+trap cleanup EXIT
+
+skip() { echo "SKIP: $*"; exit 77; }
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+for tool in Xvfb xdotool xwd convert; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed, no virtual X server for the window test"
+done
+for prog in armplot1 armplot; do
+    [ -x "$build/$prog" ] || { echo "FAIL: $build/$prog is missing"; exit 1; }
+done
+
+# Starts a virtual X server of the given screen size on a free display and
+# makes it the DISPLAY of what follows.
+start_x() {
+    local fdfile="$work/display.$1"
+    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$fdfile" 2>>"$work/xvfb.log" &
+    local pid=$!
+    xpids+=("$pid")
+    for _ in $(seq 100); do
+        [ -s "$fdfile" ] && break
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.05
+    done
+    [ -s "$fdfile" ] || return 1
+    export DISPLAY=":$(head -n 1 "$fdfile")"
+}
+
+# The trajectory files: the short example, and one long enough to stop.
+cat >"$work/kurz.dat" <<'EOF'
+mit_H._und_Distanz
+4
+3 5 0.02 1.0
+1.0 0.5 1
+1.5 0.5 1
+1.5 1.0 1
+1.0 1.0 1
+0 0
+0 0 1 0 2 0
+0 0 1 0 1.995 0.0998 0 0.1 0.82 0.31
+0 0 1 0 1.980 0.199 0 0.2 0.79 0.28
+EOF
+{
+    printf 'mit_H._und_Distanz\n4\n3 1 0.01 3.0\n1.0 0.5 1\n1.5 0.5 1\n1.5 1.0 1\n1.0 1.0 1\n0 0\n0 0 1 0 2 0\n'
+    awk 'BEGIN { for (i = 1; i <= 300; i++) { a = i * 0.01; x = 1 + cos(a); y = sin(a);
+        printf "0 0 1 0 %.4f %.4f 0 %.4f %.4f %.4f\n", x, y, a, 0.8 - i * 0.002, 0.3 - i * 0.0005 } }'
+} >"$work/lang.dat"
+
+# The picture of a run without a window: headless PROG FILE KEYS OUT.bmp
+headless() {
+    ARMPLOT_SCREEN=headless ARMPLOT_KEYS="$3" ARMPLOT_SNAPSHOT="$4" "$build/$1" "$2" >/dev/null 2>&1
+}
+
+# Starts PROG FILE in a window with the key script KEYS and the snapshot
+# SNAP; sets pid and wid (the window, once it is on the screen).
+start_window() {
+    ARMPLOT_SCREEN=window ARMPLOT_KEYS="$3" ARMPLOT_SNAPSHOT="$4" SDL_VIDEODRIVER=x11 \
+        "$build/$1" "$2" >"$work/out.txt" 2>&1 &
+    pid=$!
+    wid=$(timeout 10 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+    [ -n "$wid" ] || { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; return 1; }
+    timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null
+    return 0
+}
+
+# Types keys (xdotool key names) into the window through the X server.
+type_keys() { xdotool key --delay 40 "$@"; }
+
+# Waits up to 10 s for the program to end; sets rc (124 when it did not end).
+wait_exit() {
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        kill "$pid"
+        wait "$pid" 2>/dev/null
+        rc=124
+    else
+        wait "$pid"
+        rc=$?
+    fi
+}
+
+# Asks the window to close as a window manager's close button does.
+close_window() {
+    python3 - "$1" <<'EOF'
+import ctypes, ctypes.util, sys
+x = ctypes.CDLL(ctypes.util.find_library("X11"))
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 24)]
+
+dpy = x.XOpenDisplay(None)
+if not dpy:
+    sys.exit("cannot open the display")
+ev = ClientMessage(type=33, window=int(sys.argv[1]), format=32)  # 33: ClientMessage
+ev.message_type = x.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+ev.data[0] = x.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(dpy, ev.window, 0, 0, ctypes.byref(ev))
+x.XFlush(dpy)
+x.XCloseDisplay(dpy)
+EOF
+}
+can_close=1
+command -v python3 >/dev/null && python3 -c 'import ctypes.util, sys; sys.exit(ctypes.util.find_library("X11") is None)' ||
+    can_close=0
+
+# RGB bytes of a picture file, enlarged by a whole factor without smoothing.
+rgb_of() { convert "$1" -sample "$((100 * $2))%" -depth 8 "rgb:$3"; }
+
+# Takes a screenshot of the window into SHOT.rgb (raw RGB) and SHOT.png.
+screenshot() {
+    xwd -silent -id "$wid" >"$1.xwd" 2>/dev/null &&
+        convert "xwd:$1.xwd" -depth 8 "rgb:$1.rgb" 2>/dev/null &&
+        convert "xwd:$1.xwd" "$1.png" 2>/dev/null
+}
+
+# Waits up to 5 s for the window to show EXPECTED (raw RGB); the last
+# screenshot stays in SHOT.rgb and SHOT.png.
+window_shows() {
+    for _ in $(seq 50); do
+        screenshot "$2" && cmp -s "$2.rgb" "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+window_size() { xwininfo -id "$wid" 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
+
+# A run that ends at the final key: the window shows the headless picture at
+# the given scale, the snapshot of the window run is the headless one, and
+# the title names program and file.  PROG SCALE SIZE CASE
+picture_case() {
+    local prog=$1 k=$2 size=$3 name=$4
+    headless "$prog" "$work/kurz.dat" "x q" "$work/$name.h.bmp" || { fail "$name: headless run"; return; }
+    rgb_of "$work/$name.h.bmp" "$k" "$work/$name.h.rgb"
+    start_window "$prog" "$work/kurz.dat" "x" "$work/$name.w.bmp" || { fail "$name: no window appeared"; return; }
+    local got
+    got=$(window_size)
+    [ "$got" = "$size" ] || fail "$name: window is $got, expected $size"
+    if window_shows "$work/$name.h.rgb" "$work/$name.shot"; then
+        pass "$name: the window shows the headless picture ($size)"
+    else
+        fail "$name: the window does not show the headless picture (see $work/$name.shot.png)"
+    fi
+    if command -v xprop >/dev/null; then
+        local title
+        title=$(xprop -id "$wid" _NET_WM_NAME 2>/dev/null)
+        case "$title" in
+            *"\"$prog – kurz.dat\"") pass "$name: title $title" ;;
+            *) fail "$name: title is $title" ;;
+        esac
+    fi
+    type_keys q
+    wait_exit
+    [ "$rc" -eq 0 ] || fail "$name: exit status $rc after the final key q"
+    cmp -s "$work/$name.w.bmp" "$work/$name.h.bmp" || fail "$name: snapshot differs from the headless one"
+    [ "$rc" -eq 0 ] && pass "$name: final key q from the window ends the program"
+}
+
+start_x 1280x1024x24 || skip "no X server can be started: Xvfb says '$(tail -n 1 "$work/xvfb.log" 2>/dev/null)'"
+echo "X server on $DISPLAY (1280x1024)"
+
+picture_case armplot1 1 1024x768 armplot1
+picture_case armplot 1 640x480 armplot
+
+# Final key w repeats the file's drawing; a new start key and q end it.
+headless armplot1 "$work/kurz.dat" "x w x q" "$work/w.h.bmp"
+rgb_of "$work/w.h.bmp" 1 "$work/w.h.rgb"
+if start_window armplot1 "$work/kurz.dat" "x" "$work/w.w.bmp"; then
+    type_keys w x
+    window_shows "$work/w.h.rgb" "$work/w.shot" && pass "w: the repeated drawing is shown" ||
+        fail "w: the window does not show the repeated drawing"
+    type_keys q
+    wait_exit
+    [ "$rc" -eq 0 ] && cmp -s "$work/w.w.bmp" "$work/w.h.bmp" && pass "w: ends with status 0, snapshot as headless" ||
+        fail "w: exit status $rc, or the snapshot differs from the headless one"
+else
+    fail "w: no window appeared"
+fi
+
+# Function and cursor keys typed in the window: Up starts, F1 ends the file.
+headless armplot1 "$work/kurz.dat" "up f1" "$work/ext.h.bmp"
+if start_window armplot1 "$work/kurz.dat" "" "$work/ext.w.bmp"; then
+    type_keys Up
+    sleep 0.3
+    type_keys F1
+    wait_exit
+    [ "$rc" -eq 0 ] && cmp -s "$work/ext.w.bmp" "$work/ext.h.bmp" && pass "Up and F1 start and end the file" ||
+        fail "Up/F1: exit status $rc, or the snapshot differs from the headless one"
+else
+    fail "Up/F1: no window appeared"
+fi
+
+# q in the middle of a slow playback (150 ms a record) stops it there: the
+# picture is the headless one of a q typed after some record in between.
+if start_window armplot1 "$work/lang.dat" "5" "$work/stop.w.bmp"; then
+    started=$(date +%s)
+    sleep 1.5
+    type_keys q
+    sleep 0.3
+    screenshot "$work/stop.shot"
+    type_keys x
+    wait_exit
+    took=$(($(date +%s) - started))
+    if [ "$rc" -ne 0 ] || [ "$took" -gt 20 ]; then
+        fail "q mid-playback: exit status $rc after $took s (whole playback: 45 s)"
+    else
+        found=0
+        for n in $(seq 1 300); do
+            headless armplot1 "$work/lang.dat" "5 q@$n x" "$work/stop.h.bmp"
+            if cmp -s "$work/stop.h.bmp" "$work/stop.w.bmp"; then found=$n; break; fi
+        done
+        if [ "$found" -gt 1 ] && [ "$found" -lt 300 ]; then
+            convert "$work/stop.w.bmp" -depth 8 "rgb:$work/stop.w.rgb"
+            if cmp -s "$work/stop.shot.rgb" "$work/stop.w.rgb"; then
+                pass "q mid-playback: stopped after $((found - 1)) of 300 records, the window showed it"
+            else
+                fail "q mid-playback: the window did not show the stopped picture"
+            fi
+        else
+            fail "q mid-playback: the picture matches no stop in the middle (found $found)"
+        fi
+    fi
+else
+    fail "q mid-playback: no window appeared"
+fi
+
+# A slow playback keeps its pace although the window presents the records:
+# 200 records at 24 ms (start key 2) take 4.8 s, and not much more.
+begin=$(date +%s.%N)
+ARMPLOT_SCREEN=window ARMPLOT_KEYS="2 q@201 x" SDL_VIDEODRIVER=x11 "$build/armplot1" "$work/lang.dat" >/dev/null 2>&1
+rc=$?
+took=$(awk -v a="$begin" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
+if [ "$rc" -eq 0 ] && awk -v t="$took" 'BEGIN { exit !(t >= 4.8 && t <= 4.8 * 1.1 + 0.6) }'; then
+    pass "200 records at 24 ms took $took s"
+else
+    fail "200 records at 24 ms took $took s (4.8 s wanted), exit status $rc"
+fi
+
+# Closing the window ends the program with status 0: at the start key, in a
+# slow playback (486 ms a record), and at the final key (snapshot as usual).
+if [ "$can_close" -eq 1 ]; then
+    for when in start playback final; do
+        case $when in
+            start) keys="" ;;
+            playback) keys="9" ;;
+            final) keys="x" ;;
+        esac
+        if start_window armplot1 "$work/lang.dat" "$keys" "$work/close.$when.bmp"; then
+            sleep 0.5
+            close_window "$wid"
+            wait_exit
+            [ "$rc" -eq 0 ] && pass "closing the window at the $when: status 0" ||
+                fail "closing the window at the $when: exit status $rc"
+        else
+            fail "close at the $when: no window appeared"
+        fi
+    done
+    headless armplot1 "$work/lang.dat" "x q" "$work/close.h.bmp"
+    cmp -s "$work/close.final.bmp" "$work/close.h.bmp" && pass "closing at the final key keeps the snapshot" ||
+        fail "closing at the final key: snapshot differs from the headless one"
+else
+    echo "note: python3 with libX11 is missing, closing the window is not tested"
+fi
+
+# A larger desktop enlarges the picture by a whole factor, without blur.
+if start_x 2400x1800x24; then
+    echo "X server on $DISPLAY (2400x1800)"
+    picture_case armplot1 2 2048x1536 armplot1-x2
+    picture_case armplot 3 1920x1440 armplot-x3
+else
+    fail "the second X server (2400x1800) did not start"
+fi
+
+# Without any display the window cannot open: a German message, status 1.
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ARMPLOT_SCREEN=window \
+    "$build/armplot1" "$work/kurz.dat" 2>&1)
+rc=$?
+case "$out" in
+    *"Kein Bildschirm"*) [ "$rc" -eq 1 ] && pass "no display: '$(echo "$out" | tr -d '\n')'" ||
+        fail "no display: exit status $rc" ;;
+    *) fail "no display: exit status $rc, message '$out'" ;;
+esac
+
+[ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
+echo "all window checks passed"
