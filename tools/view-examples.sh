@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   out="$here/build/examples.png"
-  ARMPLOT_SCREEN=headless ARMPLOT_KEYS="${ARMPLOT_KEYS:-x x x x x}" ARMPLOT_SNAPSHOT="$out" \
+  ARMPLOT_SCREEN=headless ARMPLOT_KEYS="${ARMPLOT_KEYS:-x x x x x x x x x x}" ARMPLOT_SNAPSHOT="$out" \
     "$here/build/armplot1" examples/*.dat
   echo "Kein Bildschirm: das Bild der Beispiele steht in $out"
 else

@@ -1,0 +1,346 @@
+// The tools around the trajectory format, run as programs: armplot-gen gives
+// the same file for the same seed, files that fit the viewer and a motion
+// that really goes around the obstacle; armplot-check passes those files
+// and gives, for each broken file, the finding at its line and column.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/runprog.h"
+#include "trajectory/traj.h"
+
+namespace {
+
+const char* const modes[] = {"plain", "obstacle", "periodic", "convergence", "distance"};
+
+ProgResult gen(const std::string& out, std::vector<std::string> args) {
+    args.push_back("--output");
+    args.push_back(out);
+    return runprog("armplot-gen", args);
+}
+
+ProgResult check(const std::vector<std::string>& files) { return runprog("armplot-check", files); }
+
+std::string fixture(const std::string& name) {
+    return std::string(ARMPLOT_SRC) + "/tests/data/check/" + name;
+}
+
+TEST(Gen, CommandLine) {
+    ProgResult help = runprog("armplot-gen", {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--records"), std::string::npos) << help.out;
+
+    std::string dir = tempdir();
+    struct Bad {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Bad bad[] = {
+        {{"--mode", "circle", "--output", dir + "/a.dat"}, "circle"},
+        {{"--links", "50", "--output", dir + "/a.dat"}, "--links"},
+        {{"--links", "3x", "--output", dir + "/a.dat"}, "--links"},
+        {{"--records", "0", "--output", dir + "/a.dat"}, "--records"},
+        {{"--mode", "plain"}, "--output"},
+        {{"--output"}, "--output"},
+    };
+    for (const Bad& b : bad) {
+        ProgResult r = runprog("armplot-gen", b.args);
+        EXPECT_EQ(r.status, 2) << b.says;
+        EXPECT_NE(r.err.find(b.says), std::string::npos) << r.err;
+    }
+    ProgResult r = gen("/nonexistent-dir/a.dat", {});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("nonexistent"), std::string::npos) << r.err;
+}
+
+TEST(Gen, SameSeedSameBytesOtherSeedOtherBytes) {
+    std::string dir = tempdir();
+    for (const char* mode : modes) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(gen(dir + "/a.dat", {"--mode", mode, "--seed", "7"}).status, 0);
+        ASSERT_EQ(gen(dir + "/b.dat", {"--mode", mode, "--seed", "7"}).status, 0);
+        ASSERT_EQ(gen(dir + "/c.dat", {"--mode", mode, "--seed", "8"}).status, 0);
+        std::string a = readfile(dir + "/a.dat");
+        EXPECT_GT(a.size(), 10000u);
+        EXPECT_EQ(a, readfile(dir + "/b.dat"));
+        EXPECT_NE(a, readfile(dir + "/c.dat"));
+    }
+}
+
+// What the reader makes of a generated file.
+struct Gelesen {
+    int hflag = 0, dflag = 0, anz = 0, hind = 0;
+    int32_t tjmp = 0;
+    double dt = 0, tmax = 0;
+    double hindp[MAXHIND][2] = {};
+    double startwinkel[MAXANZ - 1] = {};
+    double startort[MAXANZ][2] = {};
+    struct Satz {
+        double ort[MAXANZ][2];
+        double winkel[MAXANZ - 1];
+        double kosten, singul;
+    };
+    std::vector<Satz> saetze;
+};
+
+std::unique_ptr<Gelesen> lies(const std::string& path) {
+    auto g = std::make_unique<Gelesen>();
+    auto tr = std::make_unique<Traj>();
+    EXPECT_EQ(opendat(*tr, path.c_str()), OpenResult::ok);
+    EXPECT_EQ(readhead(*tr), HeadResult::ok);
+    if (tr->hflag != 0) readhind(*tr);
+    readstart(*tr);
+    markpos(*tr);
+    g->hflag = tr->hflag;
+    g->dflag = tr->dflag;
+    g->anz = tr->anz;
+    g->hind = tr->hind;
+    g->tjmp = tr->tjmp;
+    g->dt = tr->dt;
+    g->tmax = tr->tmax;
+    std::copy(&tr->hindp[0][0], &tr->hindp[0][0] + 2 * MAXHIND, &g->hindp[0][0]);
+    std::copy(tr->winkelalt, tr->winkelalt + MAXANZ - 1, g->startwinkel);
+    std::copy(&tr->ortalt[0][0], &tr->ortalt[0][0] + 2 * MAXANZ, &g->startort[0][0]);
+    while (readrecord(*tr)) {
+        Gelesen::Satz s;
+        std::copy(&tr->ort[0][0], &tr->ort[0][0] + 2 * MAXANZ, &s.ort[0][0]);
+        std::copy(tr->winkel, tr->winkel + MAXANZ - 1, s.winkel);
+        s.kosten = tr->kosten;
+        s.singul = tr->singul;
+        g->saetze.push_back(s);
+    }
+    closedat(*tr);
+    return g;
+}
+
+// Files of every mode and of odd sizes pass the checker, and hold what the
+// command line asked for.
+TEST(Gen, FilesFitTheViewerAndTheOptions) {
+    struct Case {
+        const char* mode;
+        int links, records, every;
+    };
+    const Case cases[] = {
+        {"plain", 4, 300, 1},      {"obstacle", 4, 300, 1},   {"periodic", 4, 300, 1},
+        {"convergence", 4, 300, 1}, {"distance", 4, 300, 1},   {"obstacle", 1, 50, 1},
+        {"periodic", 3, 1, 1},     {"convergence", 12, 40, 7}, {"distance", 49, 20, 3},
+        {"plain", 2, 200, 25},
+    };
+    const int hflag[] = {0, 1, 2, 3, 3};
+    std::string dir = tempdir();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << " links " << c.links << " records "
+                                        << c.records << " every " << c.every);
+        std::string f = dir + "/f.dat";
+        ProgResult g = gen(f, {"--mode", c.mode, "--links", std::to_string(c.links), "--records",
+                               std::to_string(c.records), "--every", std::to_string(c.every)});
+        ASSERT_EQ(g.status, 0) << g.err;
+        ProgResult r = check({f});
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("in Ordnung"), std::string::npos) << r.out;
+
+        auto l = lies(f);
+        int m = static_cast<int>(std::find_if(std::begin(modes), std::end(modes),
+                                              [&](const char* x) { return std::string(x) == c.mode; }) -
+                                 std::begin(modes));
+        EXPECT_EQ(l->hflag, hflag[m]);
+        EXPECT_EQ(l->dflag, m == 4 ? 1 : 0);
+        EXPECT_EQ(l->anz, c.links + 1);
+        EXPECT_EQ(l->hind, m == 0 ? 0 : 5);
+        EXPECT_EQ(l->tjmp, c.every);
+        EXPECT_EQ(l->saetze.size(), static_cast<size_t>(c.records));
+        // The records span the strip: the last one stands one record short
+        // of its right edge.
+        EXPECT_DOUBLE_EQ(l->tmax, static_cast<double>(c.records) * c.every * l->dt);
+        for (const Gelesen::Satz& s : l->saetze) {
+            EXPECT_EQ(s.ort[0][0], 0.0);
+            EXPECT_EQ(s.ort[0][1], 0.0);
+        }
+    }
+}
+
+double tipdistance(const double (*a)[2], const double (*b)[2], int i) {
+    return std::hypot(a[i][0] - b[i][0], a[i][1] - b[i][1]);
+}
+
+// The arm reaches over the obstacle: its tip starts to the right of it,
+// passes above it and ends to its left, without a link ever touching it,
+// while the cost falls.
+TEST(Gen, ArmGoesAroundTheObstacle) {
+    std::string dir = tempdir();
+    for (const char* links : {"3", "4", "5", "8"}) {
+        SCOPED_TRACE(links);
+        ASSERT_EQ(gen(dir + "/d.dat", {"--mode", "distance", "--links", links}).status, 0);
+        auto l = lies(dir + "/d.dat");
+        ASSERT_FALSE(l->saetze.empty());
+        double xmin = 1e9, xmax = -1e9, ymax = -1e9;
+        for (int k = 0; k < l->hind; k++) {
+            xmin = std::min(xmin, l->hindp[k][0]);
+            xmax = std::max(xmax, l->hindp[k][0]);
+            ymax = std::max(ymax, l->hindp[k][1]);
+        }
+        int tip = l->anz - 1;
+        const Gelesen::Satz& first = l->saetze.front();
+        const Gelesen::Satz& last = l->saetze.back();
+        EXPECT_GT(first.ort[tip][0], xmax);
+        EXPECT_LT(last.ort[tip][0], xmin);
+        bool above = false;
+        double nearest = 1e9;
+        for (const Gelesen::Satz& s : l->saetze) {
+            if (s.ort[tip][0] > xmin && s.ort[tip][0] < xmax && s.ort[tip][1] > ymax) above = true;
+            nearest = std::min(nearest, s.singul);
+        }
+        EXPECT_TRUE(above) << "the tip never passed above the obstacle";
+        EXPECT_GT(nearest, 0.01);
+        EXPECT_LT(nearest, 0.45) << "the arm never came within reach of the penalty";
+        EXPECT_LT(last.kosten, 0.25 * first.kosten);
+    }
+}
+
+// The periodic motion returns to where it started: the record after the
+// last would be the first again.
+TEST(Gen, PeriodicMotionCloses) {
+    std::string dir = tempdir();
+    for (const char* every : {"1", "5"}) {
+        ASSERT_EQ(gen(dir + "/p.dat", {"--mode", "periodic", "--every", every}).status, 0);
+        auto l = lies(dir + "/p.dat");
+        int tip = l->anz - 1;
+        const Gelesen::Satz& last = l->saetze.back();
+        EXPECT_LT(tipdistance(last.ort, l->startort, tip), 0.01);
+        for (int j = 0; j < l->anz - 1; j++) EXPECT_NEAR(last.winkel[j], l->startwinkel[j], 0.01);
+        // ... and the loop is a real one, not a standstill.
+        double widest = 0;
+        for (const Gelesen::Satz& s : l->saetze)
+            widest = std::max(widest, tipdistance(s.ort, l->startort, tip));
+        EXPECT_GT(widest, 3.0);
+    }
+}
+
+// One broken file each, with the place of its finding and words of it.
+struct Broken {
+    const char* file;
+    const char* place;  // LINE:COLUMN
+    const char* words;
+};
+
+const Broken broken[] = {
+    {"keyword_case.dat", "1:1", "»Mit_Hindernis« ist kein Schlüsselwort (gemeint »mit_Hindernis«?)"},
+    {"keyword_trailing.dat", "2:3", "gemeint »mit_H._und_Distanz«"},
+    {"keyword_typo.dat", "1:1", "gemeint »periodisch_mit_Hindernis«"},
+    {"header_unreadable.dat", "1:5", "dt (Zahl) erwartet, gefunden »zwei«"},
+    {"header_short.dat", "2:1", "Datei endet im Kopf: dt (Zahl) fehlt"},
+    {"too_many_obstacles.dat", "2:1", "51 Hindernispunkte, höchstens 50"},
+    {"too_many_points.dat", "1:1", "51 Punkte des Arms, höchstens 50"},
+    {"negative_obstacles.dat", "1:15", "negative Zahl der Hindernispunkte -2"},
+    {"no_points.dat", "1:1", "anz = 0"},
+    {"tjmp_zero.dat", "1:3", "tjmp = 0 ist nicht positiv"},
+    {"tmax_zero.dat", "1:9", "tmax = 0 ist keine positive Zahl"},
+    {"obstacle_short.dat", "6:1", "Hindernisblock endet nach 1 von 3 Punkten"},
+    {"start_short.dat", "4:1", "Startkonfiguration endet nach 2 von 3 Punkten"},
+    {"decimal_comma.dat", "5:14", "gefunden »,1« (Dezimalkomma statt Punkt?)"},
+    {"letters.dat", "6:9", "Datensatz 3: eine Zahl erwartet, gefunden »x1«"},
+    {"broken_record.dat", "5:1", "Datensatz 2 bricht ab: nur 7 von 9 Zahlen"},
+    {"extra_token.dat", "5:25", "Datensatz 3 steht nicht allein auf seiner Zeile"},
+    {"measure_missing.dat", "6:1", "enthält 9 Zahlen, ein Datensatz hat 10: fehlt das Maß am Ende?"},
+    {"glued.dat", "4:16", "ohne Leerraum an die vorige angehängt: »-0.1«"},
+    {"flag_real.dat", "4:6", "ohne Leerraum an die vorige angehängt: ».0«"},
+    {"ctrlz_data.dat", "5:1", "Strg-Z beendet hier die Daten, dahinter steht noch etwas"},
+    {"past_tmax.dat", "6:1", "Datensatz 3: Zeit 1 liegt hinter tmax = 1"},
+    {"point_off_small_screen.dat", "4:9", "Punkt 2 (12, 0) liegt außerhalb des Bildschirms von armplot\n"},
+    {"obstacle_off_screen.dat", "5:1", "Hindernispunkt 1 (1, -3) liegt außerhalb des Bildschirms von armplot1 und armplot"},
+    {"start_off_screen.dat", "3:9", "Startpunkt 2 (-7, 0) liegt außerhalb"},
+    {"angle_out.dat", "4:17", "Winkel 2 = 3.5 liegt außerhalb des Winkelstreifens"},
+    {"angle_jump.dat", "5:17", "Datensatz 2: Winkel 2 springt um -3.2"},
+    {"cost_high.dat", "4:21", "Kosten 1.7 liegen außerhalb des Streifens von armplot1\n"},
+    {"convergence_high.dat", "6:17", "Konvergenzwert 0.6 liegt außerhalb des Streifens"},
+    {"distance_negative.dat", "6:17", "Distanz -0.5 liegt außerhalb des Streifens"},
+    {"huge_number.dat", "4:21", "»1e999« liegt außerhalb des Zahlbereichs"},
+    {"crlf.dat", "6:1", "Datensatz 3 bricht ab: nur 4 von 9 Zahlen"},
+};
+
+TEST(Check, EachBrokenFileGivesItsFinding) {
+    for (const Broken& b : broken) {
+        SCOPED_TRACE(b.file);
+        std::string f = fixture(b.file);
+        ProgResult r = check({f});
+        EXPECT_EQ(r.status, 1);
+        std::string line = f + ":" + b.place + ": ";
+        size_t at = r.out.find(line);
+        ASSERT_NE(at, std::string::npos) << r.out;
+        size_t end = r.out.find('\n', at);
+        std::string finding = r.out.substr(at, end + 1 - at);
+        EXPECT_NE(finding.find(b.words), std::string::npos) << finding;
+        // The summary line closes the file's report.
+        EXPECT_NE(r.out.find("\n" + f + ": "), std::string::npos) << r.out;
+    }
+}
+
+TEST(Check, ExitStatusOverSeveralFiles) {
+    std::string clean = fixture("clean.dat"), bad = fixture("broken_record.dat");
+    ProgResult r = check({clean});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, clean + ": mit_Hindernis, 3 Punkte (2 Glieder), 2 Hindernispunkte, 2 Datensätze, "
+                             "Zeit 0 bis 0.1 (tmax 1): in Ordnung\n");
+    EXPECT_EQ(check({clean, bad}).status, 1);
+    r = check({bad, "/nonexistent.dat", clean});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("/nonexistent.dat: Datei kann nicht gelesen werden"), std::string::npos);
+    EXPECT_NE(r.out.find(clean + ": mit_Hindernis"), std::string::npos) << "later files checked too";
+    EXPECT_EQ(runprog("armplot-check", {}).status, 2);
+}
+
+// Places deep in a file, beyond the buffers of both readers.
+TEST(Check, PlacesFarIntoAFile) {
+    std::string dir = tempdir();
+    std::string f = dir + "/g.dat";
+    ASSERT_EQ(gen(f, {"--mode", "convergence", "--records", "3000"}).status, 0);
+    std::string text = readfile(f);
+    ASSERT_GT(text.size(), 200000u);
+    long lines = std::count(text.begin(), text.end(), '\n');
+    struct Tail {
+        const char* text;
+        int column;
+        const char* words;
+    };
+    const Tail tails[] = {
+        {"0 0 1 0\n", 1, "Datensatz 3001 bricht ab: nur 4 von 16 Zahlen"},
+        {"  \x1a 1 2\n", 3, "Strg-Z"},
+        {"0 0 1 0 2 0 3 0 4 0 0 0 0 0 0.5 A\n", 33, "Datensatz 3001: eine Zahl erwartet, gefunden »A«"},
+    };
+    for (const Tail& t : tails) {
+        writefile(dir, "t.dat", text + t.text);
+        ProgResult r = check({dir + "/t.dat"});
+        EXPECT_EQ(r.status, 1);
+        std::string want = dir + "/t.dat:" + std::to_string(lines + 1) + ":" +
+                           std::to_string(t.column) + ": ";
+        size_t at = r.out.find(want);
+        ASSERT_NE(at, std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(t.words, at), std::string::npos) << r.out;
+    }
+}
+
+// A fault in every record is shown a few times and then only counted.
+TEST(Check, RepeatedFindingsAreCounted) {
+    std::string text = "3 1 0.01 1\n0 0\n0 0 1 0 2 0\n";
+    for (int k = 0; k < 100; k++) text += "0 0 1 0 2 0 0.1 0.1 5\n";
+    std::string dir = tempdir();
+    ProgResult r = check({writefile(dir, "k.dat", text)});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 11) << r.out;
+    EXPECT_NE(r.out.find("100 Befunde, 90 davon nicht einzeln gezeigt"), std::string::npos) << r.out;
+}
+
+TEST(Check, ShippedExamplesAreClean) {
+    for (const char* name : {"plain.dat", "obstacle.dat", "periodic.dat", "convergence.dat",
+                             "distance.dat"}) {
+        std::string f = std::string(ARMPLOT_SRC) + "/examples/" + name;
+        ProgResult r = check({f});
+        EXPECT_EQ(r.status, 0) << r.out;
+    }
+}
+
+}  // namespace

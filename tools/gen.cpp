@@ -1,0 +1,507 @@
+// armplot-gen: computes the motion of a planar arm past a polygonal obstacle
+// and writes it as a trajectory record file, one record per stored step.
+//
+// The arm has N links of equal length, its base at the world origin. The
+// unknowns are the joint angles, each relative to the link before it (joint
+// 1 from the x axis); the file holds them wrapped into (-pi, pi]. The points
+// follow from the angles by forward kinematics. The computation is a
+// gradient flow on a cost made of the squared distance of the tip to a goal
+// and a penalty that grows as a link comes near the obstacle, integrated by
+// explicit Euler steps of length dt, with the speed of the angles limited so
+// that the arm moves at an even pace. A record holds the state after every
+// `tjmp` steps; the start configuration is the state before the first step.
+// The flow runs for a fixed time, so that more records show the same motion
+// at a finer resolution, and tmax is that time: the records span the strip.
+//
+// The cost is scaled to 1 at the start. The convergence value is the size of
+// the last angle update divided by dt (the speed of the angles), the
+// distance the least distance of a link to the obstacle. In the periodic
+// mode the goal runs round a closed loop past the obstacle and a weak pull
+// towards a rest posture fixes the joints the tip leaves free; the motion is
+// recorded over one period once it has settled, so that the first record
+// follows the last again. Numbers are written with six significant digits.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "trajectory/writer.h"
+
+namespace {
+
+constexpr double pi = 3.141592653589793;
+constexpr int maxlinks = 49;   // anz = links + 1 must stay within 50 points
+constexpr int maxecken = 8;
+constexpr double armlaenge = 5.0;  // total length of the arm in world units
+
+// The largest step the integrator takes: a time step longer than that is
+// split into equal substeps, so that few records still give a stable
+// computation.
+constexpr double maxschritt = 0.002;
+
+// Cost weights: the penalty starts at `reichweite` from the obstacle and
+// grows like (reichweite/d - 1)^2 towards it.
+constexpr double reichweite = 0.45;
+constexpr double strafgewicht = 0.02;
+
+// The cost curve rises from the base of the strip and reaches its top
+// near 1.7; a periodic cost is kept below this.
+constexpr double maxkosten = 1.2;
+
+enum class Mode { plain, obstacle, periodic, convergence, distance };
+
+struct Options {
+    Mode mode = Mode::obstacle;
+    int links = 4;
+    long records = 300;
+    long every = 1;
+    uint64_t seed = 1;
+    const char* output = nullptr;
+};
+
+struct Vec {
+    double x, y;
+};
+
+Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y}; }
+Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }
+Vec operator*(double s, Vec a) { return {s * a.x, s * a.y}; }
+double dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
+double cross(Vec a, Vec b) { return a.x * b.y - a.y * b.x; }
+Vec perp(Vec a) { return {-a.y, a.x}; }
+double norm(Vec a) { return std::sqrt(dot(a, a)); }
+
+// The scene of one run: arm, obstacle and goal.
+struct Welt {
+    int links = 0;
+    double laenge[maxlinks] = {};
+    int ecken = 0;              // obstacle corners, 0 for no obstacle
+    Vec hind[maxecken] = {};    // convex, counter-clockwise
+    Vec mitte = {};             // middle of the obstacle
+    Vec boxtief = {}, boxhoch = {};  // corners of the box around it
+    Vec ziel = {};              // goal of the tip (fixed goal modes)
+    Vec schleifemitte = {}, schleifeachse1 = {}, schleifeachse2 = {};
+    bool periodisch = false;
+    double skala = 1;           // weight of the squared tip distance
+    double zeit = 0;            // time of the whole flow, or of one period
+    double tempo = 1;           // gain of the flow
+    double maxtempo = 1;        // largest speed of the angles
+    double haltung = 0;         // weight of the pull towards the rest posture
+    double ruhe[maxlinks] = {}; // rest posture
+};
+
+// The state of the arm: joint angles and the points they give.
+struct Arm {
+    double winkel[maxlinks] = {};
+    Vec ort[maxlinks + 1] = {};
+};
+
+// A small generator of our own, so that a seed gives the same numbers on
+// every platform.
+struct Zufall {
+    uint64_t s;
+};
+
+double uniform(Zufall& z, double lo, double hi) {
+    z.s += 0x9E3779B97F4A7C15ull;
+    uint64_t x = z.s;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    return lo + (hi - lo) * static_cast<double>(x >> 11) * 0x1.0p-53;
+}
+
+double wrap(double a) {
+    while (a > pi) a -= 2 * pi;
+    while (a <= -pi) a += 2 * pi;
+    return a;
+}
+
+void kinematik(const Welt& w, Arm& arm) {
+    double phi = 0;
+    arm.ort[0] = {0, 0};
+    for (int i = 0; i < w.links; i++) {
+        phi += arm.winkel[i];
+        arm.ort[i + 1] = arm.ort[i] + w.laenge[i] * Vec{std::cos(phi), std::sin(phi)};
+    }
+}
+
+// Closest points of segment a-b and point p: the parameter along a-b.
+double projektion(Vec a, Vec b, Vec p) {
+    Vec ab = b - a;
+    double l2 = dot(ab, ab);
+    if (l2 == 0) return 0;
+    double t = dot(p - a, ab) / l2;
+    return t < 0 ? 0 : (t > 1 ? 1 : t);
+}
+
+struct Naechste {
+    double d;  // distance
+    Vec p;     // point on the link
+    Vec q;     // point on the obstacle
+};
+
+void probe(Naechste& n, Vec p, Vec q) {
+    double d = norm(p - q);
+    if (d < n.d) n = {d, p, q};
+}
+
+// Distance of segment a-b to segment c-e, with the closest points. Crossing
+// segments give distance 0.
+void segmentabstand(Naechste& n, Vec a, Vec b, Vec c, Vec e) {
+    double d1 = cross(b - a, c - a), d2 = cross(b - a, e - a);
+    double d3 = cross(e - c, a - c), d4 = cross(e - c, b - c);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) &&
+        ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) {
+        double t = d3 / (d3 - d4);
+        Vec x = a + t * (b - a);
+        n = {0, x, x};
+        return;
+    }
+    probe(n, a, c + projektion(c, e, a) * (e - c));
+    probe(n, b, c + projektion(c, e, b) * (e - c));
+    probe(n, a + projektion(a, b, c) * (b - a), c);
+    probe(n, a + projektion(a, b, e) * (b - a), e);
+}
+
+// A lower bound of the distance of link a-b to the obstacle, from the
+// boxes around both: most links are far away, and this spares them the
+// exact test.
+double boxabstand(const Welt& w, Vec a, Vec b) {
+    double gx = std::max({0.0, std::min(a.x, b.x) - w.boxhoch.x, w.boxtief.x - std::max(a.x, b.x)});
+    double gy = std::max({0.0, std::min(a.y, b.y) - w.boxhoch.y, w.boxtief.y - std::max(a.y, b.y)});
+    return std::sqrt(gx * gx + gy * gy);
+}
+
+Naechste linkabstand(const Welt& w, Vec a, Vec b) {
+    Naechste n{1e300, a, a};
+    for (int k = 0; k < w.ecken; k++)
+        segmentabstand(n, a, b, w.hind[k], w.hind[(k + 1) % w.ecken]);
+    return n;
+}
+
+// Distance of the whole arm to the obstacle.
+double armabstand(const Welt& w, const Arm& arm) {
+    double d = 1e300;
+    for (int i = 0; i < w.links; i++) {
+        if (boxabstand(w, arm.ort[i], arm.ort[i + 1]) >= d) continue;
+        double di = linkabstand(w, arm.ort[i], arm.ort[i + 1]).d;
+        if (di < d) d = di;
+    }
+    return d;
+}
+
+// Cost of the arm and its gradient with respect to the joint angles.
+double kosten(const Welt& w, const Arm& arm, Vec ziel, double* grad) {
+    for (int j = 0; j < w.links; j++) grad[j] = 0;
+    Vec tip = arm.ort[w.links];
+    Vec fehler = tip - ziel;
+    double c = w.skala * dot(fehler, fehler);
+    // The pull towards a rest posture fixes the joints that the tip alone
+    // leaves free, so that a periodic goal gives a periodic arm.
+    for (int j = 0; j < w.links; j++) {
+        double d = arm.winkel[j] - w.ruhe[j];
+        c += w.haltung * d * d;
+        grad[j] += 2 * w.haltung * d;
+    }
+    // A joint turns everything behind it: point x moves by perp(x - joint).
+    for (int j = 0; j < w.links; j++)
+        grad[j] += 2 * w.skala * dot(fehler, perp(tip - arm.ort[j]));
+    int nahe = w.ecken > 0 ? w.links : 0;
+    for (int i = 0; i < nahe; i++) {
+        if (boxabstand(w, arm.ort[i], arm.ort[i + 1]) >= reichweite) continue;
+        Naechste n = linkabstand(w, arm.ort[i], arm.ort[i + 1]);
+        if (n.d >= reichweite) continue;
+        double d = n.d > 1e-9 ? n.d : 1e-9;
+        double r = reichweite / d - 1;
+        c += strafgewicht * r * r;
+        double dcdd = -2 * strafgewicht * r * reichweite / (d * d);
+        // A link that crosses the outline has no direction away from it: it
+        // is pushed out from the middle of the obstacle instead.
+        Vec weg = n.d > 1e-9 ? n.p - n.q : n.p - w.mitte;
+        Vec richtung = (1 / std::max(norm(weg), 1e-12)) * weg;
+        for (int j = 0; j <= i; j++)
+            grad[j] += dcdd * dot(richtung, perp(n.p - arm.ort[j]));
+    }
+    return c;
+}
+
+Vec schleifenziel(const Welt& w, double t) {
+    double phase = 2 * pi * t / w.zeit;
+    return w.schleifemitte + std::cos(phase) * w.schleifeachse1 +
+           std::sin(phase) * w.schleifeachse2;
+}
+
+// One time step of length h, split into substeps no longer than maxschritt.
+// Returns the size of the angle update over the whole step.
+double schritt(const Welt& w, Arm& arm, double t, double h) {
+    int teile = static_cast<int>(std::ceil(h / maxschritt));
+    if (teile < 1) teile = 1;
+    double hs = h / teile;
+    double start[maxlinks];
+    for (int j = 0; j < w.links; j++) start[j] = arm.winkel[j];
+    double grad[maxlinks];
+    for (int s = 0; s < teile; s++) {
+        Vec ziel = w.periodisch ? schleifenziel(w, t + s * hs) : w.ziel;
+        kosten(w, arm, ziel, grad);
+        // The speed of the angles is limited, so that the arm moves at an
+        // even pace while it is far from the goal.
+        double g2 = 0;
+        for (int j = 0; j < w.links; j++) g2 += grad[j] * grad[j];
+        double g = w.tempo * std::sqrt(g2);
+        double f = g > w.maxtempo ? w.maxtempo / std::sqrt(g2) : w.tempo;
+        for (int j = 0; j < w.links; j++) arm.winkel[j] -= f * hs * grad[j];
+        kinematik(w, arm);
+    }
+    double d2 = 0;
+    for (int j = 0; j < w.links; j++) {
+        double d = arm.winkel[j] - start[j];
+        d2 += d * d;
+    }
+    return std::sqrt(d2);
+}
+
+// The scene: the arm starts raised to the upper right, the obstacle stands
+// to the left of the base, and the goal lies low behind it, so that the arm
+// has to reach over the obstacle. The seed shifts all of them a little.
+void aufbau(Welt& w, Arm& arm, const Options& o) {
+    Zufall z{o.seed};
+    w.links = o.links;
+    for (int i = 0; i < w.links; i++) w.laenge[i] = armlaenge / w.links;
+    arm.winkel[0] = 1.0 + uniform(z, -0.05, 0.05);
+    double kruemmung = -0.4 + uniform(z, -0.1, 0.1);
+    for (int i = 1; i < w.links; i++) arm.winkel[i] = kruemmung / (w.links - 1);
+    kinematik(w, arm);
+
+    w.ziel = {-2.5 + uniform(z, -0.15, 0.15), 0.6 + uniform(z, -0.15, 0.15)};
+    Vec mitte = {-1.4 + uniform(z, -0.1, 0.1), 1.3 + uniform(z, -0.1, 0.1)};
+    double dreh = uniform(z, -0.15, 0.15);
+    if (o.mode != Mode::plain) {
+        w.ecken = 5;
+        for (int k = 0; k < w.ecken; k++) {
+            double a = dreh + 2 * pi * k / w.ecken - 0.3;
+            double r = 0.5 + uniform(z, -0.06, 0.06);
+            w.hind[k] = mitte + r * Vec{std::cos(a), std::sin(a)};
+        }
+        w.mitte = mitte;
+        w.boxtief = w.boxhoch = w.hind[0];
+        for (int k = 1; k < w.ecken; k++) {
+            w.boxtief = {std::min(w.boxtief.x, w.hind[k].x), std::min(w.boxtief.y, w.hind[k].y)};
+            w.boxhoch = {std::max(w.boxhoch.x, w.hind[k].x), std::max(w.boxhoch.y, w.hind[k].y)};
+        }
+    }
+    if (o.mode == Mode::periodic) {
+        w.periodisch = true;
+        w.schleifemitte = {0.2, 2.6};
+        w.schleifeachse1 = {2.9, 0.3};
+        w.schleifeachse2 = {0.0, 1.2};
+        w.zeit = 8.0;
+        w.tempo = 4.0;
+        w.maxtempo = 1.5;
+        w.skala = 0.5;
+        w.haltung = 0.05;
+        for (int j = 0; j < w.links; j++) w.ruhe[j] = arm.winkel[j];
+        return;
+    }
+    w.zeit = 14.0;
+    w.tempo = 1;
+    w.maxtempo = 0.3;
+    Vec f = arm.ort[w.links] - w.ziel;
+    w.skala = 1 / dot(f, f);
+}
+
+// Six significant digits: what a computation would print, and it keeps the
+// files small.
+double kurz(double v) {
+    // Powers of ten up to 10^22 are exact doubles, so v * s and the
+    // division back round once each.
+    static const double zehn[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    double a = std::fabs(v);
+    if (!(a >= 1e-12) || a >= 1e22) return a < 1e-12 ? 0 : v;
+    // The decimal exponent e of a: 10^e <= a < 10^(e+1).
+    int e = 0;
+    if (a >= 1)
+        while (e < 21 && a >= zehn[e + 1]) e++;
+    else
+        while (e > -12 && a * zehn[-e] < 1) e--;
+    int m = 5 - e;
+    if (m >= 0) return std::nearbyint(v * zehn[m]) / zehn[m];
+    return std::nearbyint(v / zehn[-m]) * zehn[-m];
+}
+
+struct Ausgabe {
+    double ort[maxlinks + 1][2];
+    double winkel[maxlinks];
+};
+
+void fuelle(const Welt& w, const Arm& arm, Ausgabe& a) {
+    for (int i = 0; i <= w.links; i++) {
+        a.ort[i][0] = kurz(arm.ort[i].x);
+        a.ort[i][1] = kurz(arm.ort[i].y);
+    }
+    for (int j = 0; j < w.links; j++) a.winkel[j] = kurz(wrap(arm.winkel[j]));
+}
+
+Form formof(Mode m) {
+    switch (m) {
+    case Mode::plain: return Form::ohne;
+    case Mode::obstacle: return Form::hindernis;
+    case Mode::periodic: return Form::periodisch;
+    case Mode::convergence: return Form::konvergenz;
+    case Mode::distance: return Form::distanz;
+    }
+    return Form::ohne;
+}
+
+bool run(const Options& o, Writer& wr) {
+    Welt w;
+    Arm arm;
+    aufbau(w, arm, o);
+    long schritte = o.records * o.every;
+    double dt = w.zeit / static_cast<double>(schritte);
+    double tmax = static_cast<double>(schritte) * dt;
+    double grad[maxlinks];
+
+    // A periodic motion is recorded once it has settled onto its loop. An
+    // arm that cannot follow the loop closely (one link, say) has a large
+    // cost; it is then scaled down so that its largest value over the last
+    // settling period stays within the strip.
+    double kostenskala = 1;
+    if (w.periodisch) {
+        double h = w.zeit / 1000, groesste = 0;
+        for (int s = 0; s < 3 * 1000; s++) {
+            schritt(w, arm, s * h, h);
+            if (s >= 2 * 1000)
+                groesste = std::max(groesste, kosten(w, arm, schleifenziel(w, (s + 1) * h), grad));
+        }
+        if (groesste > maxkosten) kostenskala = maxkosten / groesste;
+    }
+
+    if (!writehead(wr, formof(o.mode), w.links + 1, w.ecken,
+                   static_cast<int32_t>(o.every), dt, tmax))
+        return false;
+    for (int k = 0; k < w.ecken; k++)
+        writehindpoint(wr, kurz(w.hind[k].x), kurz(w.hind[k].y), 1);
+    Ausgabe a;
+    fuelle(w, arm, a);
+    writestart(wr, a.winkel, w.links, a.ort, w.links + 1);
+
+    // Each record is the state after its steps; the start configuration is
+    // the state before the first.
+    double t = 0;
+    for (long k = 0; k < o.records && !wr.failed; k++) {
+        double update = 0;
+        for (long s = 0; s < o.every; s++, t += dt) update = schritt(w, arm, t, dt);
+        Vec ziel = w.periodisch ? schleifenziel(w, t) : w.ziel;
+        double c = kosten(w, arm, ziel, grad);
+        double mass = 0;
+        if (o.mode == Mode::convergence) mass = kurz(update / dt);
+        if (o.mode == Mode::distance) mass = kurz(armabstand(w, arm));
+        fuelle(w, arm, a);
+        writerecord(wr, a.ort, w.links + 1, a.winkel, w.links, kurz(kostenskala * c),
+                    formhatmass(formof(o.mode)) ? &mass : nullptr);
+    }
+    return writeclose(wr);
+}
+
+void usage(FILE* f) {
+    std::fputs(
+        "Aufruf: armplot-gen [Optionen] --output DATEI\n"
+        "Berechnet die Bewegung eines ebenen Roboterarms an einem Hindernis\n"
+        "vorbei und schreibt sie als Trajektoriendatei.\n\n"
+        "  --mode MODUS    plain, obstacle, periodic, convergence, distance\n"
+        "                  (Vorgabe: obstacle)\n"
+        "  --links N       Glieder des Arms, 1 bis 49 (Vorgabe: 4)\n"
+        "  --records N     Datensätze, mindestens 1 (Vorgabe: 300)\n"
+        "  --every N       Zeitschritte je Datensatz, tjmp (Vorgabe: 1)\n"
+        "  --seed N        Startwert der Zufallsstörung (Vorgabe: 1)\n"
+        "  --output DATEI  Zieldatei, '-' für die Standardausgabe\n"
+        "  --help          diese Hilfe\n",
+        f);
+}
+
+bool number(const char* s, long lo, long hi, long& out) {
+    const char* end = s + std::strlen(s);
+    auto r = std::from_chars(s, end, out);
+    return r.ec == std::errc() && r.ptr == end && out >= lo && out <= hi;
+}
+
+// 0 ok, 1 help shown, 2 error
+int parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; i++) {
+        const char* a = argv[i];
+        if (std::strcmp(a, "--help") == 0) return 1;
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "armplot-gen: %s ohne Wert\n", a);
+            return 2;
+        }
+        const char* v = argv[++i];
+        long n = 0;
+        if (std::strcmp(a, "--mode") == 0) {
+            static const char* names[] = {"plain", "obstacle", "periodic",
+                                          "convergence", "distance"};
+            int m = 0;
+            while (m < 5 && std::strcmp(v, names[m]) != 0) m++;
+            if (m == 5) {
+                std::fprintf(stderr, "armplot-gen: unbekannter Modus %s\n", v);
+                return 2;
+            }
+            o.mode = static_cast<Mode>(m);
+        } else if (std::strcmp(a, "--links") == 0 && number(v, 1, maxlinks, n)) {
+            o.links = static_cast<int>(n);
+        } else if (std::strcmp(a, "--records") == 0 && number(v, 1, 1L << 40, n)) {
+            o.records = n;
+        } else if (std::strcmp(a, "--every") == 0 && number(v, 1, 1000000, n)) {
+            o.every = n;
+        } else if (std::strcmp(a, "--seed") == 0 && number(v, 0, 1L << 62, n)) {
+            o.seed = static_cast<uint64_t>(n);
+        } else if (std::strcmp(a, "--output") == 0) {
+            o.output = v;
+        } else {
+            std::fprintf(stderr, "armplot-gen: ungültige Angabe %s %s\n", a, v);
+            return 2;
+        }
+    }
+    if (!o.output) {
+        std::fprintf(stderr, "armplot-gen: --output fehlt\n");
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    int p = parse(argc, argv, o);
+    if (p == 1) {
+        usage(stdout);
+        return 0;
+    }
+    if (p == 2) {
+        usage(stderr);
+        return 2;
+    }
+    bool tostdout = std::strcmp(o.output, "-") == 0;
+    FILE* f = tostdout ? stdout : std::fopen(o.output, "wb");
+    if (!f) {
+        std::fprintf(stderr, "armplot-gen: %s kann nicht geschrieben werden\n",
+                     o.output);
+        return 1;
+    }
+    Writer wr;
+    writeopen(wr, f);
+    bool ok = run(o, wr);
+    if (!tostdout && std::fclose(f) != 0) ok = false;
+    if (!ok) {
+        std::fprintf(stderr, "armplot-gen: %s: %s\n", o.output,
+                     wr.failed ? wr.fehler : "Schreiben fehlgeschlagen");
+        return 1;
+    }
+    return 0;
+}
