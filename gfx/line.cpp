@@ -70,6 +70,18 @@ void clipline(const Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2, L
     run.errstep = 2 * c.dminor;
     run.wrap = 2 * c.n;
 
+    // Both ends on screen, as for most lines of a picture: every step is
+    // visible and the run starts at the first end with the error term n
+    // (what the general case below gives for lo = 0), without a division.
+    if (onscreen(s, x1, y1) && onscreen(s, x2, y2)) {
+        run.wrap = c.n > 0 ? 2 * c.n : 1;
+        run.major = static_cast<int32_t>(c.a0);
+        run.minor = static_cast<int32_t>(c.b0);
+        run.err = c.n > 0 ? c.n : 0;
+        run.count = static_cast<int32_t>(c.n + 1);
+        return;
+    }
+
     // Steps whose major coordinate is on screen.
     int64_t lo = max64(0, -c.a0);
     int64_t hi = min64(c.n, c.amax - 1 - c.a0);
@@ -99,20 +111,25 @@ void clipline(const Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2, L
     run.count = static_cast<int32_t>(hi - lo + 1);
 }
 
-// Callers must clip: every pixel of the run must be on screen.
+// Callers must clip: every pixel of the run must be on screen. Walks an
+// index through the framebuffer: one step along the major axis per pixel,
+// one along the minor axis when the error term wraps.
 static void drawrun(Screen& s, const Linerun& run, uint8_t colour) {
-    int32_t a = run.major, b = run.minor;
+    if (run.count <= 0)
+        return;
+    int32_t x = run.xmajor ? run.major : run.minor;
+    int32_t y = run.xmajor ? run.minor : run.major;
+    int32_t majorstep = run.xmajor ? 1 : s.width;
+    int32_t minorstep = run.minorstep * (run.xmajor ? s.width : 1);
+    int32_t at = y * s.width + x;
     int64_t err = run.err;
     for (int32_t i = 0; i < run.count; ++i) {
-        if (run.xmajor)
-            plot(s, a, b, colour);
-        else
-            plot(s, b, a, colour);
-        ++a;
+        s.pix[at] = colour;
+        at += majorstep;
         err += run.errstep;
         if (err >= run.wrap) {
             err -= run.wrap;
-            b += run.minorstep;
+            at += minorstep;
         }
     }
 }

@@ -65,13 +65,26 @@ void pollkey(Run& r) {
         setwait(r, p.gchar);
 }
 
+// Whether two arms have the same screen points. Painting an arm over in
+// colbkg and then drawing one with the same points sets the same pixels
+// twice, so the painting over can be left out: in a file of many records
+// the arm mostly stays on the same pixels from one record to the next.
+bool samescreenarm(const Run& r, const double (*a)[2], const double (*b)[2]) {
+    for (int i = 0; i < r.tr->anz; ++i) {
+        Pt p = screenpoint(r.sc, a[i][0], a[i][1]);
+        Pt q = screenpoint(r.sc, b[i][0], b[i][1]);
+        if (p.x != q.x || p.y != q.y) return false;
+    }
+    return true;
+}
+
 void drawrecordarm(Run& r) {
     Traj& tr = *r.tr;
     Play& p = r.pl;
     Screen& s = r.dev->scr;
     if (p.wegv == 0) {
         setcolor(s, r.c.colbkg);
-        drawarm(r, tr.ortalt);
+        if (!samescreenarm(r, tr.ortalt, tr.ort)) drawarm(r, tr.ortalt);
         setcolor(s, r.c.colsys);
         drawarm(r, tr.ort);
     } else if (static_cast<int64_t>(p.nt) % p.wegv == 0) {

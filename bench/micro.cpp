@@ -1,0 +1,171 @@
+// Micro-benchmarks of the reader and the drawing core: readrecord of the
+// viewer's reader against the stdio reference reader on records of 3, 10
+// and 50 points; line drawing for short, long, clipped and far off-screen
+// lines; outtextxy. Each line case reports its visible pixels ("px"), so
+// that the cost per visible pixel can be compared across the cases.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "bench/fscanf_reader.h"
+#include "gfx/raster.h"
+#include "gfx/screen.h"
+#include "trajectory/traj.h"
+
+namespace {
+
+constexpr int RECORDS = 4000;
+
+// Values of six significant digits, as a computation prints them.
+double nextvalue(uint64_t& state) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    double u = double(state >> 11) / double(1ull << 53);
+    return (u - 0.3) * 7.0;
+}
+
+// A file of RECORDS records of n points ("mit_Hindernis", no obstacle
+// points), written once per point count into the temporary directory.
+std::string recordfile(int n) {
+    const char* dir = std::getenv("TMPDIR");
+    std::string name = std::string(dir && *dir ? dir : "/tmp") + "/armplot-bench-" +
+                       std::to_string(getpid()) + "-" + std::to_string(n) + ".dat";
+    FILE* f = std::fopen(name.c_str(), "w");
+    if (!f) std::abort();
+    std::fprintf(f, "mit_Hindernis\n0\n%d 1 0.01 %d\n", n, RECORDS / 100);
+    uint64_t st = 12345;
+    for (int i = 0; i < n - 1; ++i) std::fprintf(f, "%.6g ", nextvalue(st));
+    for (int i = 0; i < 2 * n; ++i) std::fprintf(f, "%.6g ", nextvalue(st));
+    std::fputc('\n', f);
+    for (int r = 0; r < RECORDS; ++r) {
+        for (int i = 0; i < 2 * n + (n - 1) + 1; ++i)
+            std::fprintf(f, i ? " %.6g" : "%.6g", nextvalue(st));
+        std::fputc('\n', f);
+    }
+    std::fclose(f);
+    return name;
+}
+
+long long filesize(const std::string& name) {
+    FILE* f = std::fopen(name.c_str(), "rb");
+    std::fseek(f, 0, SEEK_END);
+    long long n = std::ftell(f);
+    std::fclose(f);
+    return n;
+}
+
+void BM_readrecord(benchmark::State& state) {
+    int n = int(state.range(0));
+    std::string name = recordfile(n);
+    static Traj tr;
+    if (opendat(tr, name.c_str()) != OpenResult::ok || readhead(tr) != HeadResult::ok) {
+        state.SkipWithError("cannot read the record file");
+        return;
+    }
+    readhind(tr);
+    readstart(tr);
+    markpos(tr);
+    for (auto _ : state) {
+        if (!readrecord(tr)) {
+            restorepos(tr);
+            readrecord(tr);
+        }
+        benchmark::DoNotOptimize(tr.kosten);
+    }
+    closedat(tr);
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * filesize(name) / RECORDS);
+    std::remove(name.c_str());
+}
+
+void BM_fscanf_readrecord(benchmark::State& state) {
+    int n = int(state.range(0));
+    std::string name = recordfile(n);
+    static Fstraj tr;
+    if (fs_opendat(tr, name.c_str()) != Fsresult::ok || fs_readhead(tr) != Fsresult::ok) {
+        state.SkipWithError("cannot read the record file");
+        return;
+    }
+    fs_readhind(tr);
+    fs_readstart(tr);
+    fs_markpos(tr);
+    for (auto _ : state) {
+        if (!fs_readrecord(tr)) {
+            fs_restorepos(tr);
+            fs_readrecord(tr);
+        }
+        benchmark::DoNotOptimize(tr.kosten);
+    }
+    fs_closedat(tr);
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * filesize(name) / RECORDS);
+    std::remove(name.c_str());
+}
+
+BENCHMARK(BM_readrecord)->Arg(3)->Arg(10)->Arg(50);
+BENCHMARK(BM_fscanf_readrecord)->Arg(3)->Arg(10)->Arg(50);
+
+Screen& benchscreen() {
+    static Screen s;
+    static bool ready = false;
+    if (!ready) {
+        screen_init(s, 1024, 768);
+        ready = true;
+    }
+    return s;
+}
+
+struct Linecase {
+    const char* name;
+    int16_t x1, y1, x2, y2;
+};
+
+// The clipped and the far crossing lines lie on the screen diagonal
+// extended beyond both corners, so they show the same 1024 pixels as the
+// long line while being 9 and 64 times as long.
+const Linecase linecases[] = {
+    {"short", 500, 400, 507, 403},
+    {"long", 0, 0, 1023, 767},
+    {"clipped", -4 * 1023, -4 * 767, 5 * 1023, 5 * 767},
+    {"far_crossing", -32 * 1023, -32 * 767, 32 * 1023, 32 * 767},
+    {"far_off", -30000, -30000, 30000, -20000},
+    {"far_off_steep", 32000, -32000, 31000, 32000},
+};
+
+void BM_line(benchmark::State& state) {
+    const Linecase& c = linecases[state.range(0)];
+    Screen& s = benchscreen();
+    Linerun run;
+    clipline(s, c.x1, c.y1, c.x2, c.y2, run);
+    int16_t colour = 1;
+    for (auto _ : state) {
+        setcolor(s, colour);
+        line(s, c.x1, c.y1, c.x2, c.y2);
+        colour = int16_t(colour % 15 + 1);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(c.name);
+    state.counters["px"] = run.count;
+    state.counters["px/s"] =
+        benchmark::Counter(double(run.count) * double(state.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_line)->DenseRange(0, int(std::size(linecases)) - 1);
+
+void BM_outtextxy(benchmark::State& state) {
+    Screen& s = benchscreen();
+    setcolor(s, 14);
+    const char* text = "Gelenkwinkel in Grad (°), Kosten und Distanz";
+    for (auto _ : state) {
+        outtextxy(s, 10, 700, text);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 45);  // characters
+}
+BENCHMARK(BM_outtextxy);
+
+}  // namespace
+
+BENCHMARK_MAIN();

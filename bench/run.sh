@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Runs every benchmark of armplot in one go and writes the figures: the
+# micro-benchmarks (reader, lines, text), whole-file reading with the
+# viewer's reader against the stdio fscanf reference, whole headless
+# playbacks of armplot1 on files of about 1 MB, 100 MB and 1 GB (with and
+# without a snapshot), the Python peer making its picture, and the start-up
+# time on the example files. The runs of one size alternate between the
+# programs, so that all ratios come from side-by-side measurements.
+#
+# Usage: bench/run.sh [BUILD_DIR]          (default: build-bench)
+#   BENCH_REPS=N      repetitions of the 1 MB and 100 MB runs (default 5)
+#   BENCH_SKIP_1GB=1  leaves out the 1 GB file
+# Results: BUILD_DIR/bench-results/results.md (and the raw figures, the
+# pictures of armplot1 and of the peer, next to it). The generated files
+# stay in BUILD_DIR/data and are reused by later runs.
+set -euo pipefail
+
+src=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$(realpath -m "${1:-$src/build-bench}")
+reps=${BENCH_REPS:-5}
+py=/usr/bin/python3  # Debian's, with python3-numpy and python3-matplotlib
+data=$build/data
+out=$build/bench-results
+
+need() { command -v "$1" >/dev/null || { echo "run.sh: $1 is missing ($2)" >&2; exit 1; }; }
+need /usr/bin/time "apt-get install time"
+need "$py" "apt-get install python3-numpy python3-matplotlib"
+"$py" -c "import numpy, matplotlib" || { echo "run.sh: numpy/matplotlib missing" >&2; exit 1; }
+
+cmake -S "$src" -B "$build" -DARMPLOT_BENCH=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" --target \
+    armplot1 armplot-gen armplot-fscanf armplot-readall armplot-bench-micro >/dev/null
+
+# ---- data: records of 10 points (9 links) in the distance mode ----
+mkdir -p "$data" "$out"
+declare -A records=([1MB]=3860 [100MB]=386000 [1GB]=3860000)
+sizes=(1MB 100MB)
+[ "${BENCH_SKIP_1GB:-0}" = 1 ] || sizes+=(1GB)
+for size in "${sizes[@]}"; do
+    file=$data/d10-$size.dat
+    if [ ! -s "$file" ]; then
+        echo "generating $file" >&2
+        "$build/armplot-gen" --mode distance --links 9 --records "${records[$size]}" \
+            --every 1 --seed 1 --output "$file.part"
+        mv "$file.part" "$file"
+    fi
+done
+
+raw=$out/raw.tsv
+: >"$raw"
+# timed NAME [VAR=VALUE ...] -- COMMAND ...: one run; appends the name, the
+# wall time in nanoseconds, the peak resident set in kB, the processor time
+# (user and system) in seconds and the last line the command printed.
+timed() {
+    local name=$1 t0 t1 rss cpu last
+    shift
+    local envs=()
+    while [ "$1" != -- ]; do envs+=("$1"); shift; done
+    shift
+    t0=$(date +%s%N)
+    env "${envs[@]}" /usr/bin/time -v -o "$out/time.txt" "$@" >"$out/stdout.txt" 2>"$out/stderr.txt" || {
+        echo "run.sh: $name failed:" >&2
+        cat "$out/stderr.txt" >&2
+        exit 1
+    }
+    t1=$(date +%s%N)
+    rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$out/time.txt")
+    cpu=$(awk -F': ' '/User time|System time/ {s += $2} END {print s}' "$out/time.txt")
+    last=$(tail -n 1 "$out/stdout.txt")
+    printf '%s\t%s\t%s\t%s\t%s\n' "$name" "$((t1 - t0))" "$rss" "$cpu" "$last" >>"$raw"
+}
+
+headless=(ARMPLOT_SCREEN=headless ARMPLOT_KEYS=x)
+oneround() {
+    local size=$1 file=$data/d10-$1.dat
+    timed "fscanf/$size" -- "$build/armplot-fscanf" "$file"
+    timed "readall/$size" -- "$build/armplot-readall" "$file"
+    timed "play/$size" "${headless[@]}" -- "$build/armplot1" "$file"
+    timed "playsnap/$size" "${headless[@]}" "ARMPLOT_SNAPSHOT=$out/armplot1-$size.png" -- \
+        "$build/armplot1" "$file"
+    [ "$size" = 1GB ] || timed "peer/$size" -- "$py" "$src/bench/peer.py" "$file" "$out/peer-$size.png"
+}
+
+echo "whole-process runs" >&2
+for size in "${sizes[@]}"; do
+    n=$reps
+    [ "$size" = 1GB ] && n=1
+    for _ in $(seq "$n"); do oneround "$size"; done
+done
+
+# ---- start-up to the first blocking key read ----
+# An empty key script is used up at the start key: the run ends there.
+echo "start-up" >&2
+startup=$out/startup.tsv
+: >"$startup"
+for f in "$src"/examples/*.dat; do
+    name=$(basename "$f")
+    if command -v hyperfine >/dev/null; then
+        ARMPLOT_SCREEN=headless ARMPLOT_KEYS= hyperfine -N --warmup 5 --runs 50 \
+            --export-json "$out/startup-$name.json" "$build/armplot1 $f" >/dev/null 2>&1
+        "$py" -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][0]; print(sys.argv[2], r["median"], r["mean"], r["max"], "hyperfine", sep="\t")' \
+            "$out/startup-$name.json" "$name" >>"$startup"
+    else
+        ts=()
+        for _ in $(seq 50); do
+            t0=$(date +%s%N)
+            ARMPLOT_SCREEN=headless ARMPLOT_KEYS= "$build/armplot1" "$f"
+            t1=$(date +%s%N)
+            ts+=("$((t1 - t0))")
+        done
+        printf '%s\n' "${ts[@]}" | sort -n | awk -v n="$name" '{a[NR]=$1; s+=$1} END {printf "%s\t%g\t%g\t%g\tdate-loop\n", n, a[int((NR+1)/2)]/1e9, s/NR/1e9, a[NR]/1e9}' >>"$startup"
+    fi
+done
+
+# ---- micro-benchmarks ----
+echo "micro-benchmarks" >&2
+"$build/armplot-bench-micro" --benchmark_min_time=0.3 --benchmark_repetitions=3 \
+    --benchmark_report_aggregates_only=true \
+    --benchmark_out="$out/micro.json" --benchmark_out_format=json >"$out/micro.txt" 2>&1
+
+# ---- the figures ----
+{
+    echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
+    echo "commit: $(git -C "$src" rev-parse --short HEAD 2>/dev/null || echo unknown)"
+    echo "cpu: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cpus"
+    echo "memory: $(free -g | awk '/^Mem:/ {print $2}') GB; kernel $(uname -r)"
+    echo "compiler: $(c++ --version | head -n 1)"
+    echo "python: $("$py" -c 'import sys, numpy, matplotlib; print(sys.version.split()[0], "numpy", numpy.__version__, "matplotlib", matplotlib.__version__)')"
+    echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+} >"$out/machine.txt"
+"$py" "$src/bench/summary.py" "$out" | tee "$out/results.md"

@@ -1,0 +1,159 @@
+#!/usr/bin/python3
+"""Turns the raw figures of bench/run.sh into the result tables (Markdown on
+standard output): reading, whole-process playback, memory, micro-benchmarks
+and start-up, each ratio taken between runs of the same bench/run.sh call,
+and a check of every target.
+
+summary.py OUTDIR  (OUTDIR holds raw.tsv, micro.json, startup.tsv, machine.txt)
+"""
+import json
+import os
+import statistics
+import sys
+
+
+def parse_raw(path):
+    runs = {}
+    with open(path) as f:
+        for line in f:
+            name, ns, rss, cpu, last = line.rstrip("\n").split("\t", 4)
+            runs.setdefault(name, []).append((int(ns) / 1e9, int(rss), last, float(cpu)))
+    return runs
+
+
+def fields(last):
+    """key value pairs of a reader's summary line."""
+    words = last.split()
+    return {words[i]: words[i + 1] for i in range(1, len(words) - 1, 2)}
+
+
+class Figures:
+    def __init__(self, runs):
+        self.runs = runs
+
+    def has(self, name):
+        return name in self.runs
+
+    def wall(self, name):
+        return statistics.median(r[0] for r in self.runs[name])
+
+    def cpu(self, name):
+        return statistics.median(r[3] for r in self.runs[name])
+
+    def rss(self, name):
+        return max(r[1] for r in self.runs[name])
+
+    def n(self, name):
+        return len(self.runs[name])
+
+    def reader(self, name):
+        return fields(self.runs[name][-1][2])
+
+
+def fmt_s(x):
+    return f"{x:.3f}" if x < 10 else f"{x:.1f}"
+
+
+def main():
+    out = sys.argv[1]
+    fig = Figures(parse_raw(os.path.join(out, "raw.tsv")))
+    sizes = [s for s in ("1MB", "100MB", "1GB") if fig.has(f"play/{s}")]
+    targets = []
+
+    print("# Benchmark results\n")
+    with open(os.path.join(out, "machine.txt")) as f:
+        for line in f:
+            print(f"- {line.strip()}")
+    print("\nWall times are medians over the runs shown (n); the programs of one")
+    print("size ran alternately. Files: armplot-gen --mode distance --links 9")
+    print("(records of 10 points), --every 1 --seed 1.\n")
+
+    print("## Reading the whole file (viewer's reader vs. fscanf reference)\n")
+    print("| file | records | fscanf s | armplot reader s | ratio | ratio of CPU s | fscanf MB/s | reader MB/s | same values | n |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---|---:|")
+    for s in sizes:
+        a, b = fig.reader(f"readall/{s}"), fig.reader(f"fscanf/{s}")
+        mb = int(a["bytes"]) / 1e6
+        tf, tr = fig.wall(f"fscanf/{s}"), fig.wall(f"readall/{s}")
+        same = "yes" if a["checksum"] == b["checksum"] and a["records"] == b["records"] else "NO"
+        cr = fig.cpu(f"fscanf/{s}") / max(fig.cpu(f"readall/{s}"), 0.01)
+        print(f"| {s} | {a['records']} | {fmt_s(tf)} | {fmt_s(tr)} | {tf / tr:.1f} | {cr:.1f} | {mb / tf:.0f} | {mb / tr:.0f} | {same} | {fig.n(f'readall/{s}')} |")
+        if s == "100MB":
+            targets.append((f"reader >= 6x fscanf (100 MB, 10 points): {tf / tr:.1f}x", tf / tr >= 6))
+
+    print("\n## Whole headless playback: `ARMPLOT_SCREEN=headless ARMPLOT_KEYS=x armplot1 FILE`\n")
+    print("| file | run | wall s | CPU s | records/s | MB/s | peak RSS kB | fscanf-only s / this | peer s / this | n |")
+    print("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for s in sizes:
+        a = fig.reader(f"readall/{s}")
+        recs, mb = int(a["records"]), int(a["bytes"]) / 1e6
+        tf = fig.wall(f"fscanf/{s}")
+        peer = fig.wall(f"peer/{s}") if fig.has(f"peer/{s}") else None
+        for kind, label in (("play", "no snapshot"), ("playsnap", "PNG snapshot")):
+            name = f"{kind}/{s}"
+            t = fig.wall(name)
+            pr = f"{peer / t:.1f}" if peer else "–"
+            print(f"| {s} | {label} | {fmt_s(t)} | {fig.cpu(name):.2f} | {recs / t:,.0f} | {mb / t:.0f} | {fig.rss(name)} | {tf / t:.1f} | {pr} | {fig.n(name)} |")
+            if s == "100MB":
+                targets.append((f"playback 100 MB ({label}) >= 3x fscanf reading only: {tf / t:.2f}x", tf / t >= 3))
+                targets.append((f"playback 100 MB ({label}) >= 10x peer: {peer / t:.1f}x", peer / t >= 10))
+        if peer:
+            print(f"| {s} | peer (peer.py) | {fmt_s(peer)} | {fig.cpu(f'peer/{s}'):.2f} | {recs / peer:,.0f} | {mb / peer:.0f} | {fig.rss(f'peer/{s}')} | {tf / peer:.1f} | 1.0 | {fig.n(f'peer/{s}')} |")
+
+    print("\n## Peak resident memory (GNU time -v)\n")
+    print("| file | no snapshot kB | PNG snapshot kB |")
+    print("|---|---:|---:|")
+    for s in sizes:
+        print(f"| {s} | {fig.rss(f'play/{s}')} | {fig.rss(f'playsnap/{s}')} |")
+    if "1GB" in sizes:
+        for kind in ("play", "playsnap"):
+            d = fig.rss(f"{kind}/1GB") - fig.rss(f"{kind}/1MB")
+            targets.append((f"peak RSS 1 GB - 1 MB ({kind}): {d} kB", d <= 2048))
+
+    micro = json.load(open(os.path.join(out, "micro.json")))
+    med = {}
+    for b in micro["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            med[b["run_name"]] = b
+    print("\n## Micro-benchmarks (Google Benchmark, medians of 3 repetitions)\n")
+    print("| points per record | readrecord ns | fscanf ns | ratio | readrecord MB/s |")
+    print("|---:|---:|---:|---:|---:|")
+    for n in (3, 10, 50):
+        a, b = med[f"BM_readrecord/{n}"], med[f"BM_fscanf_readrecord/{n}"]
+        print(f"| {n} | {a['real_time']:.0f} | {b['real_time']:.0f} | {b['real_time'] / a['real_time']:.1f} | {a['bytes_per_second'] / 1e6:.0f} |")
+    print("\n| line | visible px | ns | ns per visible px |")
+    print("|---|---:|---:|---:|")
+    names = ["short", "long", "clipped", "far_crossing", "far_off", "far_off_steep"]
+    per_px = {}
+    for i, nm in enumerate(names):
+        b = med[f"BM_line/{i}"]
+        px = b["px"]
+        pp = f"{b['real_time'] / px:.2f}" if px else "–"
+        if px:
+            per_px[nm] = b["real_time"] / px
+        print(f"| {nm} | {px:.0f} | {b['real_time']:.1f} | {pp} |")
+    t = med["BM_outtextxy"]
+    print(f"\nouttextxy, 45 characters: {t['real_time']:.0f} ns ({t['real_time'] / 45:.1f} ns per character)")
+    worst = max(per_px["clipped"], per_px["far_crossing"]) / per_px["long"]
+    far = max(med["BM_line/4"]["real_time"], med["BM_line/5"]["real_time"])
+    targets.append((f"clipped lines cost per visible px within 1.5x of an on-screen line: {worst:.2f}x; "
+                    f"invisible far-off line {far:.0f} ns", worst <= 1.5 and far < 100))
+
+    print("\n## Start-up to the first blocking key read (`ARMPLOT_KEYS=` empty)\n")
+    print("| file | median ms | mean ms | max ms | tool |")
+    print("|---|---:|---:|---:|---|")
+    worst = 0
+    with open(os.path.join(out, "startup.tsv")) as f:
+        for line in f:
+            name, medv, mean, mx, tool = line.split()
+            worst = max(worst, float(medv))
+            print(f"| {name} | {float(medv) * 1e3:.1f} | {float(mean) * 1e3:.1f} | {float(mx) * 1e3:.1f} | {tool} |")
+    targets.append((f"start-up under 20 ms (worst median {worst * 1e3:.1f} ms)", worst < 0.020))
+
+    print("\n## Targets\n")
+    for text, ok in targets:
+        print(f"- {'met' if ok else 'MISSED'}: {text}")
+
+
+if __name__ == "__main__":
+    main()
