@@ -1,7 +1,9 @@
-// What a screen backend provides to the device (device.cpp). Only backend
-// sources include a platform library; the rest of the program sees device.h.
+// What a screen backend provides to the device (device.cpp), and the few
+// device services it calls back. Only backend sources include a platform
+// library; the rest of the program sees device.h.
 #pragma once
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 struct Device;
@@ -15,9 +17,24 @@ struct Device;
 //   framebuffer when a display refresh is due (or always when force is set).
 // win_waitevent: presents, then sleeps until an event arrives or timeout_ms
 //   (-1: no timeout) passes, and handles it as win_pump does.
-// win_settitle: sets the title from d.cfg.program and d.title.
+// win_settitle: sets the title from d.cfg.program and d.title, and from the
+//   record on the screen (d.recinfo, d.recnt, d.rect); win_pump and
+//   win_waitevent bring that part up to date a few times per second.
+// The window's own keys never reach d.kb: Pause sets d.paused (the key that
+// ends the pause is dropped), Print Screen calls screenprint, F11 switches
+// between the window and the full screen.
 bool win_open(Device& d, std::string& why);
 void win_close(Device& d);
 void win_pump(Device& d, bool force);
 void win_waitevent(Device& d, int timeout_ms);
 void win_settitle(Device& d);
+
+// What the device does for the backend (device.cpp).
+// screenprint: writes the screen as a PNG into the current folder, named by
+//   printname, and sounds one bell on standard output; a failure is
+//   reported on standard error.
+// printname: program-file-YYYYMMDD-HHMMSS in local time, without ".png";
+//   the file's base name with characters that are unsafe in file names
+//   replaced by '_'.
+void screenprint(Device& d);
+std::string printname(const std::string& program, const std::string& file, std::time_t when);

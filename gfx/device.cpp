@@ -1,19 +1,104 @@
 // The graphics device: start-up and shut-down of the screen and the console
 // services over the key script and the user's keyboard. Headless, the screen
 // lives only in memory and delays return at once; in a window the backend
-// shows the screen and delivers the keys.
+// shows the screen and delivers the keys. The device also keeps the clock of
+// the recording and takes its frames, and does what the window's own keys
+// ask for (Pause, Print Screen).
 #include "gfx/device.h"
+
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <string_view>
 
 #include "gfx/backend.h"
 #include "gfx/picfile.h"
+#include "gfx/record.h"
 
 namespace {
 
+// Headless, a delay of 0 counts as this much time of the animation, so that
+// a run at full speed plays at about 50 records a second.
+constexpr int64_t HEADLESS_RECORD_MS = 20;
+
 bool windowed(const Device& d) { return d.cfg.kind == ScreenKind::window; }
+
+int64_t steadyms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The time of the animation: headless the sum of the delays; in a window
+// the real time, leaving out waits for a key and pauses.
+int64_t animnow(const Device& d) {
+    if (!windowed(d)) return d.animms;
+    return d.animms + (steadyms() - d.realms);
+}
+
+// Sets the animation to ms from now on; real time that passed before is
+// left out.
+void setclock(Device& d, int64_t ms) {
+    d.animms = ms;
+    d.realms = steadyms();
+}
+
+void sayrecordingoff(const Device& d, const std::string& why) {
+    std::fprintf(stderr, "\nAufnahme %s kann nicht geschrieben werden: %s; es geht ohne Aufnahme weiter\n",
+                 d.cfg.record.c_str(), why.c_str());
+}
+
+void stoprecording(Device& d, const std::string& why) {
+    sayrecordingoff(d, why);
+    rec_drop(d.rec);
+    d.rec = nullptr;
+}
+
+void startrecording(Device& d) {
+    setclock(d, 0);
+    if (d.cfg.record.empty()) return;
+    std::string why;
+    d.rec = rec_open(d.scr, d.cfg.record.c_str(), why);
+    if (d.rec == nullptr) sayrecordingoff(d, why);
+}
+
+void finishrecording(Device& d) {
+    if (d.rec == nullptr) return;
+    std::string why;
+    if (!rec_close(d.rec, d.scr, animnow(d), why))
+        std::fprintf(stderr, "\nAufnahme %s kann nicht abgeschlossen werden: %s\n", d.cfg.record.c_str(),
+                     why.c_str());
+    d.rec = nullptr;
+}
+
+// A frame when one is due.
+void recordtick(Device& d) {
+    if (d.rec == nullptr) return;
+    std::string why;
+    if (!rec_tick(*d.rec, d.scr, animnow(d), why)) stoprecording(d, why);
+}
+
+// The program is about to wait for a key: the picture goes into a frame
+// that stands for a second. Returns the time of the animation after it.
+int64_t keywait(Device& d) {
+    int64_t now = animnow(d);
+    std::string why;
+    bool changed = false;
+    if (d.rec != nullptr && !rec_hold(*d.rec, d.scr, now, changed, why)) stoprecording(d, why);
+    return now + REC_HOLD_MS;
+}
+
+// Holds the program while Pause is in force; the pause is no time of the
+// animation.
+void holdpause(Device& d) {
+    if (!d.paused) return;
+    int64_t at = animnow(d);
+    while (d.paused && !d.closed) win_waitevent(d, -1);
+    d.paused = false;
+    setclock(d, at);
+}
 
 bool scriptleft(const Keyboard& kb) { return kb.next < kb.script.size(); }
 
@@ -61,21 +146,27 @@ bool config_from_env(DeviceConfig& cfg, std::string& why) {
     cfg.keys = keys ? keys : "";
     const char* snap = std::getenv("ARMPLOT_SNAPSHOT");
     cfg.snapshot = snap ? snap : "";
+    const char* rec = std::getenv("ARMPLOT_RECORD");
+    cfg.record = rec ? rec : "";
     return true;
 }
 
 bool initgraph(Device& d, int16_t width, int16_t height, std::string& why) {
     d.kb = Keyboard{};
     d.closed = false;
+    d.paused = false;
+    d.recinfo = false;
     if (!parsekeys(d.cfg.keys, d.kb.script, why)) return false;
     screen_init(d.scr, width, height);
     if (windowed(d) && !win_open(d, why)) return false;
     d.open = true;
+    startrecording(d);
     return true;
 }
 
 void closegraph(Device& d) {
     if (!d.open) return;
+    finishrecording(d);
     if (!d.cfg.snapshot.empty()) {
         std::string why;
         if (!write_picture(d.scr, d.cfg.snapshot.c_str(), why))
@@ -88,7 +179,14 @@ void closegraph(Device& d) {
 
 void settitle(Device& d, const char* filename) {
     d.title = filename;
+    d.recinfo = false;
     if (d.open && windowed(d)) win_settitle(d);
+}
+
+void setrecordinfo(Device& d, int32_t nt, double t) {
+    d.recinfo = true;
+    d.recnt = nt;
+    d.rect = t;
 }
 
 int16_t getch(Device& d) {
@@ -102,14 +200,22 @@ int16_t getch(Device& d) {
     // Keys already waiting are taken without waiting.
     if (scriptvisible(kb)) return takescript(kb);
     if (kb.count > 0) return takebuffer(kb);
-    // A blocking read: the poll count starts anew.
+    // A blocking read: the poll count starts anew. However long it waits,
+    // the animation holds the picture for a second.
     kb.polls = 0;
+    int64_t after = keywait(d);
     if (scriptleft(kb)) {
         if (windowed(d)) win_pump(d, true);
+        setclock(d, after);
         return takescript(kb);
     }
-    if (windowed(d)) return waitforkey(d);
+    if (windowed(d)) {
+        int16_t c = waitforkey(d);
+        setclock(d, after);
+        return c;
+    }
     d.closed = true;  // a used-up script is a keyboard that is gone
+    setclock(d, after);
     return KEY_CLOSED;
 }
 
@@ -119,13 +225,20 @@ int kbhit(Device& d) {
     ++kb.polls;
     if (windowed(d)) {
         win_pump(d, false);
+        holdpause(d);
         if (d.closed) return 1;
     }
     return scriptvisible(kb) || kb.count > 0;
 }
 
 void delay(Device& d, uint16_t ms) {
-    if (!windowed(d) || ms == 0) return;
+    if (windowed(d)) holdpause(d);
+    recordtick(d);
+    if (!windowed(d)) {
+        d.animms += ms != 0 ? ms : HEADLESS_RECORD_MS;
+        return;
+    }
+    if (ms == 0) return;
     using clock = std::chrono::steady_clock;
     auto end = clock::now() + std::chrono::milliseconds(ms);
     while (!d.closed) {
@@ -141,4 +254,39 @@ bool nokeyahead(Device& d) {
     if (d.closed) return true;
     if (kb.second >= 0) return false;
     return !scriptleft(kb) || kb.script[kb.next].at == 0;
+}
+
+std::string printname(const std::string& program, const std::string& file, std::time_t when) {
+    std::string name = program.empty() ? "armplot" : program;
+    size_t slash = file.find_last_of("/\\");
+    std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+    if (!base.empty()) name += "-";
+    // Letters of any script stay; what a shell or another system would read
+    // as something else does not.
+    for (char c : base) {
+        unsigned char u = static_cast<unsigned char>(c);
+        bool unsafe = u < 0x20 || u == 0x7F || std::string_view("/\\:*?\"<>| '`$&;").find(c) != std::string_view::npos;
+        name += unsafe ? '_' : c;
+    }
+    char stamp[32];
+    std::tm tm{};
+    localtime_r(&when, &tm);
+    std::strftime(stamp, sizeof stamp, "-%Y%m%d-%H%M%S", &tm);
+    return name + stamp;
+}
+
+void screenprint(Device& d) {
+    std::string stem = printname(d.cfg.program, d.title, std::time(nullptr));
+    // A second picture in the same second gets a number, so no picture is
+    // lost.
+    std::string name = stem + ".png";
+    struct stat st;
+    for (int n = 2; n < 100 && stat(name.c_str(), &st) == 0; ++n) name = stem + "-" + std::to_string(n) + ".png";
+    std::string why;
+    if (!write_picture(d.scr, name.c_str(), why)) {
+        std::fprintf(stderr, "\nBildschirmfoto %s kann nicht geschrieben werden: %s\n", name.c_str(), why.c_str());
+        return;
+    }
+    std::fputs("\a", stdout);
+    std::fflush(stdout);
 }

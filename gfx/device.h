@@ -14,12 +14,15 @@ constexpr int16_t KEY_CLOSED = -1;
 
 enum class ScreenKind { window, headless };
 
+struct Recording;  // gfx/record.h
+
 // What the start-up needs to know; config_from_env fills it from
-// ARMPLOT_SCREEN, ARMPLOT_KEYS and ARMPLOT_SNAPSHOT.
+// ARMPLOT_SCREEN, ARMPLOT_KEYS, ARMPLOT_SNAPSHOT and ARMPLOT_RECORD.
 struct DeviceConfig {
     ScreenKind kind = ScreenKind::window;
     std::string keys;      // key script, see keys.h
     std::string snapshot;  // written on every closegraph when not empty
+    std::string record;    // animated GIF of the run when not empty
     std::string program;   // program name for the window title
 };
 
@@ -31,22 +34,40 @@ struct Device {
     bool closed = false;  // the keyboard is gone (see KEY_CLOSED)
     void* win = nullptr;  // backend handle of the window backend
     std::string title;    // file shown, for the window title
+    // The record on the screen, for the window title (setrecordinfo).
+    bool recinfo = false;
+    int32_t recnt = 0;
+    double rect = 0;
+    // Pause was pressed in the window: the next key poll or delay holds
+    // until the window's next key.
+    bool paused = false;
+    // The recording, and the clock of the animation: animms at the moment
+    // realms of the steady clock (see device.cpp).
+    Recording* rec = nullptr;
+    int64_t animms = 0;
+    int64_t realms = 0;
 };
 
 // Reads the environment. On a bad value returns false with a message in why.
 bool config_from_env(DeviceConfig& cfg, std::string& why);
 
 // Starts the screen of the given size: parses the key script, opens the
-// backend, clears the screen. Returns false with a German message in why
-// when that cannot be done (bad key script, no display).
+// backend, clears the screen, starts the recording if one is asked for (a
+// file that cannot be written is reported on standard error and the run goes
+// on without). Returns false with a German message in why when the screen
+// cannot be started (bad key script, no display).
 bool initgraph(Device& d, int16_t width, int16_t height, std::string& why);
 
-// Writes the snapshot if one is asked for (a failure is reported on standard
-// error), then closes the backend.
+// Completes the recording and writes the snapshot if they are asked for (a
+// failure is reported on standard error), then closes the backend.
 void closegraph(Device& d);
 
 // Names the file being shown (window title).
 void settitle(Device& d, const char* filename);
+
+// The record on the screen: its number and its time t (window title). Only
+// stores them; the window shows them a few times per second.
+void setrecordinfo(Device& d, int32_t nt, double t);
 
 // Console services: a blocking key read that gives 0 first for an extended
 // key, a test that returns at once without taking the key, and a wait.

@@ -1,10 +1,12 @@
 // The window backend on SDL2: shows the 16-colour framebuffer in a window,
 // enlarged by a whole factor without blurring, and turns the window's key
-// and close events into the device's keyboard. Only this file talks to SDL's
-// video system.
+// and close events into the device's keyboard. The window's own keys (Pause,
+// Print Screen, F11) are taken here and never reach the program. Only this
+// file talks to SDL's video system.
 #include <SDL.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -21,6 +23,9 @@ constexpr uint64_t FRAME_US = 16000;
 // share (1 / PRESENT_SHARE) of its time, so that a slow display (a virtual X
 // server, a remote desktop) hardly slows the playback down.
 constexpr uint64_t PRESENT_SHARE = 20;
+// The record in the title changes at most this often (milliseconds): more
+// cannot be read, and every change costs the window manager work.
+constexpr uint64_t TITLE_MS = 250;
 
 struct SdlWindow {
     SDL_Window* win = nullptr;
@@ -31,6 +36,13 @@ struct SdlWindow {
     uint64_t cost = 0;       // microseconds the last present took
     bool repaint = true;     // the window lost its contents (expose, resize)
     bool uploaded = false;   // the texture holds the picture in shown
+    uint64_t lasttitle = 0;  // SDL_GetTicks64 when the title last changed
+    bool titleinfo = false;  // the record the title shows, if any
+    int32_t titlent = 0;
+    double titlet = 0;
+    // The key that ended a pause: its text and its repeats are dropped
+    // until it is let go.
+    SDL_Scancode swallow = SDL_SCANCODE_UNKNOWN;
     uint32_t argb[16];       // the palette in the texture's format
     uint8_t shown[MAXSCRH * MAXSCRW];  // the framebuffer as last uploaded
 };
@@ -117,8 +129,74 @@ void pushcodes(Keyboard& kb, const int16_t* codes, int n) {
     }
 }
 
+void togglefullscreen(SdlWindow& w) {
+    bool full = (SDL_GetWindowFlags(w.win) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(w.win, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    w.repaint = true;
+}
+
+// Keys that only change others; they do not end a pause.
+bool modifier(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL:
+        case SDLK_LALT: case SDLK_RALT: case SDLK_LGUI: case SDLK_RGUI:
+        case SDLK_MODE: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR: case SDLK_SCROLLLOCK:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Pause, Print Screen and F11 do their work here; true for them.
+bool ownkey(Device& d, SdlWindow& w, const SDL_KeyboardEvent& key) {
+    bool first = key.repeat == 0;
+    switch (key.keysym.sym) {
+        case SDLK_PAUSE:
+            d.paused = true;
+            return true;
+        case SDLK_PRINTSCREEN:
+            if (first) screenprint(d);
+            return true;
+        case SDLK_F11:
+            if (first) togglefullscreen(w);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The first key pressed in a pause ends it and is dropped, together with its
+// text and its repeats until it is let go. True when the key is dropped.
+bool pausekey(Device& d, SdlWindow& w, const SDL_KeyboardEvent& key) {
+    if (modifier(key.keysym.sym)) return false;
+    if (key.keysym.scancode == w.swallow) return true;
+    // Another key: the text of the one that ended the pause came before it.
+    w.swallow = SDL_SCANCODE_UNKNOWN;
+    if (!d.paused) return false;
+    d.paused = false;
+    w.swallow = key.keysym.scancode;
+    return true;
+}
+
+// The window's own keys, as the PC's keyboard handled them below every
+// program. True when the event is used up here.
+bool desktopkey(Device& d, SdlWindow& w, const SDL_Event& ev) {
+    switch (ev.type) {
+        case SDL_TEXTINPUT:
+            return w.swallow != SDL_SCANCODE_UNKNOWN;
+        case SDL_KEYUP:
+            if (ev.key.keysym.scancode == w.swallow) w.swallow = SDL_SCANCODE_UNKNOWN;
+            return false;
+        case SDL_KEYDOWN:
+            return ownkey(d, w, ev.key) || pausekey(d, w, ev.key);
+        default:
+            return false;
+    }
+}
+
 void handle(Device& d, SdlWindow& w, const SDL_Event& ev) {
     int16_t codes[SDLKEYMAX];
+    if (desktopkey(d, w, ev)) return;
     switch (ev.type) {
         case SDL_QUIT:
             d.closed = true;
@@ -179,6 +257,11 @@ std::string filepart(const std::string& path) {
 std::string windowtitle(const Device& d) {
     std::string title = d.cfg.program.empty() ? "armplot" : d.cfg.program;
     if (!d.title.empty()) title += " \u2013 " + filepart(d.title);
+    if (d.recinfo) {
+        char rec[64];
+        std::snprintf(rec, sizeof rec, " \u2013 Datensatz %ld, t = %g", static_cast<long>(d.recnt), d.rect);
+        title += rec;
+    }
     return title;
 }
 
@@ -205,6 +288,22 @@ void puttitle(SDL_Window* win, const std::string& title) {
                 std::setlocale(LC_CTYPE, "en_US.UTF-8");
     SDL_SetWindowTitle(win, utf8 ? title.c_str() : asciititle(title).c_str());
     std::setlocale(LC_CTYPE, before.c_str());
+}
+
+void showtitle(const Device& d, SdlWindow& w) {
+    puttitle(w.win, windowtitle(d));
+    w.titleinfo = d.recinfo;
+    w.titlent = d.recnt;
+    w.titlet = d.rect;
+    w.lasttitle = SDL_GetTicks64();
+}
+
+// Brings the record in the title up to date, at most every TITLE_MS, or at
+// once when the program is about to wait (urgent).
+void retitle(const Device& d, SdlWindow& w, bool urgent) {
+    if (d.recinfo == w.titleinfo && d.recnt == w.titlent && d.rect == w.titlet) return;
+    if (!urgent && SDL_GetTicks64() - w.lasttitle < TITLE_MS) return;
+    showtitle(d, w);
 }
 
 // The size of the desktop where the window opens (centred on the first
@@ -237,7 +336,7 @@ bool makewindow(Device& d, SdlWindow& w, std::string& why) {
         why = nowindow(SDL_GetError());
         return false;
     }
-    puttitle(w.win, windowtitle(d));
+    showtitle(d, w);
     // Not smaller than the picture, where the desktop holds it; on a smaller
     // desktop the window may shrink and shows the picture shrunk.
     if (width * 10 <= dw * 9 && height * 10 <= dh * 9) SDL_SetWindowMinimumSize(w.win, width, height);
@@ -309,6 +408,7 @@ void win_pump(Device& d, bool force) {
     if (!force && now == w.lastpump) return;
     drain(d, w);
     w.lastpump = now;
+    retitle(d, w, false);
     if (force || w.repaint || (dueinrun(w) && changed(d, w))) show(d, w);
 }
 
@@ -317,6 +417,7 @@ void win_waitevent(Device& d, int timeout_ms) {
     SdlWindow& w = state(d);
     uint64_t begin = micros();
     int wait = timeout_ms;
+    retitle(d, w, timeout_ms < 0);
     if (timeout_ms < 0 || w.repaint) {
         // Before a wait of unknown length the picture must be complete.
         if (w.repaint || changed(d, w)) show(d, w);
@@ -341,5 +442,5 @@ void win_waitevent(Device& d, int timeout_ms) {
 
 void win_settitle(Device& d) {
     if (d.win == nullptr) return;
-    puttitle(state(d).win, windowtitle(d));
+    showtitle(d, state(d));
 }

@@ -141,6 +141,7 @@ void handover(Run& r) {
         std::memcpy(tr.winkelalt, tr.winkel, sizeof(double) * (anz - 1));
     }
     p.nt = static_cast<int32_t>(static_cast<uint32_t>(p.nt) + 1u);
+    setrecordinfo(*r.dev, p.nt, p.t);  // the record just drawn, for the window title
     p.t = p.t + p.tjmpdt;
 }
 

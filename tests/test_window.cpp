@@ -1,8 +1,12 @@
 // Tests of the window backend. With SDL: the key translation and the scale as
 // tables, and the window itself on SDL's display-less "dummy" driver (what
-// it shows, which keys it delivers, closing, waiting, the title, refusing to
-// open without a display). Without SDL: that no window can be opened.
+// it shows, which keys it delivers, closing, waiting, the title, the
+// window's own keys, refusing to open without a display). Without SDL: that
+// no window can be opened. Always: the names of Print Screen's pictures.
 #include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -12,11 +16,14 @@
 
 #include "gfx/backend.h"
 #include "gfx/device.h"
+#include "gfx/picfile.h"
+#include "tests/support/runprog.h"
 
 #ifdef ARMPLOT_WINDOW_SDL
 #include <SDL.h>
 
 #include <chrono>
+#include <thread>
 
 #include "gfx/sdlkeys.h"
 
@@ -263,6 +270,153 @@ TEST(DummyWindow, TitleNamesProgramAndFile) {
     EXPECT_STREQ(SDL_GetWindowTitle(win), "armplot1 \u2013 LAUF2.DAT");
 }
 
+TEST(DummyWindow, TitleShowsTheRecordAFewTimesPerSecond) {
+    DummyDevice t;
+    auto& d = t.d;
+    t.open();
+    SDL_Window* win = nullptr;
+    for (Uint32 id = 1; win == nullptr && id < 64; ++id) win = SDL_GetWindowFromID(id);
+    ASSERT_NE(win, nullptr);
+    settitle(*d, "lauf1.dat");
+    d->open = true;
+    setrecordinfo(*d, 120, 2.4);
+    SDL_Delay(260);
+    win_pump(*d, true);
+    EXPECT_STREQ(SDL_GetWindowTitle(win), "armplot1 \u2013 lauf1.dat \u2013 Datensatz 120, t = 2.4");
+    // Records that follow at once wait for the next turn of the title.
+    setrecordinfo(*d, 121, 2.42);
+    SDL_Delay(2);
+    win_pump(*d, true);
+    EXPECT_STREQ(SDL_GetWindowTitle(win), "armplot1 \u2013 lauf1.dat \u2013 Datensatz 120, t = 2.4");
+    SDL_Delay(260);
+    win_pump(*d, true);
+    EXPECT_STREQ(SDL_GetWindowTitle(win), "armplot1 \u2013 lauf1.dat \u2013 Datensatz 121, t = 2.42");
+    // Before the program waits for a key the title is brought up to date.
+    setrecordinfo(*d, 122, 2.44);
+    SDL_Event ev{};
+    ev.type = SDL_USEREVENT;
+    t.push(ev);
+    win_waitevent(*d, -1);
+    EXPECT_STREQ(SDL_GetWindowTitle(win), "armplot1 \u2013 lauf1.dat \u2013 Datensatz 122, t = 2.44");
+    // A new file begins without a record.
+    settitle(*d, "lauf2.dat");
+    EXPECT_STREQ(SDL_GetWindowTitle(win), "armplot1 \u2013 lauf2.dat");
+    d->open = false;
+}
+
+std::vector<std::string> filesin(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* dp = opendir(dir.c_str());
+    for (dirent* e; dp != nullptr && (e = readdir(dp)) != nullptr;)
+        if (e->d_name[0] != '.') names.push_back(e->d_name);
+    if (dp != nullptr) closedir(dp);
+    return names;
+}
+
+// A key press as the X server sends it: the key, its text, its release.
+void presskey(DummyDevice& t, SDL_Keycode sym, const char* text) {
+    t.push(keyevent(sym));
+    if (text != nullptr) t.push(textevent(text));
+    t.push(keyevent(sym, KMOD_NONE, SDL_KEYUP));
+}
+
+TEST(DummyWindow, WindowKeysNeverReachTheProgram) {
+    DummyDevice t;
+    auto& d = t.d;
+    t.open();
+    win_pump(*d, true);
+    d->kb = Keyboard{};
+    // F11 twice: full screen and back; Pause, then 'x' ends the pause and
+    // is dropped with its text; then 'q' is a key of the program again.
+    presskey(t, SDLK_F11, nullptr);
+    presskey(t, SDLK_F11, nullptr);
+    presskey(t, SDLK_PAUSE, nullptr);
+    win_pump(*d, true);
+    EXPECT_TRUE(d->paused);
+    t.push(keyevent(SDLK_LSHIFT));  // a modifier alone does not end it
+    win_pump(*d, true);
+    EXPECT_TRUE(d->paused);
+    t.push(keyevent(SDLK_x));
+    t.push(keyevent(SDLK_x, KMOD_NONE, SDL_KEYDOWN, 1));  // held: its repeat
+    t.push(textevent("x"));
+    t.push(textevent("x"));
+    t.push(keyevent(SDLK_x, KMOD_NONE, SDL_KEYUP));
+    presskey(t, SDLK_q, "q");
+    win_pump(*d, true);
+    EXPECT_FALSE(d->paused);
+    std::vector<int16_t> got(d->kb.buf + d->kb.head, d->kb.buf + d->kb.head + d->kb.count);
+    EXPECT_EQ(got, (std::vector<int16_t>{'q'}));
+    // Not left in the full screen.
+    SDL_Window* win = nullptr;
+    for (Uint32 id = 1; win == nullptr && id < 64; ++id) win = SDL_GetWindowFromID(id);
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN, 0u);
+}
+
+TEST(DummyWindow, PauseHoldsTheNextKeyPollUntilAKey) {
+    DummyDevice t;
+    auto& d = t.d;
+    t.open();
+    win_pump(*d, true);
+    d->kb = Keyboard{};
+    presskey(t, SDLK_PAUSE, nullptr);
+    win_pump(*d, true);
+    ASSERT_TRUE(d->paused);
+    SDL_Delay(2);  // so that the poll asks SDL again
+    auto start = std::chrono::steady_clock::now();
+    std::thread typist([&t] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        presskey(t, SDLK_c, "c");
+    });
+    int hit = kbhit(*d);
+    double held = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    typist.join();
+    EXPECT_GE(held, 0.25);
+    EXPECT_EQ(hit, 0);  // the key that ended the pause is not the program's
+    EXPECT_FALSE(d->paused);
+    // Closing the window ends a pause too.
+    presskey(t, SDLK_PAUSE, nullptr);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    t.push(quit);
+    SDL_Delay(2);
+    EXPECT_EQ(kbhit(*d), 1);
+    EXPECT_TRUE(d->closed);
+}
+
+TEST(DummyWindow, PrintScreenWritesThePictureAndRingsOnce) {
+    DummyDevice t;
+    auto& d = t.d;
+    for (int i = 0; i < 640 * 480; ++i) d->scr.pix[i] = static_cast<uint8_t>(i % 7);
+    d->title = "mein lauf?.dat";
+    t.open();
+    win_pump(*d, true);
+    std::string dir = tempdir();
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    testing::internal::CaptureStdout();
+    presskey(t, SDLK_PRINTSCREEN, nullptr);
+    win_pump(*d, true);
+    std::string bells = testing::internal::GetCapturedStdout();
+    presskey(t, SDLK_PRINTSCREEN, nullptr);  // in the same second: a second file
+    testing::internal::CaptureStdout();
+    win_pump(*d, true);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(chdir(here), 0);
+    EXPECT_EQ(bells, "\a");
+    EXPECT_EQ(d->kb.count, 0);
+    std::vector<std::string> names = filesin(dir);
+    ASSERT_EQ(names.size(), 2u);
+    std::string want;
+    std::string why;
+    ASSERT_TRUE(write_picture(d->scr, (dir + "/soll.png").c_str(), why)) << why;
+    for (const std::string& n : names) {
+        EXPECT_EQ(n.rfind("armplot1-mein_lauf_.dat-20", 0), 0u) << n;
+        EXPECT_EQ(readfile(dir + "/" + n), readfile(dir + "/soll.png")) << n;
+    }
+}
+
 TEST(DummyWindow, WithoutADisplayOpeningFailsWithTheReason) {
     DummyDevice t;
     auto& d = t.d;
@@ -294,3 +448,27 @@ TEST(WindowNone, OpeningFailsAndSaysTheProgramHasNoWindow) {
 }
 
 #endif
+
+TEST(PrintName, ProgramFileAndLocalTime) {
+    std::tm tm{};
+    tm.tm_year = 2026 - 1900;
+    tm.tm_mon = 11;
+    tm.tm_mday = 22;
+    tm.tm_hour = 17;
+    tm.tm_min = 45;
+    tm.tm_sec = 1;
+    tm.tm_isdst = -1;
+    std::time_t when = std::mktime(&tm);
+    struct Case {
+        const char* file;
+        const char* name;
+    } cases[] = {
+        {"lauf1.dat", "armplot1-lauf1.dat-20261222-174501"},
+        {"/daten/versuch 3/lauf1.dat", "armplot1-lauf1.dat-20261222-174501"},
+        {"C:\\ROBOT\\LAUF2.DAT", "armplot1-LAUF2.DAT-20261222-174501"},
+        {"a b*c?d\"e<f>g|h:i$j.dat", "armplot1-a_b_c_d_e_f_g_h_i_j.dat-20261222-174501"},
+        {"l\xC3\xA4uf.dat", "armplot1-l\xC3\xA4uf.dat-20261222-174501"},
+        {"", "armplot1-20261222-174501"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(printname("armplot1", c.file, when), c.name) << c.file;
+}

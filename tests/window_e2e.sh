@@ -160,7 +160,8 @@ window_size() { xwininfo -id "$wid" 2>/dev/null | awk '/Width:/ { w = $2 } /Heig
 
 # A run that ends at the final key: the window shows the headless picture at
 # the given scale, the snapshot of the window run is the headless one, and
-# the title names program and file.  PROG SCALE SIZE CASE
+# the title names program, file and the last record with its time.
+# PROG SCALE SIZE CASE
 picture_case() {
     local prog=$1 k=$2 size=$3 name=$4
     headless "$prog" "$work/kurz.dat" "x q" "$work/$name.h.bmp" || { fail "$name: headless run"; return; }
@@ -178,7 +179,7 @@ picture_case() {
         local title
         title=$(xprop -id "$wid" _NET_WM_NAME 2>/dev/null)
         case "$title" in
-            *"\"$prog – kurz.dat\"") pass "$name: title $title" ;;
+            *"\"$prog – kurz.dat – Datensatz 2, t = 0.1\"") pass "$name: title $title" ;;
             *) fail "$name: title is $title" ;;
         esac
     fi
@@ -221,6 +222,80 @@ if start_window armplot1 "$work/kurz.dat" "" "$work/ext.w.bmp"; then
         fail "Up/F1: exit status $rc, or the snapshot differs from the headless one"
 else
     fail "Up/F1: no window appeared"
+fi
+
+# The window's own keys. Pause in the middle of a playback (300 records at
+# 24 ms) holds it; the key that ends the pause (q) is not the program's, so
+# the playback goes on to its end, as the headless run without any q.
+headless armplot1 "$work/lang.dat" "2 x" "$work/pause.h.bmp"
+rgb_of "$work/pause.h.bmp" 1 "$work/pause.h.rgb"
+if start_window armplot1 "$work/lang.dat" "2" "$work/pause.w.bmp"; then
+    type_keys Pause
+    sleep 0.4
+    screenshot "$work/pause.a"
+    sleep 1
+    screenshot "$work/pause.b"
+    if cmp -s "$work/pause.a.rgb" "$work/pause.b.rgb" && ! cmp -s "$work/pause.a.rgb" "$work/pause.h.rgb"; then
+        pass "Pause holds the playback in the middle"
+    else
+        fail "Pause: the picture moved during the pause, or the playback had ended (see $work/pause.a.png, pause.b.png)"
+    fi
+    type_keys q
+    # The rest of the 300 records at 24 ms each: up to 10 s.
+    { window_shows "$work/pause.h.rgb" "$work/pause.c" || window_shows "$work/pause.h.rgb" "$work/pause.c"; } && pass "the key after Pause goes on with the playback and is not passed on" ||
+        fail "after Pause: the playback did not go on to its end (see $work/pause.c.png)"
+    type_keys x
+    wait_exit
+    [ "$rc" -eq 0 ] && cmp -s "$work/pause.w.bmp" "$work/pause.h.bmp" && pass "Pause: status 0, snapshot as headless" ||
+        fail "Pause: exit status $rc, or the snapshot differs from the headless one"
+else
+    fail "Pause: no window appeared"
+fi
+
+# Print Screen at the final key writes the picture as a PNG into the current
+# folder, named after program, file and time, and rings once; the program
+# does not see the key. The recording of the same run: its last frame is the
+# snapshot, and each key wait counts one second however long it took.
+mkdir -p "$work/print"
+headless armplot1 "$work/kurz.dat" "x q" "$work/print.h.bmp"
+rgb_of "$work/print.h.bmp" 1 "$work/print.h.rgb"
+cd "$work/print"
+export ARMPLOT_RECORD="$work/print.gif"
+start_window armplot1 "$work/kurz.dat" "x" "$work/print.w.bmp"
+started=$?
+unset ARMPLOT_RECORD
+cd "$work"
+if [ "$started" -eq 0 ]; then
+    window_shows "$work/print.h.rgb" "$work/print.shot" || fail "Print: the final picture did not show"
+    type_keys Print
+    png=""
+    for _ in $(seq 50); do
+        png=$(ls "$work/print"/armplot1-kurz.dat-2*.png 2>/dev/null | head -n 1)
+        [ -n "$png" ] && break
+        sleep 0.1
+    done
+    if [ -n "$png" ] && convert "$png" -depth 8 "rgb:$work/print.png.rgb" && cmp -s "$work/print.png.rgb" "$work/print.h.rgb"; then
+        pass "Print writes $(basename "$png") with the picture"
+    else
+        fail "Print: no PNG of the picture in $work/print (found '$png')"
+    fi
+    sleep 1.5
+    type_keys q
+    wait_exit
+    bells=$(tr -cd '\a' <"$work/out.txt" | wc -c)
+    [ "$rc" -eq 0 ] && [ "$bells" -eq 1 ] && cmp -s "$work/print.w.bmp" "$work/print.h.bmp" &&
+        pass "Print: one bell, q still ends the program, snapshot as headless" ||
+        fail "Print: exit status $rc, $bells bells, or the snapshot differs from the headless one"
+    frames=$(identify -format '%T\n' "$work/print.gif" 2>/dev/null | wc -l)
+    total=$(identify -format '%T\n' "$work/print.gif" 2>/dev/null | awk '{ s += $1 } END { print s + 0 }')
+    convert "$work/print.gif" -coalesce -delete 0--2 -depth 8 "rgb:$work/print.gif.rgb" 2>/dev/null
+    if cmp -s "$work/print.gif.rgb" "$work/print.h.rgb" && [ "$frames" -ge 2 ] && [ "$total" -ge 200 ] && [ "$total" -le 260 ]; then
+        pass "recording in the window: $frames frames, $total cs, the last frame is the picture"
+    else
+        fail "recording in the window: $frames frames, $total cs (200 to 260 wanted), or the last frame differs"
+    fi
+else
+    fail "Print: no window appeared"
 fi
 
 # q in the middle of a slow playback (150 ms a record) stops it there: the
@@ -303,6 +378,60 @@ if start_x 2400x1800x24; then
 else
     fail "the second X server (2400x1800) did not start"
 fi
+
+# F11 switches to the full screen, the picture enlarged by a whole factor in
+# the middle on black, and back. The full screen is the window manager's to grant, so
+# this runs on an X server of its own with a window manager.
+f11_case() {
+    headless armplot "$work/kurz.dat" "x q" "$work/full.h.bmp"
+    if ! start_window armplot "$work/kurz.dat" "x" "$work/full.w.bmp"; then
+        fail "F11: no window appeared"
+        return
+    fi
+    rgb_of "$work/full.h.bmp" 1 "$work/full.h1.rgb"
+    window_shows "$work/full.h1.rgb" "$work/full.shot" || fail "F11: the final picture did not show"
+    type_keys F11
+    size=""
+    for _ in $(seq 30); do
+        size=$(window_size)
+        [ "$size" = "1280x1024" ] && break
+        sleep 0.1
+    done
+    if [ "$size" = "1280x1024" ]; then
+        convert "$work/full.h.bmp" -sample 200% -background black -gravity center -extent 1280x1024 -depth 8 \
+            "rgb:$work/full.h.rgb"
+        window_shows "$work/full.h.rgb" "$work/full.big" && pass "F11: full screen, the picture twice as large in the middle on black" ||
+            fail "F11: the full screen does not show the picture in the middle (see $work/full.big.png)"
+    else
+        fail "F11: the window is $size, not the full screen 1280x1024"
+    fi
+    type_keys F11
+    for _ in $(seq 30); do
+        size=$(window_size)
+        [ "$size" = "640x480" ] && break
+        sleep 0.1
+    done
+    [ "$size" = "640x480" ] && pass "F11 again: back to the window" || fail "F11 again: the window is $size"
+    type_keys q
+    wait_exit
+    [ "$rc" -eq 0 ] && cmp -s "$work/full.w.bmp" "$work/full.h.bmp" && pass "F11: q still ends the program, snapshot as headless" ||
+        fail "F11: exit status $rc, or the snapshot differs"
+}
+if ! command -v openbox >/dev/null; then
+    echo "note: no window manager (openbox) is installed, F11 is not tested"
+elif start_x 1280x1024x24; then
+    openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+    xpids+=("$!")
+    for _ in $(seq 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+        sleep 0.1
+    done
+    echo "X server on $DISPLAY (1280x1024) with openbox"
+    f11_case
+else
+    fail "the X server for the F11 test did not start"
+fi
+
 
 # Without any display the window cannot open: a German message, status 1.
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ARMPLOT_SCREEN=window \

@@ -7,8 +7,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 builddir=${1:-$here/build}
 shift || true
 
-packages=(cmake g++ make pkg-config libgtest-dev libsdl2-dev libpng-dev
-          xvfb xdotool x11-apps imagemagick python3)
+packages=(cmake g++ make pkg-config libgtest-dev libsdl2-dev libpng-dev libgif-dev
+          xvfb xdotool x11-apps imagemagick python3 openbox)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -42,6 +42,7 @@ ProgResult runprog(const std::string& prog, const std::vector<std::string>& args
         setenv("ARMPLOT_SCREEN", "headless", 1);
         unsetenv("ARMPLOT_KEYS");
         unsetenv("ARMPLOT_SNAPSHOT");
+        unsetenv("ARMPLOT_RECORD");
         for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> argv{const_cast<char*>(path.c_str())};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
