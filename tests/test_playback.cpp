@@ -248,8 +248,14 @@ std::string modefile(const char* keyword) {
     if (!kw.empty()) s += "0.5 2 0\n";
     s += "0\n0 0 1 0\n";
     for (int k = 0; k < 4; ++k) {
-        s += "0 0 1 " + std::to_string(0.1 * k) + " " + std::to_string(0.5 * k) + " " +
-             std::to_string(0.2 + 0.25 * k) + (measure ? " " + std::to_string(0.001 + 0.1 * k) : "") + "\n";
+        char rec[128];
+        std::snprintf(rec, sizeof rec, "0 0 1 %g %g %g", 0.1 * k, 0.5 * k, 0.2 + 0.25 * k);
+        s += rec;
+        if (measure) {
+            std::snprintf(rec, sizeof rec, " %g", 0.001 + 0.1 * k);
+            s += rec;
+        }
+        s += "\n";
     }
     return s;
 }
