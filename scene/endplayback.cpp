@@ -8,8 +8,6 @@
 
 namespace {
 
-int16_t i16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
-
 void closingline(Run& r) {
     Traj& tr = *r.tr;
     setcolor(r.dev->scr, r.c.colbahn);
@@ -22,11 +20,10 @@ void closingline(Run& r) {
 bool replaykey(Run& r) {
     Device& d = *r.dev;
     if (!kbhit(d)) return !nokeyahead(d);
-    int16_t g = getch(d);
+    int16_t g = readkey(d);
     r.pl.gchar = g;
-    if (g == 0) getch(d);
     if (g == KEY_CLOSED || g == 'q') return false;
-    if (g >= '0' && g <= '9') r.wait = static_cast<uint16_t>(r.wf * (g - '0') * (g - '0'));
+    digitkey(r, g);
     return true;
 }
 
@@ -44,8 +41,7 @@ void replay(Run& r) {
         drawarm(r, tr.ort);
         setcolor(s, r.c.colbahn);
         penline(r, tipof(r, tr.ortalt));
-        Pt tip = tipof(r, tr.ort);
-        if (tip.ok()) putpixel(s, i16(tip.x), i16(tip.y), r.c.colsys);
+        tippixel(r, tr.ort);
         if (tr.anz >= 1) std::memcpy(tr.ortalt, tr.ort, sizeof(double) * 2 * tr.anz);
     }
 }

@@ -7,23 +7,6 @@
 
 namespace {
 
-int16_t i16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
-
-bool isdigitkey(int16_t g) { return g >= '0' && g <= '9'; }
-
-// A digit d sets the delay per record to wf * d * d milliseconds.
-void setwait(Run& r, int16_t g) {
-    int d = g - '0';
-    r.wait = static_cast<uint16_t>(r.wf * d * d);
-}
-
-// Reads one key; the second code of an extended key is dropped.
-int16_t readkey(Device& d) {
-    int16_t g = getch(d);
-    if (g == 0) getch(d);
-    return g;
-}
-
 void prereadfirst(Run& r) {
     Traj& tr = *r.tr;
     Play& p = r.pl;
@@ -47,8 +30,8 @@ void startkey(Run& r) {
         p.quit = 1;
     else if (p.gchar == 'c')
         p.wegv = 0;
-    else if (isdigitkey(p.gchar))
-        setwait(r, p.gchar);
+    else
+        digitkey(r, p.gchar);
 }
 
 // At most one key per record: 'q' stops, 'c' toggles keep and erase mode, a
@@ -61,8 +44,8 @@ void pollkey(Run& r) {
         p.quit = 1;
     else if (p.gchar == 'c')
         p.wegv = p.wegv == 0 ? r.weg : 0;
-    else if (isdigitkey(p.gchar))
-        setwait(r, p.gchar);
+    else
+        digitkey(r, p.gchar);
 }
 
 // Whether two arms have the same screen points. Painting an arm over in
@@ -99,8 +82,7 @@ void drawtip(Run& r) {
     Traj& tr = *r.tr;
     setcolor(r.dev->scr, r.c.colbahn);
     penline(r, tipof(r, tr.ortalt));
-    Pt tip = tipof(r, tr.ort);
-    if (tip.ok()) putpixel(r.dev->scr, i16(tip.x), i16(tip.y), r.c.colsys);
+    tippixel(r, tr.ort);
 }
 
 void drawcurves(Run& r) {

@@ -9,8 +9,6 @@
 
 namespace {
 
-int16_t i16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
-
 void text(Screen& s, XY at, const char* str) { outtextxy(s, at.x, at.y, str); }
 
 void axes(Run& r) {
@@ -26,7 +24,7 @@ void axes(Run& r) {
 
 void filename(Run& r) {
     const Layout& l = *r.del->layout;
-    int16_t y = i16(l.namedy * r.grflag - l.namey0);
+    int16_t y = low16(l.namedy * r.grflag - l.namey0);
     outtextxy(r.dev->scr, l.namex, y, basename_of(r.argv[r.argnr]));
 }
 
@@ -65,7 +63,7 @@ void jointlabels(Run& r) {
         r.pl.col = nextcol(r.c, r.pl.col);
         setcolor(s, r.pl.col);
         std::snprintf(label, sizeof label, "%d", nr + 1);
-        outtextxy(s, i16(l.jointx0 + l.jointdx * nr), l.jointy, label);
+        outtextxy(s, low16(l.jointx0 + l.jointdx * nr), l.jointy, label);
     }
 }
 
@@ -88,8 +86,8 @@ void obstacle(Run& r) {
     penmove(r, h);
     for (int i = 0; i < tr.hind; ++i) {
         if (h.ok()) {
-            circle(s, i16(h.x), i16(h.y), 0);
-            putpixel(s, i16(h.x), i16(h.y), r.c.colhind);
+            circle(s, low16(h.x), low16(h.y), 0);
+            putpixel(s, low16(h.x), low16(h.y), r.c.colhind);
         }
         h = screenpoint(r.sc, tr.hindp[i + 1][0], tr.hindp[i + 1][1]);
         if (tr.verb[i] != 0)
@@ -102,13 +100,13 @@ void obstacle(Run& r) {
 }  // namespace
 
 void penmove(Run& r, Pt p) {
-    if (p.ok()) moveto(r.dev->scr, i16(p.x), i16(p.y));
+    if (p.ok()) moveto(r.dev->scr, low16(p.x), low16(p.y));
     r.pl.penok = p.ok();
 }
 
 void penline(Run& r, Pt p) {
     if (p.ok() && r.pl.penok)
-        lineto(r.dev->scr, i16(p.x), i16(p.y));
+        lineto(r.dev->scr, low16(p.x), low16(p.y));
     else
         penmove(r, p);
     r.pl.penok = p.ok();
@@ -116,7 +114,7 @@ void penline(Run& r, Pt p) {
 
 void segment(Run& r, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (x1 == NOPOS || y1 == NOPOS || x2 == NOPOS || y2 == NOPOS) return;
-    line(r.dev->scr, i16(x1), i16(y1), i16(x2), i16(y2));
+    line(r.dev->scr, low16(x1), low16(y1), low16(x2), low16(y2));
 }
 
 void drawarm(Run& r, const double (*P)[2]) {
@@ -132,11 +130,29 @@ Pt tipof(const Run& r, const double (*P)[2]) {
     return screenpoint(r.sc, P[anz - 1][0], P[anz - 1][1]);
 }
 
+void tippixel(Run& r, const double (*P)[2]) {
+    Pt tip = tipof(r, P);
+    if (tip.ok()) putpixel(r.dev->scr, low16(tip.x), low16(tip.y), r.c.colsys);
+}
+
+int16_t readkey(Device& d) {
+    int16_t g = getch(d);
+    if (g == 0) getch(d);
+    return g;
+}
+
+bool digitkey(Run& r, int16_t g) {
+    if (g < '0' || g > '9') return false;
+    int d = g - '0';
+    r.wait = static_cast<uint16_t>(r.wf * d * d);
+    return true;
+}
+
 void drawscene(Run& r) {
     Screen& s = r.dev->scr;
     const Layout& l = *r.del->layout;
     setfillstyle(s, 1, r.c.colbkg);
-    if (r.grflag == 1) bar(s, 0, 0, i16(s.width - 1), i16(s.height - 1));
+    if (r.grflag == 1) bar(s, 0, 0, low16(s.width - 1), low16(s.height - 1));
     axes(r);
     filename(r);
     title(r);

@@ -28,3 +28,13 @@ void segment(Run& r, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 // Screen point of the tip of P, or no position for an arm without points.
 Pt tipof(const Run& r, const double (*P)[2]);
+
+// The pixel at the tip of P in colsys.
+void tippixel(Run& r, const double (*P)[2]);
+
+// Reads one key; the second code of an extended key is dropped.
+int16_t readkey(Device& d);
+
+// A digit key d sets the delay per record to wf * d * d milliseconds;
+// false for any other key.
+bool digitkey(Run& r, int16_t g);

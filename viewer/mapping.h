@@ -31,6 +31,9 @@ extern const double pi2;  // pi * pi, the bound of an angle jump squared
 
 Scales scales_of(const Profile& p);
 
+// A 16-bit coordinate held in 32 bits, as the drawing operations take it.
+inline int16_t low16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
+
 int32_t trunc16(double v);
 Pt screenpoint(const Scales& s, double x, double y);
 int32_t anglerow(const Scales& s, double a);
