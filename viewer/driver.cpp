@@ -117,6 +117,10 @@ int armplot_main(int argc, char** argv, const Deliverable& del) {
     static Device dev;
     static Traj tr;
     static Run r;
+    // A run in the same process (tests, fuzzing) starts from the state a
+    // fresh program has.
+    closedat(tr);
+    tr = Traj{};
     r = Run{};
     r.del = &del;
     r.dev = &dev;
