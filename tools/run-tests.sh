@@ -6,6 +6,9 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here/build"
 ctest --output-on-failure -j"$(nproc)"
 
+# A few seconds of fuzzing per target, from the seed corpus.
+"$here/fuzz/fuzz.sh" --fresh "$here/build-fuzz-short" 5
+
 # The whole suite once more under AddressSanitizer and UBSan. The sanitizers
 # abort the program at the first report, so every test that meets one fails
 # (also one that runs the programs and expects exit status 1). Leaks inside
@@ -22,6 +25,3 @@ ctest --output-on-failure -j"$(nproc)"
     export LIBGL_DRIVERS_PATH="$here/build-asan/no-gl-driver"
     ctest --output-on-failure -j"$(nproc)"
 )
-
-# A few seconds of fuzzing per target, from the seed corpus.
-"$here/fuzz/fuzz.sh" --fresh "$here/build-fuzz-short" 5
