@@ -1,7 +1,10 @@
 // Child processes and temporary files for end-to-end tests.
 #include "tests/support/runprog.h"
+#include "tests/support/guardedrun.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <cstdint>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,10 +32,15 @@ int tmpfd() {
 
 }  // namespace
 
-ProgResult runprog(const std::string& prog, const std::vector<std::string>& args,
-                   const std::vector<std::string>& env) {
+bool canswitchuser() { return geteuid() == 0 && access("/usr/bin/setpriv", X_OK) == 0; }
+
+GuardedResult guardedrun(const std::string& prog, const std::vector<std::string>& args, const Guards& g) {
     int outfd = tmpfd(), errfd = tmpfd();
     std::string path = std::string(ARMPLOT_BIN) + "/" + prog;
+    std::vector<std::string> cmd;
+    if (g.asnobody) cmd = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    cmd.push_back(path);
+    cmd.insert(cmd.end(), args.begin(), args.end());
     pid_t pid = fork();
     if (pid == 0) {
         dup2(outfd, 1);
@@ -43,22 +51,43 @@ ProgResult runprog(const std::string& prog, const std::vector<std::string>& args
         unsetenv("ARMPLOT_KEYS");
         unsetenv("ARMPLOT_SNAPSHOT");
         unsetenv("ARMPLOT_RECORD");
-        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> argv{const_cast<char*>(path.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& e : g.env) putenv(const_cast<char*>(e.c_str()));
+        if (g.maxfilesize >= 0) {
+            // A write beyond the limit then fails with EFBIG instead of
+            // killing the program, as on a full disk.
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit lim{rlim_t(g.maxfilesize), rlim_t(g.maxfilesize)};
+            setrlimit(RLIMIT_FSIZE, &lim);
+        }
+        // The alarm outlives exec: a program that hangs is killed by it.
+        alarm(g.seconds);
+        std::vector<char*> argv;
+        for (std::string& a : cmd) argv.push_back(a.data());
         argv.push_back(nullptr);
-        execv(path.c_str(), argv.data());
+        execv(argv[0], argv.data());
         _exit(127);
     }
     int st = 0;
     waitpid(pid, &st, 0);
-    ProgResult r;
+    GuardedResult r;
     r.out = slurp(outfd);
     r.err = slurp(errfd);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
+    if (WIFSIGNALED(st)) {
+        r.signal = WTERMSIG(st);
+        r.hung = r.signal == SIGALRM;
+    }
     close(outfd);
     close(errfd);
     return r;
+}
+
+ProgResult runprog(const std::string& prog, const std::vector<std::string>& args,
+                   const std::vector<std::string>& env) {
+    Guards g;
+    g.env = env;
+    GuardedResult gr = guardedrun(prog, args, g);
+    return ProgResult{gr.out, gr.err, gr.status};
 }
 
 std::string tempdir() {

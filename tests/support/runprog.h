@@ -11,7 +11,8 @@ struct ProgResult {
 };
 
 // Runs ARMPLOT_BIN/<prog> with args; env entries "NAME=value" are added to
-// the environment (ARMPLOT_SCREEN=headless is always set).
+// the environment (ARMPLOT_SCREEN=headless is always set). A run that hangs
+// is killed after a minute (status -1).
 ProgResult runprog(const std::string& prog, const std::vector<std::string>& args,
                    const std::vector<std::string>& env = {});
 
