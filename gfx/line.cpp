@@ -134,8 +134,20 @@ static void drawrun(Screen& s, const Linerun& run, uint8_t colour) {
     }
 }
 
+// A line's pixels lie in the box of its two ends; its part on screen is
+// what drawing touches.
+static void touchline(Screen& s, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    auto clampto = [](int32_t v, int32_t hi) { return v < 0 ? 0 : (v > hi ? hi : v); };
+    int32_t l = x1 < x2 ? x1 : x2, r = x1 < x2 ? x2 : x1;
+    int32_t t = y1 < y2 ? y1 : y2, b = y1 < y2 ? y2 : y1;
+    touch(s, clampto(l, s.width - 1), clampto(t, s.height - 1), clampto(r, s.width - 1),
+          clampto(b, s.height - 1));
+}
+
 void line(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     Linerun run;
     clipline(s, x1, y1, x2, y2, run);
+    if (run.count <= 0) return;
     drawrun(s, run, static_cast<uint8_t>(s.color));
+    touchline(s, x1, y1, x2, y2);
 }

@@ -10,9 +10,18 @@ inline bool onscreen(const Screen& s, int32_t x, int32_t y) {
     return x >= 0 && y >= 0 && x < s.width && y < s.height;
 }
 
+// Callers must clip: the rectangle must be on screen.
+inline void touch(Screen& s, int32_t l, int32_t t, int32_t r, int32_t b) {
+    if (l < s.touchl) s.touchl = static_cast<int16_t>(l);
+    if (t < s.toucht) s.toucht = static_cast<int16_t>(t);
+    if (r > s.touchr) s.touchr = static_cast<int16_t>(r);
+    if (b > s.touchb) s.touchb = static_cast<int16_t>(b);
+}
+
 // Callers must clip: (x, y) must be on screen.
 inline void plot(Screen& s, int32_t x, int32_t y, uint8_t colour) {
     s.pix[y * s.width + x] = colour;
+    touch(s, x, y, x, y);
 }
 
 // The on-screen part of a line, as a run of steps along its major axis

@@ -149,22 +149,25 @@ bool writepending(Recording& r, int64_t endms, std::string& why) {
 }
 
 // The rectangle in which the screen differs from the pending frame; false
-// when it does not differ at all.
+// when it does not differ at all. Only what drawing touched since the last
+// capture can differ, so only that is compared.
 bool diffrect(const Recording& r, const Screen& s, Rect& d) {
     const int32_t w = r.width;
     d = Rect{w, -1, -1, -1};
-    for (int32_t y = 0; y < r.height; ++y) {
+    const int32_t l = s.touchl, rr = s.touchr;
+    if (rr < l) return false;
+    for (int32_t y = s.toucht; y <= s.touchb; ++y) {
         const uint8_t* a = s.pix + y * w;
         const uint8_t* b = r.pend + y * w;
-        if (std::memcmp(a, b, static_cast<size_t>(w)) == 0) continue;
+        if (std::memcmp(a + l, b + l, static_cast<size_t>(rr - l + 1)) == 0) continue;
         if (d.t < 0) d.t = y;
         d.b = y;
-        for (int32_t x = 0; x < d.l; ++x)
+        for (int32_t x = l; x < d.l; ++x)
             if (a[x] != b[x]) {
                 d.l = x;
                 break;
             }
-        for (int32_t x = w - 1; x > d.r; --x)
+        for (int32_t x = rr; x > d.r; --x)
             if (a[x] != b[x]) {
                 d.r = x;
                 break;
@@ -186,10 +189,13 @@ void copyrect(Recording& r, const Screen& s, const Rect& d) {
 
 // Takes the screen at ms: as a new frame, or into the pending one (merge).
 // The first frame covers the whole picture, since nothing lies under it.
-bool capture(Recording& r, const Screen& s, int64_t ms, bool merge, bool& changed, std::string& why) {
+bool capture(Recording& r, Screen& s, int64_t ms, bool merge, bool& changed, std::string& why) {
     Rect d{0, 0, r.width - 1, r.height - 1};
     changed = !r.pending || diffrect(r, s, d);
-    if (!changed) return true;
+    if (!changed) {
+        untouch(s);
+        return true;
+    }
     if (r.pending && merge) {
         r.pendrect = unite(r.pendrect, d);
     } else {
@@ -199,6 +205,7 @@ bool capture(Recording& r, const Screen& s, int64_t ms, bool merge, bool& change
         r.pending = true;
     }
     copyrect(r, s, d);
+    untouch(s);
     return true;
 }
 
@@ -244,18 +251,18 @@ Recording* rec_open(const Screen& s, const char* path, std::string& why) {
     return r;
 }
 
-bool rec_tick(Recording& r, const Screen& s, int64_t ms, std::string& why) {
+bool rec_tick(Recording& r, Screen& s, int64_t ms, std::string& why) {
     if (r.pending && ms - r.pendms < REC_FRAME_MS) return true;
     bool changed = false;
     return capture(r, s, ms, false, changed, why);
 }
 
-bool rec_hold(Recording& r, const Screen& s, int64_t ms, bool& changed, std::string& why) {
+bool rec_hold(Recording& r, Screen& s, int64_t ms, bool& changed, std::string& why) {
     bool merge = r.pending && ms - r.pendms < REC_FRAME_MS;
     return capture(r, s, ms, merge, changed, why);
 }
 
-bool rec_close(Recording* r, const Screen& s, int64_t ms, std::string& why) {
+bool rec_close(Recording* r, Screen& s, int64_t ms, std::string& why) {
     bool changed = false;
     bool ok = rec_hold(*r, s, ms, changed, why);
     // The last picture stands at least as long as at a key wait.

@@ -25,17 +25,17 @@ Recording* rec_open(const Screen& s, const char* path, std::string& why);
 // The animation has reached ms: takes the screen as a frame when the last
 // one began at least REC_FRAME_MS before and the screen has changed.
 // False with a reason when the file cannot be written any more.
-bool rec_tick(Recording& r, const Screen& s, int64_t ms, std::string& why);
+bool rec_tick(Recording& r, Screen& s, int64_t ms, std::string& why);
 
 // The program waits for a key at ms: the screen must be in a frame. A frame
 // begun less than REC_FRAME_MS before takes the changes instead of a new
 // one. changed tells whether the screen differed from the last frame.
-bool rec_hold(Recording& r, const Screen& s, int64_t ms, bool& changed, std::string& why);
+bool rec_hold(Recording& r, Screen& s, int64_t ms, bool& changed, std::string& why);
 
 // Ends the animation at ms: a screen changed since the last frame gets a
 // last frame that stands for REC_HOLD_MS, as at a key wait; then the file
 // is completed and closed, and r is freed whatever the outcome.
-bool rec_close(Recording* r, const Screen& s, int64_t ms, std::string& why);
+bool rec_close(Recording* r, Screen& s, int64_t ms, std::string& why);
 
 // Frees r without completing anything more; the file keeps the frames
 // written so far.

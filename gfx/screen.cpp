@@ -57,6 +57,7 @@ void setfillstyle(Screen& s, int16_t pattern, int16_t colour) {
 
 // Callers must clip: 0 <= l <= r < width, 0 <= t <= b < height.
 static void fillrect(Screen& s, int32_t l, int32_t t, int32_t r, int32_t b, uint8_t colour) {
+    touch(s, l, t, r, b);
     for (int32_t y = t; y <= b; ++y)
         std::memset(&s.pix[y * s.width + l], colour, static_cast<size_t>(r - l + 1));
 }
@@ -128,5 +129,13 @@ void circle(Screen& s, int16_t x, int16_t y, int16_t r) {
 
 void cleardevice(Screen& s) {
     std::memset(s.pix, 0, sizeof s.pix);
+    if (s.width > 0 && s.height > 0) touch(s, 0, 0, s.width - 1, s.height - 1);
     moveto(s, 0, 0);
+}
+
+void untouch(Screen& s) {
+    s.touchl = MAXSCRW;
+    s.toucht = MAXSCRH;
+    s.touchr = -1;
+    s.touchb = -1;
 }

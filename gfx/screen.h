@@ -14,6 +14,9 @@ struct Screen {
     int16_t fillcolor = 15;  // colour of bar
     int16_t curx = 0;        // current position, moved by moveto and lineto
     int16_t cury = 0;
+    // The rectangle that drawing has touched since untouch (empty while
+    // right < left): outside it the pixels are as they were then.
+    int16_t touchl = MAXSCRW, toucht = MAXSCRH, touchr = -1, touchb = -1;
     uint8_t pix[MAXSCRH * MAXSCRW];  // row y starts at y * width; values 0..15
 };
 
@@ -34,3 +37,7 @@ void circle(Screen& s, int16_t x, int16_t y, int16_t r);
 // painted and a character whose cell is not wholly on screen is left out.
 void outtextxy(Screen& s, int16_t x, int16_t y, const char* utf8);
 void cleardevice(Screen& s);  // colour 0 everywhere, current position (0, 0)
+
+// Empties the touched rectangle, for a reader that has just taken the
+// whole picture (the recording).
+void untouch(Screen& s);

@@ -431,3 +431,31 @@ TEST(Circle, HugeCirclesDoNotWrap) {
 }
 
 }  // namespace
+
+// Every pixel that a primitive changes lies in the touched rectangle, which
+// the recording relies on to compare only what may have changed.
+TEST(Touched, CoversEveryChangedPixel) {
+    static Screen s, before;
+    screen_init(s, 640, 480);
+    std::mt19937 rng(7);
+    auto coord = [&](int lo, int hi) { return static_cast<int16_t>(std::uniform_int_distribution<int>(lo, hi)(rng)); };
+    for (int i = 0; i < 400; ++i) {
+        before = s;
+        untouch(s);
+        setcolor(s, static_cast<int16_t>(1 + i % 15));
+        setfillstyle(s, 1, static_cast<int16_t>(15 - i % 15));
+        switch (i % 5) {
+            case 0: line(s, coord(-900, 1500), coord(-900, 1500), coord(-900, 1500), coord(-900, 1500)); break;
+            case 1: bar(s, coord(-50, 700), coord(-50, 500), coord(-50, 700), coord(-50, 500)); break;
+            case 2: putpixel(s, coord(-5, 645), coord(-5, 485), static_cast<int16_t>(i % 16)); break;
+            case 3: outtextxy(s, coord(-20, 650), coord(-10, 490), "Für 180°"); break;
+            case 4: circle(s, coord(-20, 660), coord(-20, 500), coord(0, 40)); break;
+        }
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (s.pix[y * 640 + x] != before.pix[y * 640 + x]) {
+                    ASSERT_TRUE(x >= s.touchl && x <= s.touchr && y >= s.toucht && y <= s.touchb)
+                        << "primitive " << i % 5 << " at " << x << "," << y;
+                }
+    }
+}
