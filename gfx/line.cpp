@@ -149,5 +149,5 @@ void line(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     clipline(s, x1, y1, x2, y2, run);
     if (run.count <= 0) return;
     drawrun(s, run, static_cast<uint8_t>(s.color));
-    touchline(s, x1, y1, x2, y2);
+    if (s.tracktouch) touchline(s, x1, y1, x2, y2);
 }

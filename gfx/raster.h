@@ -12,6 +12,7 @@ inline bool onscreen(const Screen& s, int32_t x, int32_t y) {
 
 // Callers must clip: the rectangle must be on screen.
 inline void touch(Screen& s, int32_t l, int32_t t, int32_t r, int32_t b) {
+    if (!s.tracktouch) return;
     if (l < s.touchl) s.touchl = static_cast<int16_t>(l);
     if (t < s.toucht) s.toucht = static_cast<int16_t>(t);
     if (r > s.touchr) s.touchr = static_cast<int16_t>(r);

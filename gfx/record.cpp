@@ -220,7 +220,7 @@ void release(Recording* r) {
 
 }  // namespace
 
-Recording* rec_open(const Screen& s, const char* path, std::string& why) {
+Recording* rec_open(Screen& s, const char* path, std::string& why) {
     if (path == nullptr || *path == 0) {
         why = "kein Dateiname";
         return nullptr;
@@ -232,6 +232,9 @@ Recording* rec_open(const Screen& s, const char* path, std::string& why) {
     }
     auto* r = new Recording;
     r->fd = fd;
+    // From now on drawing keeps the touched rectangle, the only place where
+    // the next frame can differ.
+    s.tracktouch = true;
     r->width = s.width;
     r->height = s.height;
     // Room for the largest frame LZW can make of the whole screen (12-bit

@@ -20,7 +20,7 @@ constexpr int64_t REC_HOLD_MS = 1000;
 
 // Creates the file at path (replacing what was there) for a screen of the
 // size of s. Returns null with a short reason in why when it cannot.
-Recording* rec_open(const Screen& s, const char* path, std::string& why);
+Recording* rec_open(Screen& s, const char* path, std::string& why);
 
 // The animation has reached ms: takes the screen as a frame when the last
 // one began at least REC_FRAME_MS before and the screen has changed.

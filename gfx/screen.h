@@ -15,7 +15,10 @@ struct Screen {
     int16_t curx = 0;        // current position, moved by moveto and lineto
     int16_t cury = 0;
     // The rectangle that drawing has touched since untouch (empty while
-    // right < left): outside it the pixels are as they were then.
+    // right < left): outside it the pixels are as they were then. Kept
+    // only while tracktouch is set (by a recording), so that drawing costs
+    // nothing extra otherwise.
+    bool tracktouch = false;
     int16_t touchl = MAXSCRW, toucht = MAXSCRH, touchr = -1, touchb = -1;
     uint8_t pix[MAXSCRH * MAXSCRW];  // row y starts at y * width; values 0..15
 };

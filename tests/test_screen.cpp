@@ -437,6 +437,7 @@ TEST(Circle, HugeCirclesDoNotWrap) {
 TEST(Touched, CoversEveryChangedPixel) {
     static Screen s, before;
     screen_init(s, 640, 480);
+    s.tracktouch = true;
     std::mt19937 rng(7);
     auto coord = [&](int lo, int hi) { return static_cast<int16_t>(std::uniform_int_distribution<int>(lo, hi)(rng)); };
     for (int i = 0; i < 400; ++i) {
