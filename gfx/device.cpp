@@ -241,10 +241,12 @@ void delay(Device& d, uint16_t ms) {
     if (ms == 0) return;
     using clock = std::chrono::steady_clock;
     auto end = clock::now() + std::chrono::milliseconds(ms);
+    // Waits in whole milliseconds, rounded up, until the time is really
+    // over: a delay never returns early.
     while (!d.closed) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - clock::now());
         if (left.count() <= 0) break;
-        win_waitevent(d, static_cast<int>(left.count()));
+        win_waitevent(d, static_cast<int>((left.count() + 999) / 1000));
     }
 }
 

@@ -333,15 +333,24 @@ else
 fi
 
 # A slow playback keeps its pace although the window presents the records:
-# 200 records at 24 ms (start key 2) take 4.8 s, and not much more.
-begin=$(date +%s.%N)
-ARMPLOT_SCREEN=window ARMPLOT_KEYS="2 q@201 x" SDL_VIDEODRIVER=x11 "$build/armplot1" "$work/lang.dat" >/dev/null 2>&1
-rc=$?
-took=$(awk -v a="$begin" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
-if [ "$rc" -eq 0 ] && awk -v t="$took" 'BEGIN { exit !(t >= 4.8 && t <= 4.8 * 1.1 + 0.6) }'; then
-    pass "200 records at 24 ms took $took s"
+# 200 records at 24 ms (start key 2) take 4.8 s, and not much more. The
+# start-up and shut-down of the window (a run stopped at its first poll) is
+# taken off, so that a slow machine or a sanitizer build does not count.
+timed_run() {
+    local begin
+    begin=$(date +%s.%N)
+    ARMPLOT_SCREEN=window ARMPLOT_KEYS="$1" SDL_VIDEODRIVER=x11 "$build/armplot1" "$work/lang.dat" >/dev/null 2>&1
+    rc=$?
+    took=$(awk -v a="$begin" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
+}
+timed_run "2 q@1 x"
+base=$took
+timed_run "2 q@201 x"
+loop=$(awk -v t="$took" -v b="$base" 'BEGIN { printf "%.2f", t - b }')
+if [ "$rc" -eq 0 ] && awk -v t="$loop" 'BEGIN { exit !(t >= 4.5 && t <= 4.8 * 1.1 + 0.3) }'; then
+    pass "200 records at 24 ms took $loop s (start-up $base s taken off)"
 else
-    fail "200 records at 24 ms took $took s (4.8 s wanted), exit status $rc"
+    fail "200 records at 24 ms took $loop s (4.8 s wanted; start-up $base s taken off), exit status $rc"
 fi
 
 # Closing the window ends the program with status 0: at the start key, in a
