@@ -48,69 +48,108 @@ void pollkey(Run& r) {
         digitkey(r, p.gchar);
 }
 
-// Whether two arms have the same screen points. Painting an arm over in
-// colbkg and then drawing one with the same points sets the same pixels
-// twice, so the painting over can be left out: in a file of many records
-// the arm mostly stays on the same pixels from one record to the next.
-bool samescreenarm(const Run& r, const double (*a)[2], const double (*b)[2]) {
-    for (int i = 0; i < r.tr->anz; ++i) {
-        Pt p = screenpoint(r.sc, a[i][0], a[i][1]);
-        Pt q = screenpoint(r.sc, b[i][0], b[i][1]);
-        if (p.x != q.x || p.y != q.y) return false;
-    }
+bool samepoints(const Pt* a, const Pt* b, int anz) {
+    for (int i = 0; i < anz; ++i)
+        if (a[i].x != b[i].x || a[i].y != b[i].y) return false;
     return true;
 }
 
-void drawrecordarm(Run& r) {
+// Maps the record to the screen. The previous arm is the arm of the frame
+// before, which was mapped from the same numbers; the first record maps
+// the start configuration.
+void makeframe(Run& r, Frame& f, const Frame* before) {
     Traj& tr = *r.tr;
     Play& p = r.pl;
-    Screen& s = r.dev->scr;
-    if (p.wegv == 0) {
-        setcolor(s, r.c.colbkg);
-        if (!samescreenarm(r, tr.ortalt, tr.ort)) drawarm(r, tr.ortalt);
-        setcolor(s, r.c.colsys);
-        drawarm(r, tr.ort);
-    } else if (static_cast<int64_t>(p.nt) % p.wegv == 0) {
-        setcolor(s, r.c.colsys);
-        drawarm(r, tr.ort);
-    } else {
-        penmove(r, tipof(r, tr.ort));
+    int anz = tr.anz;
+    f.armmode = p.wegv == 0 ? 0 : (static_cast<int64_t>(p.nt) % p.wegv == 0 ? 1 : 2);
+    for (int i = 0; i < anz; ++i) {
+        f.arm[i] = screenpoint(r.sc, tr.ort[i][0], tr.ort[i][1]);
+        f.old[i] = before ? before->arm[i] : screenpoint(r.sc, tr.ortalt[i][0], tr.ortalt[i][1]);
     }
-}
-
-void drawtip(Run& r) {
-    Traj& tr = *r.tr;
-    setcolor(r.dev->scr, r.c.colbahn);
-    penline(r, tipof(r, tr.ortalt));
-    tippixel(r, tr.ort);
-}
-
-void drawcurves(Run& r) {
-    Traj& tr = *r.tr;
-    Play& p = r.pl;
-    Screen& s = r.dev->scr;
     p.ortw2 = timecolumn(p.t, p.tf);
     p.gw2 = costrow(r.sc, tr.kosten);
-    setcolor(s, r.c.colkost);
-    segment(r, p.ortw1, p.galtw2, p.ortw2, p.gw2);
-    p.galtw2 = p.gw2;
-    if (tr.hflag == 3) {
-        setcolor(s, r.c.colsing);
-        p.gs = measurerow(r.sc, tr.dflag, tr.singul);
-        segment(r, p.ortw1, p.galts, p.ortw2, p.gs);
-        p.galts = p.gs;
-    }
+    if (tr.hflag == 3) p.gs = measurerow(r.sc, tr.dflag, tr.singul);
+    f.ortw1 = p.ortw1;
+    f.ortw2 = p.ortw2;
+    f.galtw2 = p.galtw2;
+    f.gw2 = p.gw2;
+    f.galts = p.galts;
+    f.gs = p.gs;
     // A joint whose angle jumped by pi or more leaves a gap, not a stroke
     // across the strip.
+    for (int nr = 0; nr <= anz - 2; ++nr) {
+        double dw = tr.winkel[nr] - tr.winkelalt[nr];
+        bool drawn = dw * dw < pi2;
+        f.jalt[nr] = drawn ? anglerow(r.sc, tr.winkelalt[nr]) : NOPOS;
+        f.jnew[nr] = drawn ? anglerow(r.sc, tr.winkel[nr]) : NOPOS;
+    }
+}
+
+// The arm: erased and drawn anew, kept, or only the pen moved to its tip.
+// An old arm on the same points as the new one is not painted over first:
+// the new arm sets exactly its pixels again.
+void drawrecordarm(Run& r, const Frame& f) {
+    Screen& s = r.dev->scr;
+    int anz = r.tr->anz;
+    if (f.armmode == 0) {
+        setcolor(s, r.c.colbkg);
+        if (!samepoints(f.old, f.arm, anz)) drawpoints(r, f.old);
+        setcolor(s, r.c.colsys);
+        drawpoints(r, f.arm);
+    } else if (f.armmode == 1) {
+        setcolor(s, r.c.colsys);
+        drawpoints(r, f.arm);
+    } else {
+        penmove(r, anz >= 1 ? f.arm[anz - 1] : Pt{NOPOS, NOPOS});
+    }
+}
+
+void drawtip(Run& r, const Frame& f) {
+    int anz = r.tr->anz;
+    setcolor(r.dev->scr, r.c.colbahn);
+    if (anz < 1) {
+        penmove(r, Pt{NOPOS, NOPOS});
+        return;
+    }
+    penline(r, f.old[anz - 1]);
+    Pt tip = f.arm[anz - 1];
+    if (tip.ok()) putpixel(r.dev->scr, low16(tip.x), low16(tip.y), r.c.colsys);
+}
+
+void drawcurves(Run& r, const Frame& f) {
+    Traj& tr = *r.tr;
+    Play& p = r.pl;
+    Screen& s = r.dev->scr;
+    setcolor(s, r.c.colkost);
+    segment(r, f.ortw1, f.galtw2, f.ortw2, f.gw2);
+    if (tr.hflag == 3) {
+        setcolor(s, r.c.colsing);
+        segment(r, f.ortw1, f.galts, f.ortw2, f.gs);
+    }
     p.col = r.c.colstart;
     for (int nr = 0; nr <= tr.anz - 2; ++nr) {
         p.col = nextcol(r.c, p.col);
         setcolor(s, p.col);
-        double dw = tr.winkel[nr] - tr.winkelalt[nr];
-        if (dw * dw < pi2)
-            segment(r, p.ortw1, anglerow(r.sc, tr.winkelalt[nr]), p.ortw2,
-                    anglerow(r.sc, tr.winkel[nr]));
+        segment(r, f.ortw1, f.jalt[nr], f.ortw2, f.jnew[nr]);
     }
+}
+
+// Draws the record. A record whose frame equals the one before draws
+// nothing: the same primitives in the same order over a picture they have
+// already made leave every pixel as it is. In a file of many records most
+// records fall on the pixels of the one before.
+void drawrecord(Run& r) {
+    Play& p = r.pl;
+    Frame& f = p.frame[p.cur];
+    const Frame* before = p.nt > 0 ? &p.frame[1 - p.cur] : nullptr;
+    makeframe(r, f, before);
+    p.galtw2 = p.gw2;
+    p.galts = p.gs;
+    p.cur = 1 - p.cur;
+    if (before && std::memcmp(&f, before, sizeof f) == 0) return;
+    drawrecordarm(r, f);
+    drawtip(r, f);
+    drawcurves(r, f);
 }
 
 void handover(Run& r) {
@@ -139,6 +178,8 @@ void playback(Run& r) {
     p.quit = 0;
     p.t = 0.0;
     p.wegv = r.weg;
+    p.frame[0] = p.frame[1] = Frame{};
+    p.cur = 0;
     prereadfirst(r);
     startkey(r);
     if (r.dev->closed) return;  // the run ends at once
@@ -149,9 +190,7 @@ void playback(Run& r) {
         if (p.quit != 0) break;
         delay(*r.dev, r.wait);
         if (!readrecord(tr)) break;
-        drawrecordarm(r);
-        drawtip(r);
-        drawcurves(r);
+        drawrecord(r);
         handover(r);
     }
 }

@@ -124,6 +124,13 @@ void drawarm(Run& r, const double (*P)[2]) {
     for (int i = 1; i < anz; ++i) penline(r, screenpoint(r.sc, P[i][0], P[i][1]));
 }
 
+void drawpoints(Run& r, const Pt* pts) {
+    int anz = r.tr->anz;
+    if (anz < 1) return;
+    penmove(r, pts[0]);
+    for (int i = 1; i < anz; ++i) penline(r, pts[i]);
+}
+
 Pt tipof(const Run& r, const double (*P)[2]) {
     int anz = r.tr->anz;
     if (anz < 1) return Pt{NOPOS, NOPOS};

@@ -20,6 +20,9 @@ bool endplayback(Run& r);
 // position ends at the tip.
 void drawarm(Run& r, const double (*P)[2]);
 
+// The same for an arm already mapped to screen points.
+void drawpoints(Run& r, const Pt* pts);
+
 // Pen moves that leave out what would run to or from a point without a
 // screen position.
 void penmove(Run& r, Pt p);

@@ -10,6 +10,19 @@
 #include "viewer/deliverable.h"
 #include "viewer/mapping.h"
 
+// Everything that one record draws, in screen coordinates: the arm mode,
+// the new and the previous arm, and the ends of the curve segments (NOPOS
+// where a segment is left out). Two records with equal frames draw the
+// same pixels in the same colours and order.
+struct Frame {
+    int32_t armmode;              // 0 erase, 1 keep and draw, 2 keep, tip only
+    Pt arm[MAXANZ];               // points of the new arm
+    Pt old[MAXANZ];               // points of the previous arm
+    int32_t ortw1, galtw2, ortw2, gw2, galts, gs;
+    int32_t jalt[MAXANZ - 1];     // angle rows of the previous record
+    int32_t jnew[MAXANZ - 1];     // and of this one
+};
+
 // State of one playback, set up anew at every start of playback.
 struct Play {
     double t = 0;        // time of the record being drawn
@@ -28,6 +41,8 @@ struct Play {
     int16_t col = 0;     // current colour of the joint cycle
     int16_t gchar = 0;   // code of the last key read
     bool penok = false;  // the current position is a screen position
+    Frame frame[2] = {};  // this record's frame and the one before
+    int cur = 0;          // index of this record's frame
 };
 
 struct Run {
