@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -90,9 +92,38 @@ ProgResult runprog(const std::string& prog, const std::vector<std::string>& args
     return ProgResult{gr.out, gr.err, gr.status};
 }
 
+namespace {
+
+std::vector<std::string>& madedirs() {
+    static std::vector<std::string> dirs;
+    return dirs;
+}
+
+// The test's temporary folders go when the test program ends (whatever
+// the tests wrote into them, read-only modes included).
+void removedirs() {
+    for (const std::string& d : madedirs()) {
+        std::error_code ec;
+        std::filesystem::permissions(d, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
+        for (const auto& e : std::filesystem::recursive_directory_iterator(d, ec))
+            std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(d, ec);
+    }
+}
+
+}  // namespace
+
 std::string tempdir() {
     char name[] = "/tmp/armplot-test-XXXXXX";
-    return mkdtemp(name);
+    if (mkdtemp(name) == nullptr) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    if (madedirs().empty()) std::atexit(removedirs);
+    madedirs().push_back(name);
+    return name;
 }
 
 std::string writefile(const std::string& dir, const std::string& name, const std::string& text) {
