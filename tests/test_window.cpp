@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "gfx/backend.h"
-#include "gfx/device.h"
-#include "gfx/picfile.h"
+#include "gfx/device/backend.h"
+#include "gfx/device/device.h"
+#include "gfx/picture/picfile.h"
 #include "tests/support/runprog.h"
 
 #ifdef ARMPLOT_WINDOW_SDL
@@ -25,7 +25,7 @@
 #include <chrono>
 #include <thread>
 
-#include "gfx/sdlkeys.h"
+#include "gfx/device/sdlkeys.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Translates SDL keyboard events into the key codes of a PC keyboard, and
 // chooses the whole factor by which the window enlarges the picture.
-#include "gfx/sdlkeys.h"
+#include "gfx/device/sdlkeys.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // back into the function that set it up, so that function holds nothing that
 // needs destroying, and the reason is kept in a plain buffer until libpng
 // has been torn down.
-#include "gfx/png.h"
+#include "gfx/picture/png.h"
 
 #include <png.h>
 

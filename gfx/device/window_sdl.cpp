@@ -10,10 +10,10 @@
 #include <cstring>
 #include <string>
 
-#include "gfx/backend.h"
-#include "gfx/device.h"
+#include "gfx/device/backend.h"
+#include "gfx/device/device.h"
+#include "gfx/device/sdlkeys.h"
 #include "gfx/palette.h"
-#include "gfx/sdlkeys.h"
 
 namespace {
 

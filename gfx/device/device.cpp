@@ -4,7 +4,7 @@
 // shows the screen and delivers the keys. The device also keeps the clock of
 // the recording and takes its frames, and does what the window's own keys
 // ask for (Pause, Print Screen).
-#include "gfx/device.h"
+#include "gfx/device/device.h"
 
 #include <sys/stat.h>
 
@@ -14,9 +14,9 @@
 #include <ctime>
 #include <string_view>
 
-#include "gfx/backend.h"
-#include "gfx/picfile.h"
-#include "gfx/record.h"
+#include "gfx/device/backend.h"
+#include "gfx/picture/picfile.h"
+#include "gfx/picture/record.h"
 
 namespace {
 

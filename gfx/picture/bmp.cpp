@@ -1,7 +1,7 @@
 // The 4-bit Windows bitmap encoder. All numbers are little-endian; rows go
 // from the bottom of the screen to the top, the left pixel of each pair in
 // the high four bits.
-#include "gfx/bmp.h"
+#include "gfx/picture/bmp.h"
 
 #include "gfx/palette.h"
 

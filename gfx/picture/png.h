@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "gfx/bmp.h"
+#include "gfx/picture/bmp.h"
 #include "gfx/screen.h"
 
 // Writes the whole picture into the sink. Returns false with libpng's
