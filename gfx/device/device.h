@@ -41,6 +41,9 @@ struct Device {
     // Pause was pressed in the window: the next key poll or delay holds
     // until the window's next key.
     bool paused = false;
+    // Print Screen was pressed in the window this many times: the device
+    // writes the pictures once the event pump has returned.
+    int16_t prints = 0;
     // The recording, and the clock of the animation: animms at the moment
     // realms of the steady clock (see device.cpp).
     Recording* rec = nullptr;

@@ -155,7 +155,7 @@ bool ownkey(Device& d, SdlWindow& w, const SDL_KeyboardEvent& key) {
             d.paused = true;
             return true;
         case SDLK_PRINTSCREEN:
-            if (first) screenprint(d);
+            if (first) ++d.prints;
             return true;
         case SDLK_F11:
             if (first) togglefullscreen(w);
