@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "gfx/device.h"
+#include "gfx/device/device.h"
 #include "trajectory/traj.h"
 #include "viewer/colours.h"
 #include "viewer/deliverable.h"
