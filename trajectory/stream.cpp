@@ -13,9 +13,9 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
+#include "trajectory/format.h"
 
-constexpr char CTRLZ = 26;
+namespace {
 
 // Lets the buffer hold nothing, at file offset pos, with no end met yet.
 void emptybuf(Stream& s, int64_t pos) {

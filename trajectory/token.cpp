@@ -10,11 +10,11 @@
 // latest, and the caller then tells a token that ends there from one that
 // runs on into the next piece of the file.
 #include "trajectory/decimal.h"
+#include "trajectory/format.h"
 #include "trajectory/stream.h"
 
 namespace {
 
-bool iswhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool issign(char c) { return c == '+' || c == '-'; }
 
 ScanResult result(const Stream& s, ScanStatus status) { return {streampos(s), status}; }
