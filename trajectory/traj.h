@@ -4,10 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "trajectory/format.h"
 #include "trajectory/stream.h"
-
-constexpr int16_t MAXANZ = 50;   // most points of the arm
-constexpr int16_t MAXHIND = 50;  // most obstacle points
 
 struct Traj {
     double ort[MAXANZ][2] = {};         // points of the current record

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "scene/scene.h"
+#include "trajectory/format.h"
 #include "viewer/messages.h"
 
 namespace {
@@ -104,13 +105,6 @@ void parseoptions(Run& r, const char* opt) {
     if (v > INT32_MAX) v = INT32_MAX;
     if (v < INT32_MIN) v = INT32_MIN;
     r.weg = static_cast<int32_t>(v);
-}
-
-const char* basename_of(const char* arg) {
-    const char* base = arg;
-    for (const char* p = arg; *p; ++p)
-        if (*p == '/' || *p == '\\') base = p + 1;
-    return base;
 }
 
 int armplot_main(int argc, char** argv, const Deliverable& del) {

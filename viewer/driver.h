@@ -9,6 +9,3 @@ int armplot_main(int argc, char** argv, const Deliverable& del);
 
 // Reads the option string "/[n][number]" into negja and weg.
 void parseoptions(Run& r, const char* opt);
-
-// The part of a file argument behind its last '/' or '\'.
-const char* basename_of(const char* arg);

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-const double pi = 3.141592653589793;
 const double pi2 = pi * pi;
 
 namespace {

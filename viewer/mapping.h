@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 
+#include "trajectory/format.h"
 #include "viewer/profile.h"
 
 constexpr int32_t NOPOS = INT32_MIN;
@@ -26,7 +27,6 @@ struct Pt {
     bool ok() const { return x != NOPOS && y != NOPOS; }
 };
 
-extern const double pi;
 extern const double pi2;  // pi * pi, the bound of an angle jump squared
 
 Scales scales_of(const Profile& p);
