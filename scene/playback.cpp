@@ -9,15 +9,9 @@ namespace {
 
 void prereadfirst(Run& r) {
     Traj& tr = *r.tr;
-    Play& p = r.pl;
     markpos(tr);
     readrecord(tr);
-    p.galtw2 = costrow(r.sc, tr.kosten);
-    if (tr.anz >= 1) {
-        p.sx = tr.ort[tr.anz - 1][0];
-        p.sy = tr.ort[tr.anz - 1][1];
-    }
-    if (tr.hflag == 3) p.galts = measurerow(r.sc, tr.dflag, tr.singul);
+    takefirst(r);
     restorepos(tr);
 }
 
@@ -166,9 +160,7 @@ void handover(Run& r) {
     p.t = p.t + p.tjmpdt;
 }
 
-}  // namespace
-
-void playback(Run& r) {
+void beginplay(Run& r) {
     Traj& tr = *r.tr;
     Play& p = r.pl;
     p.ortw1 = 0;
@@ -181,15 +173,44 @@ void playback(Run& r) {
     p.frame[0] = p.frame[1] = Frame{};
     p.cur = 0;
     prereadfirst(r);
-    startkey(r);
-    if (r.dev->closed) return;  // the run ends at once
+}
+
+void eraseprompt(Run& r) {
     const Layout& l = *r.del->layout;
     if (r.grflag == 1) bar(r.dev->scr, l.erase[0], l.erase[1], l.erase[2], l.erase[3]);
+}
+
+}  // namespace
+
+void takefirst(Run& r) {
+    Traj& tr = *r.tr;
+    Play& p = r.pl;
+    p.galtw2 = costrow(r.sc, tr.kosten);
+    if (tr.anz >= 1) {
+        p.sx = tr.ort[tr.anz - 1][0];
+        p.sy = tr.ort[tr.anz - 1][1];
+    }
+    if (tr.hflag == 3) p.galts = measurerow(r.sc, tr.dflag, tr.singul);
+}
+
+void playanew(Run& r) {
+    beginplay(r);
+    eraseprompt(r);
+}
+
+void playback(Run& r) {
+    Traj& tr = *r.tr;
+    Play& p = r.pl;
+    beginplay(r);
+    startkey(r);
+    if (r.dev->closed) return;  // the run ends at once
+    eraseprompt(r);
     while (p.quit == 0) {
         pollkey(r);
         if (p.quit != 0) break;
         delay(*r.dev, r.wait);
-        if (!readrecord(tr)) break;
+        // Following, the end of the data is where the file may grow.
+        if (r.follow.on ? !followrecord(r, pollkey) : !readrecord(tr)) break;
         drawrecord(r);
         handover(r);
     }

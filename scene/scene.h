@@ -12,6 +12,26 @@ void drawscene(Run& r);
 // Plays the records after the start key until the data ends or 'q'.
 void playback(Run& r);
 
+// The start of a playback after its start key: the state set up anew, the
+// first record read ahead, the start prompt taken away. A file that starts
+// anew in follow mode goes on from here without a start key.
+void playanew(Run& r);
+
+// What the playback takes from the first record before drawing it: the
+// first cost and measure rows and the tip of the first record.
+void takefirst(Run& r);
+
+// Follow mode (follow.cpp). The next complete record, waiting for the file
+// to grow where the data end; poll is the record loop's key poll, made once
+// per wait of at most 20 ms. A file replaced or cut short under its name
+// starts anew: its scene is drawn over the picture and the playback goes on
+// with its records. False when the playback ends: 'q', a closed window, a
+// used-up key script (headless), or data that end for good.
+bool followrecord(Run& r, void (*poll)(Run&));
+
+// Stops watching the file once its cycle is over.
+void followend(Run& r);
+
 // Closes or replays a periodic file, then waits for the final key. True
 // when the file is to be drawn again (key 'w'; the head is re-read).
 bool endplayback(Run& r);

@@ -44,6 +44,21 @@ void takeoptions(Run& r) {
     }
 }
 
+// The options before the file names: "--follow", and "--", which ends them
+// (so that a file may be named "--follow"). Returns how many arguments
+// they take; the cycle over the files sees the arguments behind them.
+int takeleading(int argc, char** argv, Run& r) {
+    int n = 0;
+    while (1 + n < argc) {
+        const char* arg = argv[1 + n];
+        if (std::strcmp(arg, "--") == 0) return n + 1;
+        if (std::strcmp(arg, "--follow") != 0) break;
+        r.follow.on = true;
+        ++n;
+    }
+    return n;
+}
+
 // Starts the screen for the first file. A key script or a display that
 // cannot be used ends the run before anything is drawn.
 bool startgraphics(Run& r) {
@@ -119,6 +134,9 @@ int armplot_main(int argc, char** argv, const Deliverable& del) {
     r.del = &del;
     r.dev = &dev;
     r.tr = &tr;
+    int leading = takeleading(argc, argv, r);
+    argc -= leading;
+    argv += leading;
     r.argc = argc;
     r.argv = argv;
     r.sc = scales_of(*del.profile);
@@ -130,6 +148,7 @@ int armplot_main(int argc, char** argv, const Deliverable& del) {
         int status = openfile(r);
         if (status >= 0) return status;
         showfile(r);
+        followend(r);
         closedat(tr);
         if (dev.closed) break;
         if (argc - r.wflag - r.grflag > 1) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "gfx/device/device.h"
+#include "scene/follow.h"
 #include "trajectory/traj.h"
 #include "viewer/colours.h"
 #include "viewer/deliverable.h"
@@ -63,4 +64,5 @@ struct Run {
     uint16_t wf = 6;     // delay factor of the digit keys
 
     Play pl;
+    Follow follow;       // follow mode: on, and the watch of the file
 };

@@ -15,10 +15,16 @@
 #include <string_view>
 
 #include "gfx/device/backend.h"
+#include "gfx/device/watch.h"
 #include "gfx/picture/picfile.h"
 #include "gfx/picture/record.h"
 
 namespace {
+
+// In a window the wait for a file's change is cut into waits for the
+// window's events of at most this many milliseconds, between which the
+// file's notifications are looked at.
+constexpr int WINDOW_FILE_MS = 10;
 
 // Headless, a delay of 0 counts as this much time of the animation, so that
 // a run at full speed plays at about 50 records a second.
@@ -168,6 +174,7 @@ bool initgraph(Device& d, int16_t width, int16_t height, std::string& why) {
     d.paused = false;
     d.prints = 0;
     d.recinfo = false;
+    d.followwait = false;
     if (!parsekeys(d.cfg.keys, d.kb.script, why)) return false;
     screen_init(d.scr, width, height);
     if (windowed(d) && !win_open(d, why)) return false;
@@ -199,6 +206,20 @@ void setrecordinfo(Device& d, int32_t nt, double t) {
     d.recinfo = true;
     d.recnt = nt;
     d.rect = t;
+}
+
+void setfollowwait(Device& d, bool waiting) { d.followwait = waiting; }
+
+bool waitchange(Device& d, FileWatch& w, int ms) {
+    if (!windowed(d)) return watchwait(w, ms);
+    using clock = std::chrono::steady_clock;
+    auto end = clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (watchtake(w)) return true;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - clock::now()).count();
+        if (left <= 0 || d.closed || d.kb.count > 0 || d.paused) return false;
+        waitevent(d, static_cast<int>(left < WINDOW_FILE_MS ? left : WINDOW_FILE_MS));
+    }
 }
 
 int16_t getch(Device& d) {

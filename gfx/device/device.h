@@ -15,6 +15,7 @@ constexpr int16_t KEY_CLOSED = -1;
 enum class ScreenKind { window, headless };
 
 struct Recording;  // gfx/picture/record.h
+struct FileWatch;  // gfx/device/watch.h
 
 // What the start-up needs to know; config_from_env fills it from
 // ARMPLOT_SCREEN, ARMPLOT_KEYS, ARMPLOT_SNAPSHOT and ARMPLOT_RECORD.
@@ -38,6 +39,8 @@ struct Device {
     bool recinfo = false;
     int32_t recnt = 0;
     double rect = 0;
+    // The program follows a growing file and waits for its data (title).
+    bool followwait = false;
     // Pause was pressed in the window: the next key poll or delay holds
     // until the window's next key.
     bool paused = false;
@@ -71,6 +74,17 @@ void settitle(Device& d, const char* filename);
 // The record on the screen: its number and its time t (window title). Only
 // stores them; the window shows them a few times per second.
 void setrecordinfo(Device& d, int32_t nt, double t);
+
+// The program follows a file and now waits for it to grow, or no longer
+// (window title; shown a few times per second as the record is).
+void setfollowwait(Device& d, bool waiting);
+
+// Waits for a file to grow: returns after at most ms milliseconds, or
+// earlier when the watch reports a change of the file (true then). In a
+// window the window's events are handled meanwhile and a typed key ends
+// the wait too; the window looks at the watch at least every 10 ms.
+// Headless only the watch or the time ends it.
+bool waitchange(Device& d, FileWatch& w, int ms);
 
 // Console services: a blocking key read that gives 0 first for an extended
 // key, a test that returns at once without taking the key, and a wait.

@@ -40,6 +40,7 @@ struct SdlWindow {
     bool titleinfo = false;  // the record the title shows, if any
     int32_t titlent = 0;
     double titlet = 0;
+    bool titlewait = false;  // the title says that it waits for a followed file
     // The key that ended a pause: its text and its repeats are dropped
     // until it is let go.
     SDL_Scancode swallow = SDL_SCANCODE_UNKNOWN;
@@ -262,6 +263,7 @@ std::string windowtitle(const Device& d) {
         std::snprintf(rec, sizeof rec, " \u2013 Datensatz %ld, t = %g", static_cast<long>(d.recnt), d.rect);
         title += rec;
     }
+    if (d.followwait) title += " \u2013 folgt der Datei, wartet auf Daten";
     return title;
 }
 
@@ -295,13 +297,16 @@ void showtitle(const Device& d, SdlWindow& w) {
     w.titleinfo = d.recinfo;
     w.titlent = d.recnt;
     w.titlet = d.rect;
+    w.titlewait = d.followwait;
     w.lasttitle = SDL_GetTicks64();
 }
 
 // Brings the record in the title up to date, at most every TITLE_MS, or at
 // once when the program is about to wait (urgent).
 void retitle(const Device& d, SdlWindow& w, bool urgent) {
-    if (d.recinfo == w.titleinfo && d.recnt == w.titlent && d.rect == w.titlet) return;
+    if (d.recinfo == w.titleinfo && d.recnt == w.titlent && d.rect == w.titlet &&
+        d.followwait == w.titlewait)
+        return;
     if (!urgent && SDL_GetTicks64() - w.lasttitle < TITLE_MS) return;
     showtitle(d, w);
 }
