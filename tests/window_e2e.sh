@@ -379,6 +379,60 @@ else
     echo "note: python3 with libX11 is missing, closing the window is not tested"
 fi
 
+# Following a file in the window: while the program waits for data the
+# title says so; the rest of the file, appended in pieces cut inside numbers
+# with pauses, is shown as it comes, ending in the picture of the complete
+# file played without following.
+mkdir -p "$work/follow/ref"
+cp "$work/lang.dat" "$work/follow/ref/live.dat"
+head -n 59 "$work/lang.dat" >"$work/follow/live.dat"  # head and 50 records
+headless armplot1 "$work/follow/ref/live.dat" "x" "$work/follow.h.bmp"
+rgb_of "$work/follow.h.bmp" 1 "$work/follow.h.rgb"
+ARMPLOT_SCREEN=window ARMPLOT_KEYS="x" ARMPLOT_SNAPSHOT="$work/follow.w.bmp" SDL_VIDEODRIVER=x11 \
+    "$build/armplot1" --follow "$work/follow/live.dat" >"$work/out.txt" 2>&1 &
+pid=$!
+wid=$(timeout 10 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+if [ -n "$wid" ]; then
+    timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null
+    title=""
+    for _ in $(seq 30); do
+        title=$(xprop -id "$wid" _NET_WM_NAME 2>/dev/null)
+        case "$title" in *"Datensatz 50, "*"wartet auf Daten\"") break ;; esac
+        sleep 0.1
+    done
+    case "$title" in
+        *"\"armplot1 – live.dat – Datensatz 50, t = "*" – folgt der Datei, wartet auf Daten\"") pass "follow: title $title" ;;
+        *) fail "follow: title is $title" ;;
+    esac
+    python3 - "$work/lang.dat" "$work/follow/live.dat" <<'EOF2'
+import sys, time
+data = open(sys.argv[1], 'rb').read()
+pos = len(open(sys.argv[2], 'rb').read())
+with open(sys.argv[2], 'ab', buffering=0) as f:
+    step = 0
+    while pos < len(data):
+        n = 37 + 61 * (step % 5)  # pieces that end anywhere, inside numbers too
+        f.write(data[pos:pos + n])
+        pos += n
+        step += 1
+        time.sleep(0.03 if step % 3 else 0.2)
+EOF2
+    window_shows "$work/follow.h.rgb" "$work/follow.shot" && pass "follow: the appended records are shown, as the complete file" ||
+        fail "follow: the window does not show the complete file's picture (see $work/follow.shot.png)"
+    title=$(xprop -id "$wid" _NET_WM_NAME 2>/dev/null)
+    case "$title" in
+        *"Datensatz 300, "*"wartet auf Daten\"") pass "follow: waits again after the last record" ;;
+        *) fail "follow: title after the last record is $title" ;;
+    esac
+    type_keys q x
+    wait_exit
+    [ "$rc" -eq 0 ] && cmp -s "$work/follow.w.bmp" "$work/follow.h.bmp" && pass "follow: q and x end it, snapshot as headless" ||
+        fail "follow: exit status $rc, or the snapshot differs from the headless one"
+else
+    kill "$pid" 2>/dev/null
+    fail "follow: no window appeared"
+fi
+
 # A larger desktop enlarges the picture by a whole factor, without blur.
 if start_x 2400x1800x24; then
     echo "X server on $DISPLAY (2400x1800)"

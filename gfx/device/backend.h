@@ -24,10 +24,16 @@ struct Device;
 // ends the pause is dropped), Print Screen counts up d.prints, F11 switches
 // between the window and the full screen. The window writes no pictures
 // itself.
+// win_waitfd: the wait of a program that waits for a file: presents the
+//   picture if it changed (at the coming refresh at the latest), then waits
+//   until fd (-1: none) is readable (true), a key is typed, the window is
+//   closed, Pause is pressed, or timeout_ms passes. Window events are
+//   handled as win_waitevent does; fd is looked at every 10 ms.
 bool win_open(Device& d, std::string& why);
 void win_close(Device& d);
 void win_pump(Device& d, bool force);
 void win_waitevent(Device& d, int timeout_ms);
+bool win_waitfd(Device& d, int fd, int timeout_ms);
 void win_settitle(Device& d);
 
 // What the device does for the backend (device.cpp).

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,10 +22,9 @@
 
 namespace {
 
-// In a window the wait for a file's change is cut into waits for the
-// window's events of at most this many milliseconds, between which the
-// file's notifications are looked at.
-constexpr int WINDOW_FILE_MS = 10;
+// In a window a wait for a file's change lasts at most this long
+// (milliseconds), unless the file changes or an event comes first.
+constexpr int WINDOW_WAIT_MS = 100;
 
 // Headless, a delay of 0 counts as this much time of the animation, so that
 // a run at full speed plays at about 50 records a second.
@@ -212,14 +212,12 @@ void setfollowwait(Device& d, bool waiting) { d.followwait = waiting; }
 
 bool waitchange(Device& d, FileWatch& w, int ms) {
     if (!windowed(d)) return watchwait(w, ms);
-    using clock = std::chrono::steady_clock;
-    auto end = clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-        if (watchtake(w)) return true;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - clock::now()).count();
-        if (left <= 0 || d.closed || d.kb.count > 0 || d.paused) return false;
-        waitevent(d, static_cast<int>(left < WINDOW_FILE_MS ? left : WINDOW_FILE_MS));
-    }
+    // Keys and the window's events end the wait at once, so in a window it
+    // may last longer: the fewer turns, the less the waiting costs. Without
+    // notification the file is looked at after ms, as headless.
+    bool ready = win_waitfd(d, w.fd, w.fd >= 0 ? std::max(ms, WINDOW_WAIT_MS) : ms);
+    windowrequests(d);
+    return ready && watchtake(w);
 }
 
 int16_t getch(Device& d) {

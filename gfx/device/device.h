@@ -79,11 +79,12 @@ void setrecordinfo(Device& d, int32_t nt, double t);
 // (window title; shown a few times per second as the record is).
 void setfollowwait(Device& d, bool waiting);
 
-// Waits for a file to grow: returns after at most ms milliseconds, or
-// earlier when the watch reports a change of the file (true then). In a
-// window the window's events are handled meanwhile and a typed key ends
-// the wait too; the window looks at the watch at least every 10 ms.
-// Headless only the watch or the time ends it.
+// Waits for a file to grow: returns after ms milliseconds, or earlier when
+// the watch reports a change of the file (true then). Headless only the
+// watch or the time ends it. In a window the window's events are handled
+// meanwhile; a typed key, closing the window or Pause end the wait too, and
+// with notification the wait may last up to 100 ms, since nothing else
+// needs the program meanwhile.
 bool waitchange(Device& d, FileWatch& w, int ms);
 
 // Console services: a blocking key read that gives 0 first for an extended

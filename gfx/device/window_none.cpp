@@ -12,4 +12,5 @@ bool win_open(Device&, std::string& why) {
 void win_close(Device&) {}
 void win_pump(Device&, bool) {}
 void win_waitevent(Device&, int) {}
+bool win_waitfd(Device&, int, int) { return false; }
 void win_settitle(Device&) {}

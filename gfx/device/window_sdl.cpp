@@ -4,7 +4,9 @@
 // Print Screen, F11) are taken here and never reach the program. Only this
 // file talks to SDL's video system.
 #include <SDL.h>
+#include <poll.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "gfx/device/backend.h"
 #include "gfx/device/device.h"
 #include "gfx/device/sdlkeys.h"
+#include "gfx/device/sdlwm.h"
 #include "gfx/palette.h"
 
 namespace {
@@ -23,6 +26,9 @@ constexpr uint64_t FRAME_US = 16000;
 // share (1 / PRESENT_SHARE) of its time, so that a slow display (a virtual X
 // server, a remote desktop) hardly slows the playback down.
 constexpr uint64_t PRESENT_SHARE = 20;
+// While the program waits for a file, the file is looked at this often
+// (milliseconds) between the window's events.
+constexpr int FDLOOK_MS = 10;
 // The record in the title changes at most this often (milliseconds): more
 // cannot be read, and every change costs the window manager work.
 constexpr uint64_t TITLE_MS = 250;
@@ -41,6 +47,7 @@ struct SdlWindow {
     int32_t titlent = 0;
     double titlet = 0;
     bool titlewait = false;  // the title says that it waits for a followed file
+    int xfd = -1;            // the X display's connection, -1 on other drivers
     // The key that ended a pause: its text and its repeats are dropped
     // until it is let go.
     SDL_Scancode swallow = SDL_SCANCODE_UNKNOWN;
@@ -236,6 +243,25 @@ void waitfor(Device& d, SdlWindow& w, int timeout_ms) {
     w.lastpump = SDL_GetTicks64();
 }
 
+bool readable(int fd) {
+    if (fd < 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+}
+
+// Waits on the display's connection and on fd at once: the events that
+// have come are taken first, since the connection shows only what SDL has
+// not read yet.
+void waitboth(Device& d, SdlWindow& w, int fd, int timeout_ms) {
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0) {
+        pollfd p[2] = {{w.xfd, POLLIN, 0}, {fd, POLLIN, 0}};
+        poll(p, fd >= 0 ? 2 : 1, timeout_ms);
+    }
+    drain(d, w);
+    w.lastpump = SDL_GetTicks64();
+}
+
 // The drivers that show nothing: SDL falls back to them without a display,
 // and a window there could never be seen nor get a key. They are used only
 // when asked for by name.
@@ -301,12 +327,16 @@ void showtitle(const Device& d, SdlWindow& w) {
     w.lasttitle = SDL_GetTicks64();
 }
 
+// The title shows something else than the device holds.
+bool titledue(const Device& d, const SdlWindow& w) {
+    return d.recinfo != w.titleinfo || d.recnt != w.titlent || d.rect != w.titlet ||
+           d.followwait != w.titlewait;
+}
+
 // Brings the record in the title up to date, at most every TITLE_MS, or at
 // once when the program is about to wait (urgent).
 void retitle(const Device& d, SdlWindow& w, bool urgent) {
-    if (d.recinfo == w.titleinfo && d.recnt == w.titlent && d.rect == w.titlet &&
-        d.followwait == w.titlewait)
-        return;
+    if (!titledue(d, w)) return;
     if (!urgent && SDL_GetTicks64() - w.lasttitle < TITLE_MS) return;
     showtitle(d, w);
 }
@@ -391,6 +421,7 @@ bool win_open(Device& d, std::string& why) {
         return false;
     }
     d.win = w;
+    w->xfd = sdl_displayfd(w->win);
     SDL_ShowWindow(w->win);
     SDL_StartTextInput();
     show(d, *w);
@@ -443,6 +474,36 @@ void win_waitevent(Device& d, int timeout_ms) {
     }
     waitfor(d, w, wait);
     if (w.repaint) show(d, w);
+}
+
+bool win_waitfd(Device& d, int fd, int timeout_ms) {
+    if (d.win == nullptr) return false;
+    SdlWindow& w = state(d);
+    uint64_t end = SDL_GetTicks64() + static_cast<uint64_t>(timeout_ms < 0 ? 0 : timeout_ms);
+    // The picture is compared once: nothing draws while the program waits.
+    bool pending = w.repaint || changed(d, w);
+    for (;;) {
+        if (pending && (w.repaint || sincelast(w) >= FRAME_US)) {
+            show(d, w);
+            pending = false;
+        }
+        retitle(d, w, false);
+        if (readable(fd)) return true;
+        uint64_t now = SDL_GetTicks64();
+        if (now >= end) return false;
+        // Without the display's connection to wait on, the file is looked
+        // at between short waits for the window's events.
+        uint64_t slice = end - now;
+        if (w.xfd < 0 && slice > FDLOOK_MS) slice = FDLOOK_MS;
+        if (pending) slice = std::min<uint64_t>(slice, std::max<uint64_t>(1, (FRAME_US - sincelast(w) + 999) / 1000));
+        if (titledue(d, w)) slice = std::min<uint64_t>(slice, std::max<uint64_t>(1, TITLE_MS - (now - w.lasttitle)));
+        if (w.xfd >= 0)
+            waitboth(d, w, fd, static_cast<int>(slice));
+        else
+            waitfor(d, w, static_cast<int>(slice));
+        if (d.closed || d.kb.count > 0 || d.paused) return false;
+        if (w.repaint) pending = true;
+    }
 }
 
 void win_settitle(Device& d) {
