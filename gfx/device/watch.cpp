@@ -88,7 +88,7 @@ bool watchwait(FileWatch& w, int ms) {
         }
         pollfd p{w.fd, POLLIN, 0};
         int ready = poll(&p, 1, int(left));
-        if (watchtake(w)) return true;
+        if (ready > 0 && watchtake(w)) return true;
         if (ready == 0 || left == 0) return false;
     }
 }
