@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "scene/scene.h"
+#include "viewer/cmdline.h"
 #include "viewer/messages.h"
 
 namespace {
@@ -114,6 +115,9 @@ const char* basename_of(const char* arg) {
 }
 
 int armplot_main(int argc, char** argv, const Deliverable& del) {
+    CmdLine cl = parsecmdline(argc, argv);
+    if (cl.help || cl.version) return printanswer(cl, del);
+    dropoptions(cl, argc, argv);
     static Device dev;
     static Traj tr;
     static Run r;
