@@ -4,7 +4,7 @@
 #pragma once
 
 #include "scene/layout.h"
-#include "viewer/profile.h"
+#include "viewer/profile/profile.h"
 
 struct Deliverable {
     const char* program;     // program name, as in the usage text

@@ -6,9 +6,9 @@
 
 #include "gfx/device.h"
 #include "trajectory/traj.h"
-#include "viewer/colours.h"
+#include "viewer/profile/colours.h"
 #include "viewer/deliverable.h"
-#include "viewer/mapping.h"
+#include "viewer/profile/mapping.h"
 
 // Everything that one record draws, in screen coordinates: the arm mode,
 // the new and the previous arm, and the ends of the curve segments (NOPOS

@@ -10,7 +10,7 @@
 #pragma once
 #include <cstdint>
 
-#include "viewer/profile.h"
+#include "viewer/profile/profile.h"
 
 constexpr int32_t NOPOS = INT32_MIN;
 
