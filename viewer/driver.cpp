@@ -54,7 +54,7 @@ bool startgraphics(Run& r) {
     if (config_from_env(d.cfg, why) &&
         initgraph(d, r.del->profile->width, r.del->profile->height, why))
         return true;
-    std::fprintf(stderr, "\n%s\n", why.c_str());
+    printstartfailure(why);
     return false;
 }
 
