@@ -65,7 +65,7 @@ Next finalkey(Scene& st) {
 
 Next endplayback(Scene& st) {
     const Traj& tr = *st.tr;
-    if (tr.hflag == 2 && st.pl.quit == 0) {
+    if (tr.hflag == MODE_PERIODIC && st.pl.quit == 0) {
         if (st.weg != 0)
             closingline(st);
         else if (replay(st) == Next::gone)

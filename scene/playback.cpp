@@ -18,7 +18,7 @@ void prereadfirst(Scene& st) {
         p.sx = tr.ort[tr.anz - 1][0];
         p.sy = tr.ort[tr.anz - 1][1];
     }
-    if (tr.hflag == 3) p.galts = measurerow(st.sc, tr.dflag, tr.singul);
+    if (tr.hflag == MODE_MEASURE) p.galts = measurerow(st.sc, tr.dflag, tr.singul);
     restorepos(tr);
 }
 
@@ -35,14 +35,17 @@ void makeframe(Scene& st, Frame& f, const Frame* before) {
     Traj& tr = *st.tr;
     Play& p = st.pl;
     int anz = tr.anz;
-    f.armmode = p.wegv == 0 ? 0 : (static_cast<int64_t>(p.nt) % p.wegv == 0 ? 1 : 2);
+    if (p.wegv == 0)
+        f.armmode = ARM_ERASE;
+    else
+        f.armmode = static_cast<int64_t>(p.nt) % p.wegv == 0 ? ARM_KEEP : ARM_TIPONLY;
     for (int i = 0; i < anz; ++i) {
         f.arm[i] = screenpoint(st.sc, tr.ort[i][0], tr.ort[i][1]);
         f.old[i] = before ? before->arm[i] : screenpoint(st.sc, tr.ortalt[i][0], tr.ortalt[i][1]);
     }
     p.ortw2 = timecolumn(p.t, p.tf);
     p.gw2 = costrow(st.sc, tr.kosten);
-    if (tr.hflag == 3) p.gs = measurerow(st.sc, tr.dflag, tr.singul);
+    if (tr.hflag == MODE_MEASURE) p.gs = measurerow(st.sc, tr.dflag, tr.singul);
     f.ortw1 = p.ortw1;
     f.ortw2 = p.ortw2;
     f.galtw2 = p.galtw2;
@@ -65,12 +68,12 @@ void makeframe(Scene& st, Frame& f, const Frame* before) {
 void drawrecordarm(Scene& st, const Frame& f) {
     Screen& s = st.dev->scr;
     int anz = st.tr->anz;
-    if (f.armmode == 0) {
+    if (f.armmode == ARM_ERASE) {
         setcolor(s, st.c.colbkg);
         if (!samepoints(f.old, f.arm, anz)) drawpoints(st, f.old);
         setcolor(s, st.c.colsys);
         drawpoints(st, f.arm);
-    } else if (f.armmode == 1) {
+    } else if (f.armmode == ARM_KEEP) {
         setcolor(s, st.c.colsys);
         drawpoints(st, f.arm);
     } else {
@@ -96,7 +99,7 @@ void drawcurves(Scene& st, const Frame& f) {
     Screen& s = st.dev->scr;
     setcolor(s, st.c.colkost);
     segment(st, f.ortw1, f.galtw2, f.ortw2, f.gw2);
-    if (tr.hflag == 3) {
+    if (tr.hflag == MODE_MEASURE) {
         setcolor(s, st.c.colsing);
         segment(st, f.ortw1, f.galts, f.ortw2, f.gs);
     }
@@ -120,7 +123,7 @@ void drawrecord(Scene& st) {
     p.galtw2 = p.gw2;
     p.galts = p.gs;
     p.cur = 1 - p.cur;
-    if (before && std::memcmp(&f, before, sizeof f) == 0) return;
+    if (before && f == *before) return;
     drawrecordarm(st, f);
     drawtip(st, f);
     drawcurves(st, f);

@@ -30,11 +30,11 @@ void title(Scene& st) {
     Screen& s = st.dev->scr;
     const Layout& l = *st.layout;
     const Traj& tr = *st.tr;
-    if (tr.hflag == 3 && tr.dflag != 0) {
+    if (tr.hflag == MODE_MEASURE && tr.dflag != 0) {
         text(s, l.disttitle, l.disttitletext);
         setcolor(s, st.c.colsing);
         text(s, l.distlegend, "lnD");
-    } else if (tr.hflag == 3) {
+    } else if (tr.hflag == MODE_MEASURE) {
         text(s, l.convtitle, l.convtitletext);
         setcolor(s, st.c.colsing);
         text(s, l.convlegend, l.convlegendtext);
@@ -151,7 +151,7 @@ void drawscene(Scene& st) {
     costlegend(st);
     jointlabels(st);
     basecross(st);
-    if (st.tr->hflag != 0) obstacle(st);
+    if (st.tr->hflag != MODE_PLAIN) obstacle(st);
     readstart(*st.tr);
     setcolor(s, st.c.colranf);
     drawarm(st, st.tr->ortalt);

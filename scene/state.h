@@ -12,17 +12,29 @@
 #include "viewer/profile/colours.h"
 #include "viewer/profile/mapping.h"
 
+// The arm modes of a record.
+constexpr int32_t ARM_ERASE = 0;    // the previous arm painted over, the new one drawn
+constexpr int32_t ARM_KEEP = 1;     // the new arm drawn, the arms before kept
+constexpr int32_t ARM_TIPONLY = 2;  // the arms kept, only the pen moved to the new tip
+
 // Everything that one record draws, in screen coordinates: the arm mode,
 // the new and the previous arm, and the ends of the curve segments (NOPOS
 // where a segment is left out). Two records with equal frames draw the
 // same pixels in the same colours and order.
+//
+// A frame is mapped into entries 0 .. anz-1 of the arms and 0 .. anz-2 of
+// the angle rows; the entries beyond stay as the start of the playback set
+// them (zero), since anz holds for a whole playback. So two frames compare
+// equal exactly when their used entries do.
 struct Frame {
-    int32_t armmode;              // 0 erase, 1 keep and draw, 2 keep, tip only
+    int32_t armmode;              // ARM_ERASE, ARM_KEEP or ARM_TIPONLY
     Pt arm[MAXANZ];               // points of the new arm
     Pt old[MAXANZ];               // points of the previous arm
     int32_t ortw1, galtw2, ortw2, gw2, galts, gs;
     int32_t jalt[MAXANZ - 1];     // angle rows of the previous record
     int32_t jnew[MAXANZ - 1];     // and of this one
+
+    bool operator==(const Frame&) const = default;
 };
 
 // State of one playback, set up anew at every start of playback.

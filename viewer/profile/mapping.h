@@ -24,6 +24,7 @@ struct Scales {
 struct Pt {
     int32_t x, y;  // 16-bit coordinates, or NOPOS
     bool ok() const { return x != NOPOS && y != NOPOS; }
+    bool operator==(const Pt&) const = default;
 };
 
 extern const double pi;
