@@ -1,5 +1,5 @@
 // The mappings from trajectory values to 16-bit screen coordinates.
-#include "viewer/mapping.h"
+#include "viewer/profile/mapping.h"
 
 #include <cmath>
 

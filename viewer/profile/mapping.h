@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "trajectory/format.h"
-#include "viewer/profile.h"
+#include "viewer/profile/profile.h"
 
 constexpr int32_t NOPOS = INT32_MIN;
 
@@ -25,6 +25,7 @@ struct Scales {
 struct Pt {
     int32_t x, y;  // 16-bit coordinates, or NOPOS
     bool ok() const { return x != NOPOS && y != NOPOS; }
+    bool operator==(const Pt&) const = default;
 };
 
 extern const double pi2;  // pi * pi, the bound of an angle jump squared
