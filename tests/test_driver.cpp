@@ -178,11 +178,9 @@ TEST(Driver, OptionString) {
         {"/99999999999", 0, INT32_MAX},   {"/-99999999999", 0, INT32_MIN},
     };
     for (const auto& c : cases) {
-        ::Run r;
-        r.weg = 0;
-        parseoptions(r, c.opt);
-        EXPECT_EQ(r.negja, c.negja) << c.opt;
-        EXPECT_EQ(r.weg, c.weg) << c.opt;
+        Options o = parseoptions(c.opt);
+        EXPECT_EQ(o.negja, c.negja) << c.opt;
+        EXPECT_EQ(o.weg, c.weg) << c.opt;
     }
 }
 

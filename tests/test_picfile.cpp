@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "gfx/bmp.h"
 #include "gfx/palette.h"
-#include "gfx/picfile.h"
-#include "gfx/png.h"
+#include "gfx/picture/bmp.h"
+#include "gfx/picture/picfile.h"
+#include "gfx/picture/png.h"
 #include "gfx/screen.h"
 
 namespace fs = std::filesystem;

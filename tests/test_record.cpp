@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "gfx/palette.h"
-#include "gfx/record.h"
+#include "gfx/picture/record.h"
 #include "gfx/screen.h"
 #include "tests/support/guardedrun.h"
 #include "tests/support/runprog.h"

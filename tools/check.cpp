@@ -22,7 +22,7 @@
 
 #include "trajectory/stream.h"
 #include "trajectory/writer.h"
-#include "viewer/profile.h"
+#include "viewer/profile/profile.h"
 
 namespace {
 

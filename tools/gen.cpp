@@ -29,12 +29,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "trajectory/format.h"
 #include "trajectory/writer.h"
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
-constexpr int maxlinks = 49;   // anz = links + 1 must stay within 50 points
+constexpr int maxlinks = MAXANZ - 1;  // anz = links + 1 must stay within the reader's points
 constexpr int maxecken = 8;
 constexpr double armlaenge = 5.0;  // total length of the arm in world units
 

@@ -1,7 +1,7 @@
 // Picture files: encodes the screen into a temporary file in the target's
 // directory, checks every step down to fsync and close, and only then
 // renames the file over the target.
-#include "gfx/picfile.h"
+#include "gfx/picture/picfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 #include <cstring>
 #include <strings.h>
 
-#include "gfx/bmp.h"
-#include "gfx/png.h"
+#include "gfx/picture/bmp.h"
+#include "gfx/picture/png.h"
 
 namespace {
 

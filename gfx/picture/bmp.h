@@ -1,15 +1,12 @@
 // The screen as a 4-bit Windows bitmap: a 14-byte file header, a 40-byte
 // information header, the 16-entry colour table and the pixel rows, bottom
-// row first. The encoder hands its bytes to a sink, so it can write to a
-// file or to memory.
+// row first. The encoder hands its bytes to a sink (see encode.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
+#include "gfx/picture/encode.h"
 #include "gfx/screen.h"
-
-// Receives the next n bytes of an encoded picture.
-typedef void (*picsink)(void* ctx, const void* data, size_t n);
 
 constexpr size_t BMPHEADER = 118;  // both headers and the colour table
 

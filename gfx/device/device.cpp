@@ -4,7 +4,7 @@
 // shows the screen and delivers the keys. The device also keeps the clock of
 // the recording and takes its frames, and does what the window's own keys
 // ask for (Pause, Print Screen).
-#include "gfx/device.h"
+#include "gfx/device/device.h"
 
 #include <sys/stat.h>
 
@@ -14,9 +14,9 @@
 #include <ctime>
 #include <string_view>
 
-#include "gfx/backend.h"
-#include "gfx/picfile.h"
-#include "gfx/record.h"
+#include "gfx/device/backend.h"
+#include "gfx/picture/picfile.h"
+#include "gfx/picture/record.h"
 
 namespace {
 
@@ -90,12 +90,23 @@ int64_t keywait(Device& d) {
     return now + REC_HOLD_MS;
 }
 
+// The window's event pump, and then what the window's own keys asked for.
+void pump(Device& d, bool force) {
+    win_pump(d, force);
+    windowrequests(d);
+}
+
+void waitevent(Device& d, int timeout_ms) {
+    win_waitevent(d, timeout_ms);
+    windowrequests(d);
+}
+
 // Holds the program while Pause is in force; the pause is no time of the
 // animation.
 void holdpause(Device& d) {
     if (!d.paused) return;
     int64_t at = animnow(d);
-    while (d.paused && !d.closed) win_waitevent(d, -1);
+    while (d.paused && !d.closed) waitevent(d, -1);
     d.paused = false;
     setclock(d, at);
 }
@@ -124,7 +135,7 @@ int16_t takebuffer(Keyboard& kb) {
 
 // Blocks in the window until the user types a key or closes the window.
 int16_t waitforkey(Device& d) {
-    while (!d.closed && d.kb.count == 0) win_waitevent(d, -1);
+    while (!d.closed && d.kb.count == 0) waitevent(d, -1);
     if (d.closed) return KEY_CLOSED;
     return takebuffer(d.kb);
 }
@@ -155,6 +166,7 @@ bool initgraph(Device& d, int16_t width, int16_t height, std::string& why) {
     d.kb = Keyboard{};
     d.closed = false;
     d.paused = false;
+    d.prints = 0;
     d.recinfo = false;
     if (!parsekeys(d.cfg.keys, d.kb.script, why)) return false;
     screen_init(d.scr, width, height);
@@ -205,7 +217,7 @@ int16_t getch(Device& d) {
     kb.polls = 0;
     int64_t after = keywait(d);
     if (scriptleft(kb)) {
-        if (windowed(d)) win_pump(d, true);
+        if (windowed(d)) pump(d, true);
         setclock(d, after);
         return takescript(kb);
     }
@@ -224,7 +236,7 @@ int kbhit(Device& d) {
     if (d.closed || kb.second >= 0) return 1;
     ++kb.polls;
     if (windowed(d)) {
-        win_pump(d, false);
+        pump(d, false);
         holdpause(d);
         if (d.closed) return 1;
     }
@@ -246,7 +258,7 @@ void delay(Device& d, uint16_t ms) {
     while (!d.closed) {
         auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - clock::now());
         if (left.count() <= 0) break;
-        win_waitevent(d, static_cast<int>((left.count() + 999) / 1000));
+        waitevent(d, static_cast<int>((left.count() + 999) / 1000));
     }
 }
 
@@ -275,6 +287,10 @@ std::string printname(const std::string& program, const std::string& file, std::
     localtime_r(&when, &tm);
     std::strftime(stamp, sizeof stamp, "-%Y%m%d-%H%M%S", &tm);
     return name + stamp;
+}
+
+void windowrequests(Device& d) {
+    for (; d.prints > 0; --d.prints) screenprint(d);
 }
 
 void screenprint(Device& d) {

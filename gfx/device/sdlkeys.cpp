@@ -1,54 +1,18 @@
 // Translates SDL keyboard events into the key codes of a PC keyboard, and
 // chooses the whole factor by which the window enlarges the picture.
-#include "gfx/sdlkeys.h"
+#include "gfx/device/sdlkeys.h"
+
+#include "gfx/cp437.h"
 
 namespace {
 
-// Code page 437 code of each Latin-1 character U+00A0..U+00FF; 0 where code
-// page 437 has no such character (the key is then dropped).
-const uint8_t latin1cp437[96] = {
-    0xFF, 0xAD, 0x9B, 0x9C, 0,    0x9D, 0,    0x15,  // A0   ¡ ¢ £ ¤ ¥ ¦ §
-    0,    0,    0xA6, 0xAE, 0xAA, 0,    0,    0,     // ¨ © ª « ¬ SHY ® ¯
-    0xF8, 0xF1, 0xFD, 0,    0,    0xE6, 0x14, 0xFA,  // ° ± ² ³ ´ µ ¶ ·
-    0,    0,    0xA7, 0xAF, 0xAC, 0xAB, 0,    0xA8,  // ¸ ¹ º » ¼ ½ ¾ ¿
-    0,    0,    0,    0,    0x8E, 0x8F, 0x92, 0x80,  // À Á Â Ã Ä Å Æ Ç
-    0,    0x90, 0,    0,    0,    0,    0,    0,     // È É Ê Ë Ì Í Î Ï
-    0,    0xA5, 0,    0,    0,    0,    0x99, 0,     // Ð Ñ Ò Ó Ô Õ Ö ×
-    0,    0,    0,    0,    0x9A, 0,    0,    0xE1,  // Ø Ù Ú Û Ü Ý Þ ß
-    0x85, 0xA0, 0x83, 0,    0x84, 0x86, 0x91, 0x87,  // à á â ã ä å æ ç
-    0x8A, 0x82, 0x88, 0x89, 0x8D, 0xA1, 0x8C, 0x8B,  // è é ê ë ì í î ï
-    0,    0xA4, 0x95, 0xA2, 0x93, 0,    0x94, 0xF6,  // ð ñ ò ó ô õ ö ÷
-    0,    0x97, 0xA3, 0x96, 0x81, 0,    0,    0x98,  // ø ù ú û ü ý þ ÿ
-};
-
-// The key code of one Unicode character, or 0 when none exists.
-int16_t charcode(uint32_t cp) {
-    if (cp >= 0x20 && cp < 0x7F) return static_cast<int16_t>(cp);
-    if (cp >= 0xA0 && cp <= 0xFF) return latin1cp437[cp - 0xA0];
-    return 0;
-}
-
-// Decodes the next UTF-8 character at s[i], advancing i; a broken sequence
-// gives 0xFFFD for its first byte, so that nothing is read past the end.
-uint32_t nextchar(const char* s, int& i) {
-    const auto* u = reinterpret_cast<const unsigned char*>(s);
-    unsigned char b = u[i++];
-    if (b < 0x80) return b;
-    int more = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-    if (more < 0) return 0xFFFD;
-    uint32_t cp = b & (0x3F >> more);
-    for (int k = 0; k < more; ++k) {
-        if ((u[i] & 0xC0) != 0x80) return 0xFFFD;
-        cp = (cp << 6) | (u[i++] & 0x3F);
-    }
-    return cp;
-}
-
+// A character without a code page 437 code, and a broken UTF-8 sequence,
+// give no key.
 int textcodes(const char* text, int16_t out[SDLKEYMAX]) {
     int n = 0;
-    int i = 0;
-    while (i < SDL_TEXTINPUTEVENT_TEXT_SIZE && text[i] != 0 && n < SDLKEYMAX) {
-        int16_t c = charcode(nextchar(text, i));
+    const char* p = text;
+    while (p < text + SDL_TEXTINPUTEVENT_TEXT_SIZE && *p != 0 && n < SDLKEYMAX) {
+        uint8_t c = cp437_code(utf8_decode(p));
         if (c != 0) out[n++] = c;
     }
     return n;

@@ -1,9 +1,8 @@
 // The mappings from trajectory values to 16-bit screen coordinates.
-#include "viewer/mapping.h"
+#include "viewer/profile/mapping.h"
 
 #include <cmath>
 
-const double pi = 3.141592653589793;
 const double pi2 = pi * pi;
 
 namespace {

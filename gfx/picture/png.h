@@ -1,9 +1,9 @@
 // The screen as an indexed PNG picture: 4 bits per pixel with the 16-colour
-// palette, written through libpng to a sink (see bmp.h).
+// palette, written through libpng to a sink (see encode.h).
 #pragma once
 #include <string>
 
-#include "gfx/bmp.h"
+#include "gfx/picture/encode.h"
 #include "gfx/screen.h"
 
 // Writes the whole picture into the sink. Returns false with libpng's

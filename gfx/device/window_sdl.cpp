@@ -10,10 +10,10 @@
 #include <cstring>
 #include <string>
 
-#include "gfx/backend.h"
-#include "gfx/device.h"
+#include "gfx/device/backend.h"
+#include "gfx/device/device.h"
+#include "gfx/device/sdlkeys.h"
 #include "gfx/palette.h"
-#include "gfx/sdlkeys.h"
 
 namespace {
 
@@ -155,7 +155,7 @@ bool ownkey(Device& d, SdlWindow& w, const SDL_KeyboardEvent& key) {
             d.paused = true;
             return true;
         case SDLK_PRINTSCREEN:
-            if (first) screenprint(d);
+            if (first) ++d.prints;
             return true;
         case SDLK_F11:
             if (first) togglefullscreen(w);

@@ -2,7 +2,7 @@
 // the next one begins, because only then is its duration known. giflib's
 // output is collected in memory and goes to the file one whole frame at a
 // time, so that the file on disk is a complete GIF all along (see flush).
-#include "gfx/record.h"
+#include "gfx/picture/record.h"
 
 #include <fcntl.h>
 #include <gif_lib.h>

@@ -1,5 +1,5 @@
 // Parses key scripts and keeps the buffer of keys the user typed.
-#include "gfx/keys.h"
+#include "gfx/device/keys.h"
 
 #include <charconv>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The normal and the negative colour scheme.
-#include "viewer/colours.h"
+#include "viewer/profile/colours.h"
 
 namespace {
 

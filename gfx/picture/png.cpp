@@ -2,7 +2,7 @@
 // back into the function that set it up, so that function holds nothing that
 // needs destroying, and the reason is kept in a plain buffer until libpng
 // has been torn down.
-#include "gfx/png.h"
+#include "gfx/picture/png.h"
 
 #include <png.h>
 
@@ -34,17 +34,6 @@ void onwrite(png_structp png, png_bytep data, size_t n) {
 
 void onflush(png_structp) {}
 
-// Two pixels per byte, the left one in the high four bits; an odd width
-// leaves the low bits of the last byte clear.
-void packrow(const Screen& s, int32_t y, uint8_t* row) {
-    const uint8_t* src = &s.pix[y * s.width];
-    for (int32_t k = 0; k < (s.width + 1) / 2; ++k) {
-        uint8_t left = src[2 * k] & 15;
-        uint8_t right = 2 * k + 1 < s.width ? src[2 * k + 1] & 15 : 0;
-        row[k] = static_cast<uint8_t>((left << 4) | right);
-    }
-}
-
 bool writeall(png_structp png, png_infop info, const Screen& s) {
     png_byte row[MAXSCRW / 2];
     png_color plte[16];
@@ -60,7 +49,7 @@ bool writeall(png_structp png, png_infop info, const Screen& s) {
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
     for (int32_t y = 0; y < s.height; ++y) {
-        packrow(s, y, row);
+        packrow4(s, y, row);
         png_write_row(png, row);
     }
     png_write_end(png, nullptr);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gfx/keys.h"
+#include "gfx/device/keys.h"
 #include "gfx/screen.h"
 
 // getch returns this when the keyboard is gone: the window was closed, or a
@@ -14,7 +14,7 @@ constexpr int16_t KEY_CLOSED = -1;
 
 enum class ScreenKind { window, headless };
 
-struct Recording;  // gfx/record.h
+struct Recording;  // gfx/picture/record.h
 
 // What the start-up needs to know; config_from_env fills it from
 // ARMPLOT_SCREEN, ARMPLOT_KEYS, ARMPLOT_SNAPSHOT and ARMPLOT_RECORD.
@@ -41,6 +41,9 @@ struct Device {
     // Pause was pressed in the window: the next key poll or delay holds
     // until the window's next key.
     bool paused = false;
+    // Print Screen was pressed in the window this many times: the device
+    // writes the pictures once the event pump has returned.
+    int16_t prints = 0;
     // The recording, and the clock of the animation: animms at the moment
     // realms of the steady clock (see device.cpp).
     Recording* rec = nullptr;

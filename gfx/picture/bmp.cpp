@@ -1,7 +1,7 @@
 // The 4-bit Windows bitmap encoder. All numbers are little-endian; rows go
 // from the bottom of the screen to the top, the left pixel of each pair in
 // the high four bits.
-#include "gfx/bmp.h"
+#include "gfx/picture/bmp.h"
 
 #include "gfx/palette.h"
 
@@ -61,13 +61,9 @@ void encode_bmp(const Screen& s, picsink sink, void* ctx) {
     uint8_t row[MAXSCRW / 2 + 4];
     uint32_t rowbytes = bmp_rowbytes(s.width);
     for (int32_t y = s.height - 1; y >= 0; --y) {
-        const uint8_t* src = &s.pix[y * s.width];
         for (uint32_t k = 0; k < rowbytes; ++k)
             row[k] = 0;
-        for (int32_t x = 0; x < s.width; ++x) {
-            uint8_t v = src[x] & 15;
-            row[x / 2] = static_cast<uint8_t>(row[x / 2] | (x % 2 == 0 ? v << 4 : v));
-        }
+        packrow4(s, y, row);
         sink(ctx, row, rowbytes);
     }
 }

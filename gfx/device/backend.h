@@ -21,8 +21,9 @@ struct Device;
 //   record on the screen (d.recinfo, d.recnt, d.rect); win_pump and
 //   win_waitevent bring that part up to date a few times per second.
 // The window's own keys never reach d.kb: Pause sets d.paused (the key that
-// ends the pause is dropped), Print Screen calls screenprint, F11 switches
-// between the window and the full screen.
+// ends the pause is dropped), Print Screen counts up d.prints, F11 switches
+// between the window and the full screen. The window writes no pictures
+// itself.
 bool win_open(Device& d, std::string& why);
 void win_close(Device& d);
 void win_pump(Device& d, bool force);
@@ -30,11 +31,15 @@ void win_waitevent(Device& d, int timeout_ms);
 void win_settitle(Device& d);
 
 // What the device does for the backend (device.cpp).
+// windowrequests: carries out what the window's own keys asked for in the
+//   last win_pump or win_waitevent: one screenprint per Print Screen. The
+//   device calls it after every event pump.
 // screenprint: writes the screen as a PNG into the current folder, named by
 //   printname, and sounds one bell on standard output; a failure is
 //   reported on standard error.
 // printname: program-file-YYYYMMDD-HHMMSS in local time, without ".png";
 //   the file's base name with characters that are unsafe in file names
 //   replaced by '_'.
+void windowrequests(Device& d);
 void screenprint(Device& d);
 std::string printname(const std::string& program, const std::string& file, std::time_t when);

@@ -10,7 +10,8 @@
 #pragma once
 #include <cstdint>
 
-#include "viewer/profile.h"
+#include "trajectory/format.h"
+#include "viewer/profile/profile.h"
 
 constexpr int32_t NOPOS = INT32_MIN;
 
@@ -24,9 +25,9 @@ struct Scales {
 struct Pt {
     int32_t x, y;  // 16-bit coordinates, or NOPOS
     bool ok() const { return x != NOPOS && y != NOPOS; }
+    bool operator==(const Pt&) const = default;
 };
 
-extern const double pi;
 extern const double pi2;  // pi * pi, the bound of an angle jump squared
 
 Scales scales_of(const Profile& p);
