@@ -746,6 +746,10 @@ int main(int argc, char** argv) {
         usage(stdout);
         return 0;
     }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("armplot-check (armplot) %s\n", ARMPLOT_VERSION);
+        return 0;
+    }
     static char out[1 << 16];
     std::setvbuf(stdout, out, _IOFBF, sizeof out);
     int status = 0;

@@ -10,6 +10,7 @@
 
 #include "scene/scene.h"
 #include "trajectory/format.h"
+#include "viewer/cmdline.h"
 #include "viewer/messages.h"
 
 namespace {
@@ -140,6 +141,9 @@ void startfile(Run& r) {
 }
 
 int armplot_main(int argc, char** argv, const Deliverable& del) {
+    CmdLine cl = parsecmdline(argc, argv);
+    if (cl.help || cl.version) return printanswer(cl, del);
+    dropoptions(cl, argc, argv);
     static Device dev;
     static Traj tr;
     static Run r;
