@@ -36,6 +36,7 @@ const char* datafile =
 const std::string DAT = datafile;
 const std::string OLD = "das alte Bild";
 const int NOBODY = 65534;
+const int USERS = 100;  // a group for nobody's runs to be in or not
 
 // One thing in a test's folder: to make before a run, or as found after.
 struct Entry {
@@ -44,13 +45,17 @@ struct Entry {
     unsigned mode;
     std::string data;  // a file's bytes, a link's target, a device's "major:minor", what a hard link names
     int uid = static_cast<int>(geteuid());
+    int gid = -1;  // -1: the group of the same number as uid
+    int group() const { return gid >= 0 ? gid : uid; }
     bool operator==(const Entry& o) const {
-        return name == o.name && kind == o.kind && mode == o.mode && data == o.data && uid == o.uid;
+        return name == o.name && kind == o.kind && mode == o.mode && data == o.data && uid == o.uid &&
+               group() == o.group();
     }
 };
 
 void PrintTo(const Entry& e, std::ostream* os) {
-    *os << e.name << " " << e.kind << " " << std::oct << e.mode << std::dec << " uid " << e.uid << " ";
+    *os << e.name << " " << e.kind << " " << std::oct << e.mode << std::dec << " uid " << e.uid << " gid "
+        << e.group() << " ";
     if (e.data.size() > 40) *os << e.data.size() << " bytes beginning " << testing::PrintToString(e.data.substr(0, 8));
     else *os << testing::PrintToString(e.data);
 }
@@ -83,7 +88,7 @@ void make(const std::string& dir, const std::vector<Entry>& entries) {
             }
         }
         ASSERT_EQ(made, 0) << p << ": " << std::strerror(errno);
-        ASSERT_EQ(lchown(p.c_str(), e.uid, e.uid), 0) << p;
+        ASSERT_EQ(lchown(p.c_str(), e.uid, e.group()), 0) << p;
         if (e.kind != 'l' && e.kind != 'h') {
             ASSERT_EQ(chmod(p.c_str(), e.mode), 0) << p;
         }
@@ -103,7 +108,8 @@ void scanto(const std::string& dir, const std::string& rel, std::vector<Entry>& 
         std::string p = dir + "/" + n;
         struct stat st;
         if (lstat(p.c_str(), &st) != 0) continue;
-        Entry e{rel + n, '?', static_cast<unsigned>(st.st_mode & 07777), "", static_cast<int>(st.st_uid)};
+        Entry e{rel + n, '?', static_cast<unsigned>(st.st_mode & 07777), "", static_cast<int>(st.st_uid),
+                static_cast<int>(st.st_gid)};
         if (S_ISREG(st.st_mode)) {
             e.kind = 'f';
             e.data = readfile(p);
@@ -205,6 +211,7 @@ struct Case {
     std::string err;                // standard error, exactly ({d} is the folder)
     std::vector<Entry> after;       // every entry of the folder afterwards
     int mask = 022;
+    int group = -1;                 // a supplementary group of the run as nobody
 };
 
 void run(const Case& c, bool asnobody) {
@@ -217,6 +224,7 @@ void run(const Case& c, bool asnobody) {
     Guards g;
     g.env = with(c.env, dir);
     g.asnobody = asnobody;
+    g.group = c.group;
     g.mask = c.mask;
     g.seconds = 20;
     GuardedResult r = guardedrun(c.prog, with(c.args, dir), g);
@@ -263,6 +271,10 @@ TEST(OutFile, WhatTheUserMayNotWriteStaysAndWhatIsReplacedKeepsItsMode) {
          "", {{"lauf.bmp", 'f', 0600, pic, U}, dat}},
         {"a new file as a plain create makes it", {dat}, "armplot1", args, save, savebells, 0, "",
          {{"lauf.bmp", 'f', 0640, pic, U}, dat}, 027},
+        {"a file of a group the user is in keeps its group", {dat, {"lauf.bmp", 'f', 0660, OLD, U, USERS}},
+         "armplot1", args, save, savebells, 0, "", {{"lauf.bmp", 'f', 0660, pic, U, USERS}, dat}, 022, USERS},
+        {"a file of a group the user is not in gets the user's", {dat, {"lauf.bmp", 'f', 0664, OLD, U, USERS}},
+         "armplot1", args, save, savebells, 0, "", {{"lauf.bmp", 'f', 0664, pic, U}, dat}},
         {"through a link, beside its target; the link stays",
          {dat, {"bilder", 'd', 0755, "", U}, {"bilder/echt.bmp", 'f', 0640, OLD, U},
           {"lauf.bmp", 'l', 0777, "bilder/echt.bmp", U}},

@@ -13,6 +13,7 @@ struct Guards {
     std::vector<std::string> env;  // "NAME=value", added to the environment
     unsigned seconds = 60;         // the run is killed after this long
     bool asnobody = false;         // run as uid/gid 65534 through setpriv
+    int group = -1;                // and with this supplementary group, -1 for none
     long long maxfilesize = -1;    // RLIMIT_FSIZE in bytes, -1 for none
     int mask = -1;                 // umask of the run, -1 for the test's own
     std::vector<int> closed{};     // standard descriptors closed at the start

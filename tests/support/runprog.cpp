@@ -41,7 +41,9 @@ Started guardedstart(const std::string& prog, const std::vector<std::string>& ar
     int outfd = tmpfd(), errfd = tmpfd();
     std::string path = std::string(ARMPLOT_BIN) + "/" + prog;
     std::vector<std::string> cmd;
-    if (g.asnobody) cmd = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    if (g.asnobody)
+        cmd = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+               g.group >= 0 ? "--groups=" + std::to_string(g.group) : "--clear-groups"};
     cmd.push_back(path);
     cmd.insert(cmd.end(), args.begin(), args.end());
     pid_t pid = fork();
