@@ -757,5 +757,13 @@ int main(int argc, char** argv) {
         int r = pruefe(argv[i]);
         if (r > status) status = r;
     }
+    // A report that cannot be written (full disk, closed output) is an
+    // error, not a silent success.
+    int err = std::fflush(stdout) != 0 ? errno : 0;
+    if (err != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "armplot-check: der Bericht kann nicht geschrieben werden: %s\n",
+                     std::strerror(err != 0 ? err : EIO));
+        return 2;
+    }
     return status;
 }

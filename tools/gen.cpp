@@ -28,7 +28,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "gfx/picture/safefile.h"
 #include "trajectory/format.h"
 #include "trajectory/writer.h"
 
@@ -507,6 +509,9 @@ int parse(int argc, char** argv, Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // No file made below may get the number of a closed standard
+    // descriptor (messages to standard error would land in it).
+    int reopened = outfile_guardstdio();
     Options o;
     int p = parse(argc, argv, o);
     if (p == 1) {
@@ -519,19 +524,29 @@ int main(int argc, char** argv) {
     }
     if (p == 2) return 2;
     bool tostdout = std::strcmp(o.output, "-") == 0;
-    FILE* f = tostdout ? stdout : std::fopen(o.output, "wb");
-    if (!f) {
-        std::fprintf(stderr, "armplot-gen: %s kann nicht geschrieben werden\n",
-                     o.output);
+    if (tostdout && (reopened & 2) != 0) {
+        std::fprintf(stderr, "armplot-gen: -: die Standardausgabe ist geschlossen\n");
+        return 1;
+    }
+    // A file is written beside its target and takes its place only when
+    // complete: on failure the old file stays as it was.
+    OutFile out;
+    std::string why;
+    if (!tostdout && !(outfile_create(out, o.output, why) && outfile_stdio(out, why))) {
+        std::fprintf(stderr, "armplot-gen: %s kann nicht geschrieben werden: %s\n", o.output,
+                     why.c_str());
         return 1;
     }
     Writer wr;
-    writeopen(wr, f);
+    writeopen(wr, tostdout ? stdout : out.f);
     bool ok = run(o, wr);
-    if (!tostdout && std::fclose(f) != 0) ok = false;
+    if (!tostdout) {
+        if (ok) ok = outfile_finish(out, why);
+        else outfile_abort(out);
+    }
     if (!ok) {
         std::fprintf(stderr, "armplot-gen: %s: %s\n", o.output,
-                     wr.failed ? wr.fehler : "Schreiben fehlgeschlagen");
+                     wr.failed ? wr.fehler : why.empty() ? "Schreiben fehlgeschlagen" : why.c_str());
         return 1;
     }
     return 0;

@@ -165,5 +165,5 @@ int armplot_main(int argc, char** argv, const Deliverable& del) {
         break;
     }
     closegraph(dev);
-    return 0;
+    return batchfailed(dev) ? 1 : 0;
 }

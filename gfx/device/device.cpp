@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -17,6 +18,7 @@
 #include "gfx/device/backend.h"
 #include "gfx/picture/picfile.h"
 #include "gfx/picture/record.h"
+#include "gfx/picture/safefile.h"
 
 namespace {
 
@@ -45,7 +47,8 @@ void setclock(Device& d, int64_t ms) {
     d.realms = steadyms();
 }
 
-void sayrecordingoff(const Device& d, const std::string& why) {
+void sayrecordingoff(Device& d, const std::string& why) {
+    d.outfailed = true;
     std::fprintf(stderr, "\nAufnahme %s kann nicht geschrieben werden: %s; es geht ohne Aufnahme weiter\n",
                  d.cfg.record.c_str(), why.c_str());
 }
@@ -67,9 +70,11 @@ void startrecording(Device& d) {
 void finishrecording(Device& d) {
     if (d.rec == nullptr) return;
     std::string why;
-    if (!rec_close(d.rec, d.scr, animnow(d), why))
+    if (!rec_close(d.rec, d.scr, animnow(d), why)) {
+        d.outfailed = true;
         std::fprintf(stderr, "\nAufnahme %s kann nicht abgeschlossen werden: %s\n", d.cfg.record.c_str(),
                      why.c_str());
+    }
     d.rec = nullptr;
 }
 
@@ -142,6 +147,12 @@ int16_t waitforkey(Device& d) {
 
 }  // namespace
 
+void startprogram(int argc, char** argv) {
+    outfile_guardstdio();
+    std::signal(SIGPIPE, SIG_IGN);
+    outfile_protect(argc - 1, argv + 1);
+}
+
 bool config_from_env(DeviceConfig& cfg, std::string& why) {
     const char* kind = std::getenv("ARMPLOT_SCREEN");
     std::string k = kind ? kind : "";
@@ -168,6 +179,7 @@ bool initgraph(Device& d, int16_t width, int16_t height, std::string& why) {
     d.paused = false;
     d.prints = 0;
     d.recinfo = false;
+    d.outfailed = false;
     if (!parsekeys(d.cfg.keys, d.kb.script, why)) return false;
     screen_init(d.scr, width, height);
     if (windowed(d) && !win_open(d, why)) return false;
@@ -181,13 +193,17 @@ void closegraph(Device& d) {
     finishrecording(d);
     if (!d.cfg.snapshot.empty()) {
         std::string why;
-        if (!write_picture(d.scr, d.cfg.snapshot.c_str(), why))
+        if (!write_picture(d.scr, d.cfg.snapshot.c_str(), why)) {
+            d.outfailed = true;
             std::fprintf(stderr, "\nSchnappschuss %s kann nicht geschrieben werden: %s\n",
                          d.cfg.snapshot.c_str(), why.c_str());
+        }
     }
     if (windowed(d)) win_close(d);
     d.open = false;
 }
+
+bool batchfailed(const Device& d) { return d.outfailed && !windowed(d); }
 
 void settitle(Device& d, const char* filename) {
     d.title = filename;

@@ -49,7 +49,15 @@ struct Device {
     Recording* rec = nullptr;
     int64_t animms = 0;
     int64_t realms = 0;
+    // The snapshot or the recording could not be written (see batchfailed).
+    bool outfailed = false;
 };
+
+// Program start, before anything else: closed standard descriptors are
+// opened on /dev/null (no output file may get their numbers), a console
+// pipe whose reader has gone no longer ends the program, and the file
+// arguments are protected from being overwritten by an output file.
+void startprogram(int argc, char** argv);
 
 // Reads the environment. On a bad value returns false with a message in why.
 bool config_from_env(DeviceConfig& cfg, std::string& why);
@@ -64,6 +72,10 @@ bool initgraph(Device& d, int16_t width, int16_t height, std::string& why);
 // Completes the recording and writes the snapshot if they are asked for (a
 // failure is reported on standard error), then closes the backend.
 void closegraph(Device& d);
+
+// True when a headless run could not write its snapshot or its recording:
+// a batch run then ends with status 1, so that a script can tell.
+bool batchfailed(const Device& d);
 
 // Names the file being shown (window title).
 void settitle(Device& d, const char* filename);
