@@ -24,7 +24,7 @@ allowed() {
         export) echo '^export/|^gfx/' ;;
         scene)
             echo '^scene/|^export/|^gfx/|^trajectory/|^viewer/profile/' ;;
-        viewer/profile) echo '^viewer/profile/|^trajectory/' ;;
+        viewer/profile) echo '^viewer/profile/|^trajectory/|^gfx/[^/]+$' ;;
         trajectory) echo '^trajectory/' ;;
         *) echo '' ;;
     esac
