@@ -191,7 +191,11 @@ void rereadhead(Traj& tr) {
     readheader(tr);
 }
 
-int recordnumbers(const Traj& tr) { return 3 * armpoints(tr) + (tr.hflag == 3 ? 1 : 0); }
+// As readrecord reads them: nothing for an arm of no points.
+int recordnumbers(const Traj& tr) {
+    int anz = armpoints(tr);
+    return anz == 0 ? 0 : 3 * anz + (tr.hflag == 3 ? 1 : 0);
+}
 
 int64_t readobstaclecount(Traj& tr) { return readcount(tr); }
 
