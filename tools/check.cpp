@@ -241,7 +241,8 @@ constexpr uint32_t allearten = ~uint32_t(0);
 
 // Findings of one kind beyond this many are only counted: most of them are
 // the consequence of the first.
-constexpr int64_t zeigen[arten] = {1, 1, 10, 1, 1, 1, 1, 10, 10, 10, 10, 10, 10, 10, 1, 1, 1, 1, 1, 1};
+constexpr int64_t zeigen[arten] = {1,  1,  10, 1,  1, 1, 1, 10, 10, 10,
+                                   10, 10, 10, 10, 1, 1, 1, 1,  1,  1};
 
 // What breaks the reading or the arm: where it first happens, the reading
 // goes astray. Readings with a count or a keyword changed are compared by
@@ -322,8 +323,8 @@ struct Lauf {
     int64_t kopfende = 0;      // stream position behind the header
     bool kopfzeile = false;    // the header ends its line
     bool ungeeignet = false;   // the reading cannot be made
-    // the conversion just made
-    int64_t von = 0, anfang = 0, bis = 0;
+    // the conversion just made: where its token begins and where it stopped
+    int64_t anfang = 0, bis = 0;
     bool klebt = false;        // the last number runs on into the next token
     bool klebganz = false;     // ... and it was read as a whole number
     Field klebfeld = Field::keyword;
@@ -383,7 +384,6 @@ struct Pruefung {
     int stellen = 0;
     Ursache ursachen[12];
     int nursachen = 0;
-    Ursache* kandidaten = nullptr;  // the first reading's turning points, then the causes
     Meldung meldungen[128];
     int nmeldungen = 0;
 };
@@ -668,7 +668,8 @@ void glied(Pruefung& p, int i) {
     if (laenge(l.startpunkt[i - 1], l.startpunkt[i]) > 0) l.starrgeprueft = true;
     if (gleichlang(l.ort, l.startpunkt, i - 1)) return;
     l.starrgemeldet = true;
-    double jetzt = laenge(l.ort[i - 1], l.ort[i]), vorher = laenge(l.startpunkt[i - 1], l.startpunkt[i]);
+    double jetzt = laenge(l.ort[i - 1], l.ort[i]);
+    double vorher = laenge(l.startpunkt[i - 1], l.startpunkt[i]);
     befund(p, starr, l.ort[i].off, "Datensatz %lld: Glied %d ist %.6g lang, in der "
            "Startkonfiguration%s %.6g: die Glieder eines Arms behalten ihre Länge",
            static_cast<long long>(l.saetze), i, jetzt,
@@ -731,9 +732,10 @@ void angeklebt(Pruefung& p) {
     char wo[80];
     if (l.klebfeld == Field::verb)
         std::snprintf(wo, sizeof wo, "die Verbindungsmarke von Hindernispunkt %d", l.klebindex);
+    else if (l.klebfeld == Field::count)
+        std::snprintf(wo, sizeof wo, "die Zahl der Hindernispunkte");
     else
-        std::snprintf(wo, sizeof wo, "%s", l.klebfeld == Field::count ? "die Zahl der Hindernispunkte"
-                                           : l.klebfeld == Field::anz ? "anz" : "tjmp");
+        std::snprintf(wo, sizeof wo, "%s", l.klebfeld == Field::anz ? "anz" : "tjmp");
     wendepunkt(p, ganzpunkt, l.anfang, l.anfang, "»%s« ist keine ganze Zahl, wie sie %s sein muss: "
                "der Betrachter liest »%s« und »%s« als nächste Zahl, alles danach ist um eine "
                "Stelle verschoben", ganz, wo, gelesen, t);
@@ -767,7 +769,7 @@ void keinezahlda(Pruefung& p, const Seen& s, bool klebte) {
     else std::snprintf(wort, sizeof wort, "%s", wo);
     if (s.result.pos > l.anfang && !beginn)
         befund(p, keinezahl, l.anfang, "%s: »%s« ist keine vollständige Zahl: der Betrachter "
-               "überliest es und behält den Wert davor%s", wort, t, hinweis);
+               "überliest sie und behält den Wert davor%s", wort, t, hinweis);
     else
         befund(p, keinezahl, l.anfang, "%s: %s erwartet, gefunden »%s«%s; der Betrachter liest "
                "ab hier nichts mehr", wort, kopfteil ? feldname(s.field) : "eine Zahl", t, hinweis);
@@ -782,12 +784,12 @@ void fehlschlag(Pruefung& p, const Seen& s, bool klebte) {
     if (s.field == Field::keyword) return;  // an empty file: the header tells it
     if (l.fehlbei == l.anfang) return;
     l.fehlbei = l.anfang;
-    bool ende_ = s.result.status == ScanStatus::end;
-    if (ende_) l.endebei = l.anfang;
+    bool amende = s.result.status == ScanStatus::end;
+    if (amende) l.endebei = l.anfang;
     bool imsatz = s.field >= Field::x;
     bool beginn = s.field == Field::x && s.index == 0;
-    if (beginn && ende_) return;            // the records end here, as they should
-    if (!ende_) {
+    if (beginn && amende) return;            // the records end here, as they should
+    if (!amende) {
         keinezahlda(p, s, klebte);
         return;
     }
@@ -970,7 +972,6 @@ void satzwert(Pruefung& p, const Seen& s) {
 void gesehen(void* ctx, const Seen& s) {
     Pruefung& p = *static_cast<Pruefung*>(ctx);
     Lauf& l = *p.l;
-    l.von = s.from;
     l.anfang = tokenanfang(p.z, s.from);
     l.bis = s.result.pos;
     bool klebte = l.klebt;
@@ -1238,7 +1239,8 @@ void annahmen(Pruefung& p, const Lauf& d) {
         versuche(Lesart{Weise::mitschluessel, 3, 1, 0});
     }
     if (d.hflag != 0)
-        for (int16_t n = 0; n <= MAXHIND; n++) versuche(Lesart{Weise::ohneanzahl, d.hflag, d.dflag, n});
+        for (int16_t n = 0; n <= MAXHIND; n++)
+            versuche(Lesart{Weise::ohneanzahl, d.hflag, d.dflag, n});
     versuche(Lesart{Weise::anzplus});
     versuche(Lesart{Weise::anzminus});
     if (!gefunden) return;
@@ -1383,14 +1385,15 @@ void zusammenfassung(const Pruefung& p, const Lauf& l, int64_t befunde, int64_t 
                 modusname(l.hflag, l.dflag), static_cast<long long>(l.anz),
                 l.anz == 1 ? "Punkt" : "Punkte", static_cast<long long>(glieder),
                 glieder == 1 ? "Glied" : "Glieder", static_cast<long long>(l.hind),
-                l.hind == 1 ? "Hindernispunkt" : "Hindernispunkte", static_cast<long long>(l.saetze),
-                l.saetze == 1 ? "Datensatz" : "Datensätze");
+                l.hind == 1 ? "Hindernispunkt" : "Hindernispunkte",
+                static_cast<long long>(l.saetze), l.saetze == 1 ? "Datensatz" : "Datensätze");
     if (l.saetze > 0) std::printf(", Zeit 0 bis %g", l.tletzt);
     std::printf(" (tmax %g): ", l.tmax);
     if (befunde == 0)
         std::printf("in Ordnung\n");
     else if (verborgen == 0)
-        std::printf("%lld %s\n", static_cast<long long>(befunde), befunde == 1 ? "Befund" : "Befunde");
+        std::printf("%lld %s\n", static_cast<long long>(befunde),
+                    befunde == 1 ? "Befund" : "Befunde");
     else
         std::printf("%lld Befunde, %lld davon nicht einzeln gezeigt\n",
                     static_cast<long long>(befunde), static_cast<long long>(verborgen));
