@@ -413,6 +413,33 @@ TEST(Check, NamesTheCauseFirst) {
     EXPECT_EQ(out[3], "  … und 1 weiterer Befund von hier an, der daraus folgt");
 }
 
+// How the numbers are spread over lines carries no meaning: a file laid out
+// otherwise than one record a line, but read as it was meant, is clean.
+TEST(Check, OtherLayoutsAreClean) {
+    const std::string head = "3 1 0.1 1\n";
+    const std::string start = "0 0\n0 0 1 0 2 0\n";
+    const std::string rec = "0 0 1 0 1.8 0.6 0 0.6435 0.5";  // links 1 and 1
+    struct Layout {
+        const char* what;
+        std::string text;
+    };
+    const Layout layouts[] = {
+        {"two records a line", head + start + rec + " " + rec + "\n" + rec + " " + rec + "\n"},
+        {"six numbers a line",
+         head + start + "0 0 1 0 1.8 0.6\n0 0.6435 0.5 0 0 1\n0 1.8 0.6 0 0.6435 0.5\n"},
+        {"all on one line", "3 1 0.1 1 0 0 0 0 1 0 2 0 " + rec + " " + rec + " " + rec},
+        {"a record over two lines", head + start + rec + "\n0 0 1 0 1.8 0.6\n0 0.6435 0.5\n" + rec + "\n"},
+        {"line ends of CR only", "3 1 0.1 1\r0 0\r0 0 1 0 2 0\r" + rec + "\r" + rec + "\r"},
+    };
+    std::string dir = tempdir();
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.what);
+        ProgResult r = check({writefile(dir, "l.dat", l.text)});
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("in Ordnung"), std::string::npos) << r.out;
+    }
+}
+
 TEST(Check, ExitStatusOverSeveralFiles) {
     std::string clean = fixture("clean.dat"), bad = fixture("broken_record.dat");
     ProgResult r = check({clean});

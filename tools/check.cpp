@@ -360,6 +360,11 @@ struct Lauf {
     bool einzeilig = false;    // ... on one line
     bool zeilenaus = false;    // the layout is no longer followed
     bool starrgemeldet = false;
+    // A first record that misses its line is told only when the reading
+    // then goes astray: else its lines are merely laid out otherwise.
+    bool verdacht = false;
+    int64_t verdachtoff = 0, verdachtvon = 0;
+    char verdachttext[200] = {};
     bool starrgeprueft = false;  // a link of some length was held against the start
     // angles
     int64_t winkelzahl = 0, jenseits = 0;
@@ -404,8 +409,16 @@ Ursache* folgtaus(Pruefung& p, Art art, int64_t off) {
     return nullptr;
 }
 
+void wendepunkt(Pruefung& p, Art art, int64_t off, int64_t von, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+
 void vbefund(Pruefung& p, Art art, int64_t off, int64_t von, const char* format, va_list args) {
     Lauf& l = *p.l;
+    if (l.verdacht && (stoerungen & bit(art))) {
+        l.verdacht = false;
+        l.sauber = 0;
+        wendepunkt(p, zeilen, l.verdachtoff, l.verdachtvon, "%s", l.verdachttext);
+    }
     l.befunde++;
     if ((stoerungen & bit(art)) && off < l.stoerung) l.stoerung = off;
     if ((auffaellig & bit(art)) && l.saetze > 0 && off >= l.satzoff && off < l.satzauffall)
@@ -441,8 +454,6 @@ void vbefund(Pruefung& p, Art art, int64_t off, int64_t von, const char* format,
 
 void befund(Pruefung& p, Art art, int64_t off, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
-void wendepunkt(Pruefung& p, Art art, int64_t off, int64_t von, const char* format, ...)
-    __attribute__((format(printf, 5, 6)));
 
 // A finding at the token that begins at offset off.
 void befund(Pruefung& p, Art art, int64_t off, const char* format, ...) {
@@ -1029,21 +1040,25 @@ void satzlage(Pruefung& p) {
             l.zeilentreu = true;
             l.einzeilig = !umbruch;
         } else {
-            // The first record ends inside a line: its line holds more or
-            // fewer numbers than a record has.
+            // The first record ends inside a line. Lines of whole records,
+            // or of a few numbers each, are a layout of their own; a line
+            // of a few numbers more or less than a record (a measure, a
+            // point, a point and its angle) is one that misses its record.
             l.zeilenaus = true;
             int64_t m = tokenaufzeile(p.z, l.satzoff);
-            if (m < 3) return;
+            if (m < 3 || std::abs(m - n) > 3 || (m > n && m % n == 0)) return;
             const char* hinweis = "";
             if (l.mitmass && m == n - 1) hinweis = ": fehlt das Maß am Ende?";
             if (!l.mitmass && m == n + 1)
                 hinweis = ": ein Maß am Ende, doch kein Schlüsselwort, das eines ankündigt?";
-            int64_t off = l.satzauffall != nie ? l.satzauffall
-                          : m > n                ? tokenanfang(p.z, l.bis)
-                                                 : l.satzoff;
-            wendepunkt(p, zeilen, off, l.satzoff, "die Zeile von Datensatz 1 enthält %lld "
-                       "Zahlen, ein Datensatz hat %lld%s", static_cast<long long>(m),
-                       static_cast<long long>(n), hinweis);
+            l.verdachtoff = l.satzauffall != nie ? l.satzauffall
+                            : m > n                ? tokenanfang(p.z, l.bis)
+                                                   : l.satzoff;
+            l.verdachtvon = l.satzoff;
+            std::snprintf(l.verdachttext, sizeof l.verdachttext, "die Zeile von Datensatz 1 "
+                          "enthält %lld Zahlen, ein Datensatz hat %lld%s",
+                          static_cast<long long>(m), static_cast<long long>(n), hinweis);
+            l.verdacht = true;
         }
         return;
     }
@@ -1320,9 +1335,10 @@ void vertauschung(Pruefung& p, const Lauf& d) {
                   "Punkte vertauscht? Erst kommen die %d Winkel, dann die %d Punkte", anz - 1, anz);
 }
 
-// Many angles beyond -pi..pi, none beyond -360..360: written in degrees.
+// Many angles beyond -pi..pi, at least half of them, none beyond
+// -360..360: written in degrees.
 void gradmass(Pruefung& p, const Lauf& d) {
-    if (d.jenseits < 3 || 4 * d.jenseits < d.winkelzahl || d.maxbetrag > 360) return;
+    if (d.jenseits < 3 || 2 * d.jenseits < d.winkelzahl || d.maxbetrag > 360) return;
     Ursache& u = p.ursachen[p.nursachen++];
     u = Ursache{};
     u.art = grad;
