@@ -1171,9 +1171,11 @@ bool kopflesen(Pruefung& p) {
     return false;
 }
 
-// A reading under another assumption ends where it goes astray.
+// A reading under another assumption ends where it goes astray, or after
+// its first record when nothing in it could go astray (see passtbesser).
 bool abbrechen(const Lauf& l) {
-    return l.art.weise != Weise::betrachter && l.stoerung != nie;
+    if (l.art.weise == Weise::betrachter) return false;
+    return l.stoerung != nie || (l.saetze >= 1 && !l.zeilentreu && !l.starrgeprueft);
 }
 
 void lies(Pruefung& p, Lauf& l) {
