@@ -159,7 +159,7 @@ int armplot_main(int argc, char** argv, const Deliverable& del) {
         closedat(tr);
         if (!goon) break;
         if (argc - r.wflag - r.scene.grflag > 1) {
-            r.argnr = static_cast<int16_t>(r.scene.grflag + 1);
+            r.argnr = r.scene.grflag + 1;
             continue;
         }
         break;
