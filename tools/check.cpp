@@ -30,17 +30,15 @@
 #include <cstring>
 #include <iterator>
 
+#include "trajectory/format.h"
 #include "trajectory/traj.h"
 #include "trajectory/writer.h"
 #include "viewer/profile/profile.h"
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
-constexpr int ctrlz = 26;
 constexpr int64_t nie = INT64_MAX;  // an offset that never comes: nothing happened
 
-bool iswhite(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool ziffer(int c) { return c >= '0' && c <= '9'; }
 
 // ---- the window onto the file's bytes ----
@@ -99,7 +97,7 @@ bool zeilenende(Spur& z, int64_t from, int64_t to) {
 int64_t tokenanfang(Spur& z, int64_t from) {
     for (;; from++) {
         int c = zeichen(z, from);
-        if (c < 0 || c == ctrlz || !iswhite(c)) return from;
+        if (c < 0 || c == CTRLZ || !iswhite(c)) return from;
     }
 }
 
@@ -108,7 +106,7 @@ int64_t tokenanfang(Spur& z, int64_t from) {
 bool zeilenschluss(Spur& z, int64_t off) {
     for (;; off++) {
         int c = zeichen(z, off);
-        if (c < 0 || c == ctrlz || c == '\n') return true;
+        if (c < 0 || c == CTRLZ || c == '\n') return true;
         if (!iswhite(c)) return false;
     }
 }
@@ -135,11 +133,11 @@ Stelle stelle(Spur& z, int64_t off) {
 void auszug(Spur& z, int64_t from, int64_t to, char* out, size_t cap) {
     size_t n = 0;
     int64_t off = from;
-    for (int c; off < to && n + 4 < cap && (c = zeichen(z, off)) >= 0 && c != ctrlz && !iswhite(c);
+    for (int c; off < to && n + 4 < cap && (c = zeichen(z, off)) >= 0 && c != CTRLZ && !iswhite(c);
          off++)
         out[n++] = c >= 32 && c != 127 ? static_cast<char>(c) : '?';
     int c = zeichen(z, off);
-    if (off < to && c >= 0 && c != ctrlz && !iswhite(c)) {
+    if (off < to && c >= 0 && c != CTRLZ && !iswhite(c)) {
         std::memcpy(out + n, "...", 3);
         n += 3;
     }
@@ -152,7 +150,7 @@ void tokentext(Spur& z, int64_t off, char* out, size_t cap) { auszug(z, off, nie
 int64_t tokenaufzeile(Spur& z, int64_t off) {
     int64_t n = 0;
     bool imtoken = false;
-    for (int c; (c = zeichen(z, off)) >= 0 && c != '\n' && c != ctrlz; off++) {
+    for (int c; (c = zeichen(z, off)) >= 0 && c != '\n' && c != CTRLZ; off++) {
         if (!iswhite(c) && !imtoken) n++;
         imtoken = !iswhite(c);
     }
@@ -1007,7 +1005,7 @@ void gesehen(void* ctx, const Seen& s) {
     }
     if (klebte) angeklebt(p);
     int c = zeichen(p.z, s.result.pos);
-    l.klebt = c >= 0 && c != ctrlz && !iswhite(c);
+    l.klebt = c >= 0 && c != CTRLZ && !iswhite(c);
     l.klebganz = ganzzahlig(s.field);
     l.klebfeld = s.field;
     l.klebindex = s.index;
@@ -1116,11 +1114,11 @@ void satzende(Pruefung& p) {
 // Data behind a Ctrl-Z are never read.
 void hinterstrgz(Pruefung& p) {
     Lauf& l = *p.l;
-    if (l.endebei < 0 || zeichen(p.z, l.endebei) != ctrlz) return;
+    if (l.endebei < 0 || zeichen(p.z, l.endebei) != CTRLZ) return;
     for (int64_t off = l.endebei + 1;; off++) {
         int c = zeichen(p.z, off);
         if (c < 0) return;
-        if (c != ctrlz && !iswhite(c)) break;
+        if (c != CTRLZ && !iswhite(c)) break;
     }
     befund(p, strgz, l.endebei, "Strg-Z beendet hier die Daten, dahinter steht noch etwas: der "
            "Betrachter liest es nicht");
