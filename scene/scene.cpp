@@ -23,7 +23,9 @@ void axes(Scene& st) {
 void filename(Scene& st) {
     const Layout& l = *st.layout;
     int16_t y = low16(l.namedy * st.grflag - l.namey0);
+    setcolor(st.dev->scr, st.c.colname);
     outtextxy(st.dev->scr, l.namex, y, st.label);
+    setcolor(st.dev->scr, st.c.colsys);
 }
 
 void title(Scene& st) {
@@ -147,7 +149,7 @@ void drawscene(Scene& st) {
     if (st.grflag == 1) bar(s, 0, 0, low16(s.width - 1), low16(s.height - 1));
     axes(st);
     filename(st);
-    title(st);
+    if (st.drawtitle) title(st);
     costlegend(st);
     jointlabels(st);
     basecross(st);

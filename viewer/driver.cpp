@@ -95,6 +95,28 @@ bool showfile(Run& r) {
     return n != Next::gone;
 }
 
+// The options before the file names: --compare; -- ends them, so that a
+// file named --compare can still be shown. They are taken out of the
+// command line, and the program name moves up to stand before what is
+// left, so that the rest of the driver sees files and option string as
+// without them.
+void takeleadingoptions(int& argc, char**& argv, bool& compare) {
+    int k = 1;
+    for (; k < argc; ++k) {
+        if (std::strcmp(argv[k], "--compare") == 0) {
+            compare = true;
+            continue;
+        }
+        if (std::strcmp(argv[k], "--") == 0) ++k;
+        break;
+    }
+    --k;
+    if (k == 0) return;
+    argv[k] = argv[0];
+    argv += k;
+    argc -= k;
+}
+
 }  // namespace
 
 Options parseoptions(const char* opt) {
@@ -136,6 +158,12 @@ void startfile(Run& r) {
     s.arg = r.argv[r.argnr];
     s.label = basename_of(s.arg);
     s.c = choosecolours(r.negja);
+    // A later file of a comparison: its tip path, cost curve and name in its
+    // own colour, the names thus a legend of the runs. The title line stays
+    // the first file's.
+    bool later = r.compare && s.grflag > 1;
+    if (later) owncolour(s.c, comparecolour(r.negja, s.grflag - 1));
+    s.drawtitle = !later;
     settitle(*s.dev, s.label);
 }
 
@@ -143,7 +171,10 @@ int armplot_main(int argc, char** argv, const Deliverable& del) {
     static Device dev;
     static Traj tr;
     static Run r;
+    bool compare = false;
+    takeleadingoptions(argc, argv, compare);
     startrun(r, del, dev, tr, argc, argv);
+    r.compare = compare;
     if (argc == 1) {
         printusage(del);
         return 0;
