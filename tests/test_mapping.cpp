@@ -133,7 +133,7 @@ TEST(Colours, CompareSequence) {
     struct {
         int8_t negja;
         std::vector<int16_t> seq;
-    } schemes[] = {{0, {13, 11, 10, 9, 6, 3}}, {1, {1, 2, 5, 3, 13, 9}}};
+    } schemes[] = {{0, {13, 11, 10, 9, 6, 3}}, {1, {1, 2, 5, 3, 9, 13}}};
     for (const auto& sc : schemes) {
         Colours c = choosecolours(sc.negja);
         EXPECT_EQ(c.colname, c.colsys);

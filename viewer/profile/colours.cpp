@@ -10,12 +10,12 @@ constexpr Colours negative = {15, 0,  6,  0,   8,    1,  13,   4,   2,   0,   0,
 // The colours of the later files of a comparison. On black the light
 // colours that the first file leaves (light magenta, light cyan, light
 // green, light blue), then brown and cyan; on white the dark ones that show
-// there (blue, green, magenta, cyan), then light magenta and light blue.
+// there (blue, green, magenta, cyan), then light blue and light magenta.
 // Neighbours in a sequence differ in hue, so that two runs that lie close
 // together can be told apart. The joint curves share these indices; they
 // keep their labels in the title line as their legend.
 constexpr int16_t comparenormal[] = {13, 11, 10, 9, 6, 3};
-constexpr int16_t comparenegative[] = {1, 2, 5, 3, 13, 9};
+constexpr int16_t comparenegative[] = {1, 2, 5, 3, 9, 13};
 
 }  // namespace
 
