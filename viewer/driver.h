@@ -23,5 +23,5 @@ void startrun(Run& r, const Deliverable& del, Device& dev, Traj& tr, int argc, c
 
 // Hands the scene the file argv[argnr]: its name in the picture and in the
 // window title, the argument the saved picture is named after, and the
-// colour scheme.
+// colour scheme, for a later file of a comparison with its own colour.
 void startfile(Run& r);

@@ -8,8 +8,10 @@
 
 #include <sys/stat.h>
 
+#include <charconv>
 #include <chrono>
 #include <csignal>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -33,18 +35,47 @@ int64_t steadyms() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The time of the animation: headless the sum of the delays; in a window
-// the real time, leaving out waits for a key and pauses.
+// The slowest recording: a thousand times slower than the run. Slower ones
+// would stretch every record into minutes of frames that change nothing.
+constexpr double MINSPEED = 0.001;
+
+// The time of the run since the clock was last set: headless the sum of
+// the delays, in a window the real time.
+int64_t runsince(const Device& d) { return windowed(d) ? steadyms() - d.realms : d.runms; }
+
+// The time of the animation: the run's time since the clock was set,
+// divided by the recording speed, after the moment it was set to. Waits
+// for a key and pauses set the clock anew and so are left out.
 int64_t animnow(const Device& d) {
-    if (!windowed(d)) return d.animms;
-    return d.animms + (steadyms() - d.realms);
+    int64_t run = runsince(d);
+    if (d.cfg.recordspeed != 1) run = static_cast<int64_t>(static_cast<double>(run) / d.cfg.recordspeed);
+    return d.animms + run;
 }
 
-// Sets the animation to ms from now on; real time that passed before is
-// left out.
+// Sets the animation to ms from now on; time of the run that passed before
+// is left out.
 void setclock(Device& d, int64_t ms) {
     d.animms = ms;
     d.realms = steadyms();
+    d.runms = 0;
+}
+
+// ARMPLOT_RECORD_SPEED: a number with a decimal point, from MINSPEED on;
+// unset or empty is 1, as an empty value of the other variables is their
+// default.
+bool readspeed(const char* text, double& speed, std::string& why) {
+    speed = 1;
+    std::string_view v = text ? text : "";
+    if (v.empty()) return true;
+    double f = 0;
+    auto [end, err] = std::from_chars(v.data(), v.data() + v.size(), f);
+    if (err == std::errc{} && end == v.data() + v.size() && std::isfinite(f) && f >= MINSPEED) {
+        speed = f;
+        return true;
+    }
+    why = "ARMPLOT_RECORD_SPEED: ungültiger Wert '" + std::string(v) +
+          "' (erlaubt: eine Zahl ab 0.001, wie 10 für zehnmal so schnell oder 0.5 für halb so schnell)";
+    return false;
 }
 
 void sayrecordingoff(Device& d, const std::string& why) {
@@ -174,7 +205,7 @@ bool config_from_env(DeviceConfig& cfg, std::string& why) {
     cfg.snapshot = snap ? snap : "";
     const char* rec = std::getenv("ARMPLOT_RECORD");
     cfg.record = rec ? rec : "";
-    return true;
+    return readspeed(std::getenv("ARMPLOT_RECORD_SPEED"), cfg.recordspeed, why);
 }
 
 bool initgraph(Device& d, int16_t width, int16_t height, std::string& why) {
@@ -267,7 +298,7 @@ void delay(Device& d, uint16_t ms) {
     if (windowed(d)) holdpause(d);
     recordtick(d);
     if (!windowed(d)) {
-        d.animms += ms != 0 ? ms : HEADLESS_RECORD_MS;
+        d.runms += ms != 0 ? ms : HEADLESS_RECORD_MS;
         return;
     }
     if (ms == 0) return;

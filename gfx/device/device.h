@@ -17,12 +17,14 @@ enum class ScreenKind { window, headless };
 struct Recording;  // gfx/picture/record.h
 
 // What the start-up needs to know; config_from_env fills it from
-// ARMPLOT_SCREEN, ARMPLOT_KEYS, ARMPLOT_SNAPSHOT and ARMPLOT_RECORD.
+// ARMPLOT_SCREEN, ARMPLOT_KEYS, ARMPLOT_SNAPSHOT, ARMPLOT_RECORD and
+// ARMPLOT_RECORD_SPEED.
 struct DeviceConfig {
     ScreenKind kind = ScreenKind::window;
     std::string keys;      // key script, see keys.h
     std::string snapshot;  // written on every closegraph when not empty
     std::string record;    // animated GIF of the run when not empty
+    double recordspeed = 1;  // the recording plays this many times faster than the run
     std::string program;   // program name for the window title
 };
 
@@ -45,12 +47,14 @@ struct Device {
     // writes the pictures once the event pump has returned.
     int16_t prints = 0;
     // The recording, and the clock of the animation: animms at the moment
-    // realms of the steady clock (see device.cpp).
+    // realms of the steady clock, or headless before the runms of delays
+    // that followed (see device.cpp).
     Recording* rec = nullptr;
     int64_t animms = 0;
     int64_t realms = 0;
     // The snapshot or the recording could not be written (see batchfailed).
     bool outfailed = false;
+    int64_t runms = 0;
 };
 
 // Program start, before anything else: closed standard descriptors are
