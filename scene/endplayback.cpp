@@ -5,6 +5,7 @@
 
 #include "export/savebmp.h"
 #include "scene/scene.h"
+#include "viewer/driver.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ bool replaykey(Run& r) {
 void replay(Run& r) {
     Traj& tr = *r.tr;
     Screen& s = r.dev->scr;
+    setphase(*r.dev, Phase::replay);
     while (replaykey(r)) {
         delay(*r.dev, r.wait);
         readcyclic(tr);
@@ -58,10 +60,13 @@ bool endplayback(Run& r) {
         else
             replay(r);
     }
+    bool next = morefiles(r);
+    setphase(d, Phase::finalkey, r.del->pictureexport, next);
     int16_t g = getch(d);
     if (g == KEY_CLOSED) return false;
     if (r.del->pictureexport && g == 's') {
-        savebmp(d.scr, r.argv[r.argnr]);
+        setsaved(d, bmpname(r.argv[r.argnr]), savebmp(d.scr, r.argv[r.argnr]));
+        setphase(d, Phase::finalkey, false, next);
         g = getch(d);
         if (g == KEY_CLOSED) return false;
     }

@@ -166,6 +166,14 @@ void handover(Run& r) {
     p.t = p.t + p.tjmpdt;
 }
 
+// The scales of this file's picture, for the values under the mouse.
+void tellscales(Run& r) {
+    const Traj& tr = *r.tr;
+    Measure m = tr.hflag != 3 ? Measure::none : tr.dflag == 0 ? Measure::convergence : Measure::distance;
+    const char* name = m == Measure::convergence ? r.del->layout->convlegendtext : "D";
+    setreadout(*r.dev, readout_of(r.sc, r.pl.tf, m, name));
+}
+
 }  // namespace
 
 void playback(Run& r) {
@@ -174,6 +182,8 @@ void playback(Run& r) {
     p.ortw1 = 0;
     p.tjmpdt = static_cast<double>(tr.tjmp) * tr.dt;
     p.tf = computetf(r.sc, tr.tmax);
+    tellscales(r);
+    setphase(*r.dev, Phase::start);
     p.nt = 0;
     p.quit = 0;
     p.t = 0.0;
@@ -183,6 +193,7 @@ void playback(Run& r) {
     prereadfirst(r);
     startkey(r);
     if (r.dev->closed) return;  // the run ends at once
+    setphase(*r.dev, Phase::playing);
     const Layout& l = *r.del->layout;
     if (r.grflag == 1) bar(r.dev->scr, l.erase[0], l.erase[1], l.erase[2], l.erase[3]);
     while (p.quit == 0) {

@@ -111,16 +111,57 @@ TEST(SdlKeys, OtherEventsGiveNoKey) {
     EXPECT_TRUE(codesof(ev).empty());
 }
 
-TEST(SdlScale, LargestWholeFactorThatFitsTheDesktop) {
+TEST(SdlFit, LargestWholeFactorElseLargestSizeOfTheAspect) {
     struct Case {
-        int w, h, dw, dh, k;
+        int w, h, aw, ah, fw, fh;
     } cases[] = {
-        {1024, 768, 1920, 1080, 1}, {640, 480, 1920, 1080, 2},  {640, 480, 1280, 1024, 1},
-        {640, 480, 3840, 2160, 4},  {1024, 768, 3840, 2160, 2}, {1024, 768, 2560, 1600, 1},
-        {640, 480, 1600, 1200, 2},  {1024, 768, 800, 600, 1},   {640, 480, 0, 0, 1},
+        {1024, 768, 1920, 1050, 1024, 768},  {640, 480, 1920, 1050, 1280, 960}, {640, 480, 1280, 1000, 1280, 960},
+        {640, 480, 1279, 1000, 640, 480},    {640, 480, 3840, 2100, 2560, 1920}, {1024, 768, 3840, 2130, 2048, 1536},
+        {1024, 768, 2048, 1536, 2048, 1536}, {1024, 768, 2047, 1536, 1024, 768},
+        // A laptop screen of 1366 x 768 without its title bar: 1:1 does not
+        // fit, the largest size of the aspect does.
+        {1024, 768, 1366, 740, 986, 740},    {1024, 768, 800, 600, 800, 600},    {1024, 768, 1000, 900, 1000, 750},
+        {640, 480, 0, 0, 640, 480},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(sdl_scale(c.w, c.h, c.dw, c.dh), c.k) << c.w << "x" << c.h << " on " << c.dw << "x" << c.dh;
+    for (const Case& c : cases) {
+        int fw = 0, fh = 0;
+        sdl_fit(c.w, c.h, c.aw, c.ah, fw, fh);
+        EXPECT_EQ(fw, c.fw) << c.w << "x" << c.h << " in " << c.aw << "x" << c.ah;
+        EXPECT_EQ(fh, c.fh) << c.w << "x" << c.h << " in " << c.aw << "x" << c.ah;
+    }
+}
+
+TEST(SdlView, WholeFactorsSharpBetweenSmoothBelow) {
+    struct Case {
+        int ow, oh;
+        SdlView v;
+    } cases[] = {
+        {640, 480, {0, 0, 640, 480, 1, SdlScaling::whole}},
+        {1280, 960, {0, 0, 1280, 960, 2, SdlScaling::whole}},
+        // Wider than the aspect: black bars left and right.
+        {1400, 960, {60, 0, 1280, 960, 2, SdlScaling::whole}},
+        {1280, 1024, {0, 32, 1280, 960, 2, SdlScaling::whole}},
+        {960, 720, {0, 0, 960, 720, 1, SdlScaling::sharp}},
+        {1920, 1080, {240, 0, 1440, 1080, 2, SdlScaling::sharp}},
+        {641, 481, {0, 0, 641, 480, 1, SdlScaling::sharp}},
+        {512, 384, {0, 0, 512, 384, 0, SdlScaling::smooth}},
+        {639, 1000, {0, 260, 639, 479, 0, SdlScaling::smooth}},
+        {1, 1, {0, 0, 1, 1, 0, SdlScaling::smooth}},
+    };
+    for (const Case& c : cases) {
+        SdlView v = sdl_view(640, 480, c.ow, c.oh);
+        EXPECT_EQ(v.x, c.v.x) << c.ow << "x" << c.oh;
+        EXPECT_EQ(v.y, c.v.y) << c.ow << "x" << c.oh;
+        EXPECT_EQ(v.w, c.v.w) << c.ow << "x" << c.oh;
+        EXPECT_EQ(v.h, c.v.h) << c.ow << "x" << c.oh;
+        EXPECT_EQ(v.k, c.v.k) << c.ow << "x" << c.oh;
+        EXPECT_EQ(v.how, c.v.how) << c.ow << "x" << c.oh;
+    }
+    // A picture of 1024 x 768 on a full screen of 1920 x 1080: 1440 x 1080.
+    SdlView full = sdl_view(1024, 768, 1920, 1080);
+    EXPECT_EQ(full.w, 1440);
+    EXPECT_EQ(full.h, 1080);
+    EXPECT_EQ(full.how, SdlScaling::sharp);
 }
 
 // The default palette as 0xRRGGBB, in colour index order.

@@ -106,6 +106,8 @@ void parseoptions(Run& r, const char* opt) {
     r.weg = static_cast<int32_t>(v);
 }
 
+bool morefiles(const Run& r) { return r.argc - r.wflag - r.grflag > 1; }
+
 const char* basename_of(const char* arg) {
     const char* base = arg;
     for (const char* p = arg; *p; ++p)
@@ -138,7 +140,7 @@ int armplot_main(int argc, char** argv, const Deliverable& del) {
         showfile(r);
         closedat(tr);
         if (dev.closed) break;
-        if (argc - r.wflag - r.grflag > 1) {
+        if (morefiles(r)) {
             r.argnr = static_cast<int16_t>(r.grflag + 1);
             continue;
         }
