@@ -172,6 +172,12 @@ SdlView sdl_view(int w, int h, int ow, int oh) {
         v.how = SdlScaling::whole;
     else
         v.how = SdlScaling::sharp;
+    // An output within a pixel of the picture's aspect is filled: a stretch
+    // by less than a pixel cannot be seen, a black line at the edge can.
+    if (v.how != SdlScaling::whole && ow - v.w <= 1 && oh - v.h <= 1) {
+        v.w = ow;
+        v.h = oh;
+    }
     v.x = (ow - v.w) / 2;
     v.y = (oh - v.h) / 2;
     return v;

@@ -30,7 +30,8 @@ void sdl_fit(int w, int h, int aw, int ah, int& fw, int& fh);
 // with its aspect kept, centred. At a whole factor k pixel for pixel
 // (whole); between whole factors enlarged by the largest whole factor k that
 // fits and then smoothly to the size (sharp); below 1:1 shrunk by averaging
-// (smooth, k = 0).
+// (smooth, k = 0). Not at a whole factor, an output within a pixel of the
+// picture's aspect is filled entirely.
 enum class SdlScaling { whole, sharp, smooth };
 struct SdlView {
     int x, y, w, h;  // where the picture goes, in output pixels

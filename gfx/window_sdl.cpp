@@ -230,6 +230,7 @@ void drawpicture(const Device& d, SdlWindow& w) {
     }
     if (w.mid != nullptr) {
         if (!w.scaledok && SDL_SetRenderTarget(w.ren, w.mid) == 0) {
+            SDL_SetTextureScaleMode(w.tex, SDL_ScaleModeNearest);
             SDL_RenderCopy(w.ren, w.tex, nullptr, nullptr);
             SDL_SetRenderTarget(w.ren, nullptr);
             w.scaledok = true;

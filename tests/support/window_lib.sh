@@ -10,7 +10,7 @@ xpids=()
 
 cleanup() {
     for p in "${xpids[@]}"; do kill "$p" 2>/dev/null; done
-    if [ "$failures" -eq 0 ]; then rm -rf "$work"; else echo "pictures and logs kept in $work"; fi
+    if [ "$failures" -eq 0 ] && [ -z "${WINDOW_KEEP:-}" ]; then rm -rf "$work"; else echo "pictures and logs kept in $work"; fi
 }
 trap cleanup EXIT
 
