@@ -65,7 +65,8 @@ bool endplayback(Run& r) {
     int16_t g = getch(d);
     if (g == KEY_CLOSED) return false;
     if (r.del->pictureexport && g == 's') {
-        setsaved(d, bmpname(r.argv[r.argnr]), savebmp(d.scr, r.argv[r.argnr]));
+        bool saved = savebmp(d.scr, r.argv[r.argnr]);
+        setsaved(d, bmpname(r.argv[r.argnr]), saved);
         setphase(d, Phase::finalkey, false, next);
         g = getch(d);
         if (g == KEY_CLOSED) return false;

@@ -4,7 +4,8 @@
 # whole picture; a window of any size shows the picture whole and scaled as
 # it should (whole factors pixel for pixel, sharp between them, averaged
 # below 1:1), also in the full screen; the title tells each state of the
-# program and the values under the mouse; s and F12 write the picture.
+# program and the values under the mouse; s and F12 write the picture, and
+# the title says whether that worked.
 #
 # Usage: window_desktop.sh BUILD_DIR
 # Exit status: 0 passed, 1 failed, 77 skipped (no X server or no openbox).
@@ -50,6 +51,22 @@ window_near() {
     local expected=$1 shot=$2 bound=$3
     for _ in $(seq 25); do
         screenshot "$shot" && diff=$(rmse "$shot.png" "$expected") && below "$diff" "$bound" && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# Waits up to 5 s for the window to show EXPECTED in the part MIDDLE (a
+# geometry WxH+X+Y) and black in the part SIDE; keeps SHOT.png, the
+# difference in d and the brightest value of the side in side.
+centred() {
+    local shot=$1 middle=$2 sidepart=$3 expected=$4
+    for _ in $(seq 25); do
+        screenshot "$shot"
+        convert "$shot.png" -crop "$middle" +repage "$shot.mid.png"
+        d=$(rmse "$shot.mid.png" "$expected")
+        side=$(convert "$shot.png" -crop "$sidepart" +repage -format '%[max]' info:)
+        below "$d" 0.004 && [ "$side" = 0 ] && return 0
         sleep 0.2
     done
     return 1
@@ -150,12 +167,11 @@ if start_window armplot "$work/kurz.dat" "x" "$work/sc.w.bmp"; then
     # Wider than the picture's aspect: the picture whole in the middle,
     # black to both sides.
     if resize_to 1400 720; then
-        screenshot "$work/sc.wide"
-        convert "$work/sc.wide.png" -crop 960x720+220+0 +repage "$work/sc.wide.mid.png"
-        side=$(convert "$work/sc.wide.png" -crop 220x720+0+0 +repage -format '%[max]' info:)
-        d=$(rmse "$work/sc.wide.mid.png" "$work/sc.1.5x.png")
-        below "$d" 0.004 && [ "$side" = 0 ] && pass "scaling 1400x720: 960x720 in the middle, black beside it" ||
+        if centred "$work/sc.wide" 960x720+220+0 220x720+0+0 "$work/sc.1.5x.png"; then
+            pass "scaling 1400x720: 960x720 in the middle, black beside it"
+        else
             fail "scaling 1400x720: middle RMSE $d, left side maximum $side (see $work/sc.wide.png)"
+        fi
     else
         fail "scaling: the window is $(window_size), not 1400x720"
     fi
@@ -227,17 +243,11 @@ if [ "$started" -eq 0 ]; then
     type_keys F11
     if wait_size 1920x1080; then
         convert "$work/st.h.bmp" -filter triangle -resize 1440x1080! "$work/full.expected.png"
-        ok=1
-        for _ in $(seq 25); do
-            screenshot "$work/full.shot"
-            convert "$work/full.shot.png" -crop 1440x1080+240+0 +repage "$work/full.mid.png"
-            d=$(rmse "$work/full.mid.png" "$work/full.expected.png")
-            side=$(convert "$work/full.shot.png" -crop 240x1080+0+0 +repage -format '%[max]' info:)
-            below "$d" 0.004 && [ "$side" = 0 ] && { ok=0; break; }
-            sleep 0.2
-        done
-        [ "$ok" -eq 0 ] && pass "F11: full screen 1920x1080 shows the picture at 1440x1080 (RMSE $d)" ||
+        if centred "$work/full.shot" 1440x1080+240+0 240x1080+0+0 "$work/full.expected.png"; then
+            pass "F11: full screen 1920x1080 shows the picture at 1440x1080 (RMSE $d)"
+        else
             fail "F11: middle RMSE $d, left side maximum $side (see $work/full.shot.png)"
+        fi
     else
         fail "F11: the window is $(window_size), not the full screen"
     fi
@@ -286,6 +296,23 @@ if start_window armplot "$work/kurz.dat" "x" "$work/two.w.bmp" "$work/kurz.dat";
     [ "$rc" -eq 0 ] || fail "two files: exit status $rc"
 else
     fail "two files: no window appeared"
+fi
+
+# s where the picture cannot be written (its name is taken by a folder that
+# is not empty): the title says so.
+mkdir -p "$work/taken/kurz.bmp"
+cp "$work/kurz.dat" "$work/taken/"
+: >"$work/taken/kurz.bmp/keep"
+if start_window armplot1 "$work/taken/kurz.dat" "x" "$work/taken.w.bmp"; then
+    wait_title "* – Dateiende: *" || fail "cannot save: title '$title'"
+    type_keys s
+    wait_title "armplot1 – kurz.dat – Datensatz 2, t = 0.1 – nicht gespeichert: kurz.bmp – Dateiende: w = noch einmal, andere Taste = beenden" &&
+        pass "s that cannot write: '$title'" || fail "s that cannot write: '$title'"
+    type_keys q
+    wait_exit
+    [ "$rc" -eq 0 ] || fail "cannot save: exit status $rc"
+else
+    fail "cannot save: no window appeared"
 fi
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
