@@ -44,12 +44,12 @@ Fsresult fs_readhead(Fstraj& tr) {
     if (tr.hflag == 0) std::rewind(tr.robodat);
     if (tr.hflag != 0) {
         std::fscanf(tr.robodat, "%d", &tr.hind);
-        if (int16_t(tr.hind) > FSMAXHIND) return Fsresult::toomanyobstacles;
-        tr.hind = inrange(tr.hind, FSMAXHIND);
+        if (int16_t(tr.hind) > MAXHIND) return Fsresult::toomanyobstacles;
+        tr.hind = inrange(tr.hind, MAXHIND);
     }
     std::fscanf(tr.robodat, "%d%ld%lg%lg", &tr.anz, &tr.tjmp, &tr.dt, &tr.tmax);
-    if (int16_t(tr.anz) > FSMAXANZ) return Fsresult::toomanyjoints;
-    tr.anz = inrange(tr.anz, FSMAXANZ);
+    if (int16_t(tr.anz) > MAXANZ) return Fsresult::toomanyjoints;
+    tr.anz = inrange(tr.anz, MAXANZ);
     return Fsresult::ok;
 }
 

@@ -6,18 +6,17 @@
 #include <cstdint>
 #include <cstdio>
 
-constexpr int FSMAXANZ = 50;
-constexpr int FSMAXHIND = 50;
+#include "trajectory/format.h"
 
 struct Fstraj {
     FILE* robodat = nullptr;
     fpos_t rpos{};
-    double ort[FSMAXANZ][2] = {};
-    double winkel[FSMAXANZ - 1] = {};
-    double ortalt[FSMAXANZ][2] = {};
-    double winkelalt[FSMAXANZ - 1] = {};
-    double hindp[FSMAXHIND + 1][2] = {};
-    int verb[FSMAXHIND] = {};
+    double ort[MAXANZ][2] = {};
+    double winkel[MAXANZ - 1] = {};
+    double ortalt[MAXANZ][2] = {};
+    double winkelalt[MAXANZ - 1] = {};
+    double hindp[MAXHIND + 1][2] = {};
+    int verb[MAXHIND] = {};
     char string[40] = {};
     double kosten = 0, singul = 0, dt = 0, tmax = 0;
     long tjmp = 0;

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "gfx/picfile.h"
+#include "gfx/picture/picfile.h"
 
 namespace {
 

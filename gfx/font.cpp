@@ -5,6 +5,8 @@
 // The pictures are turned into the glyph table at compile time.
 #include "gfx/font.h"
 
+#include "gfx/cp437.h"
+
 namespace {
 
 struct Glyphpic {
@@ -841,6 +843,7 @@ constexpr Glyphpic pics[] = {
 
 struct Fonttable {
     uint8_t rows[256][GLYPHH];
+    bool drawn[256];  // the code has a glyph picture
 };
 
 // A row picture must be exactly 7 columns of '#' and '.'; anything else
@@ -861,9 +864,11 @@ constexpr uint8_t rowbits(const char* pic) {
 
 constexpr Fonttable buildfont() {
     Fonttable t{};
-    for (const Glyphpic& g : pics)
+    for (const Glyphpic& g : pics) {
         for (int r = 0; r < GLYPHH; ++r)
             t.rows[g.code][r] = rowbits(g.rows[r]);
+        t.drawn[g.code] = true;
+    }
     return t;
 }
 
@@ -875,47 +880,13 @@ const uint8_t* glyph(uint8_t code) {
     return font.rows[code];
 }
 
+// A character the font has no glyph for is shown as '?'.
 uint8_t cp437_of(uint32_t cp) {
-    if (cp >= 32 && cp <= 126)
-        return static_cast<uint8_t>(cp);
-    switch (cp) {
-    case 0xE4: return 0x84;  // ä
-    case 0xF6: return 0x94;  // ö
-    case 0xFC: return 0x81;  // ü
-    case 0xC4: return 0x8E;  // Ä
-    case 0xD6: return 0x99;  // Ö
-    case 0xDC: return 0x9A;  // Ü
-    case 0xDF: return 0xE1;  // ß
-    case 0xB0: return 0xF8;  // °
-    default: return '?';
-    }
-}
-
-// Length of the sequence a lead byte starts and the payload bits it holds;
-// 0 for a byte that cannot start a sequence.
-static int seqlength(uint8_t lead, uint32_t& bits) {
-    if (lead < 0x80) { bits = lead; return 1; }
-    if (lead >= 0xC2 && lead <= 0xDF) { bits = lead & 0x1F; return 2; }
-    if (lead >= 0xE0 && lead <= 0xEF) { bits = lead & 0x0F; return 3; }
-    if (lead >= 0xF0 && lead <= 0xF4) { bits = lead & 0x07; return 4; }
-    return 0;
+    uint8_t code = cp437_code(cp);
+    return code != 0 && font.drawn[code] ? code : '?';
 }
 
 uint8_t utf8_next(const char*& p) {
-    static const uint32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
-    const uint8_t* u = reinterpret_cast<const uint8_t*>(p);
-    uint32_t cp = 0;
-    int len = seqlength(u[0], cp);
-    for (int i = 1; i < len; ++i) {
-        // Stops at the terminating zero too, which is no continuation byte.
-        if ((u[i] & 0xC0) != 0x80) { len = 0; break; }
-        cp = (cp << 6) | (u[i] & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are malformed.
-    if (len == 0 || cp < least[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
-        ++p;
-        return '?';
-    }
-    p += len;
-    return cp437_of(cp);
+    uint32_t cp = utf8_decode(p);
+    return cp == UTF8_BAD ? '?' : cp437_of(cp);
 }

@@ -10,9 +10,9 @@ constexpr int GLYPHH = 8;
 // row is the leftmost pixel. Codes without a glyph give 8 empty rows.
 const uint8_t* glyph(uint8_t code);
 
-// The code page 437 code of a Unicode code point: printable ASCII as itself,
-// the German letters ä ö ü Ä Ö Ü ß and the degree sign on their codes, '?'
-// for anything else.
+// The code page 437 code of a Unicode code point (see cp437.h) where the
+// font has a glyph for it: printable ASCII as itself, the German letters
+// ä ö ü Ä Ö Ü ß and the degree sign on their codes; '?' for anything else.
 uint8_t cp437_of(uint32_t codepoint);
 
 // Decodes the character at p (which must not be at the terminating zero),

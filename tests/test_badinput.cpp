@@ -266,14 +266,14 @@ TEST(BadInput, FileChangesBetweenTwoPasses) {
         playback(s.r);
         EXPECT_EQ(s.r.pl.nt, 2);
         if (c.beforerepeat) rewrite(f, c.text);
-        ASSERT_TRUE(endplayback(s.r));
+        ASSERT_EQ(endplayback(s.r), Next::repeat);
         if (!c.beforerepeat) rewrite(f, c.text);
         EXPECT_EQ(s.tr.anz, c.anz);
         EXPECT_EQ(s.tr.hind, c.hind);
         drawscene(s.r);
         playback(s.r);
         EXPECT_EQ(s.r.pl.nt, c.records);
-        EXPECT_FALSE(endplayback(s.r));
+        EXPECT_EQ(endplayback(s.r), Next::on);
         EXPECT_FALSE(s.dev.closed) << "the final key ended the file, the script was not used up";
     }
 }

@@ -144,9 +144,10 @@ TEST(Driver, SnapshotOnEveryCloseAndItsFailure) {
     ASSERT_TRUE(readbmp4(snap, pic));
     EXPECT_EQ(pic.width, 640);
     EXPECT_EQ(pic.at(320, 87), 15);
-    // A snapshot that cannot be written: a message, the status stays.
+    // A snapshot that cannot be written: a message, and the batch run ends
+    // with status 1 so that a script can tell.
     r = runprog("armplot", {f}, {"ARMPLOT_KEYS=x", "ARMPLOT_SNAPSHOT=" + dir + "/no/such/dir/s.bmp"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("s.bmp"), std::string::npos) << r.err;
 }
 
@@ -178,11 +179,9 @@ TEST(Driver, OptionString) {
         {"/99999999999", 0, INT32_MAX},   {"/-99999999999", 0, INT32_MIN},
     };
     for (const auto& c : cases) {
-        ::Run r;
-        r.weg = 0;
-        parseoptions(r, c.opt);
-        EXPECT_EQ(r.negja, c.negja) << c.opt;
-        EXPECT_EQ(r.weg, c.weg) << c.opt;
+        Options o = parseoptions(c.opt);
+        EXPECT_EQ(o.negja, c.negja) << c.opt;
+        EXPECT_EQ(o.weg, c.weg) << c.opt;
     }
 }
 

@@ -1,6 +1,6 @@
 // Tests of the screen font and text output: the glyph set, the UTF-8
-// mapping onto code page 437, what outtextxy paints and what it leaves out
-// at the screen edges.
+// mapping onto code page 437 and its table, what outtextxy paints and what
+// it leaves out at the screen edges.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/cp437.h"
 #include "gfx/font.h"
 #include "gfx/screen.h"
 
@@ -68,6 +69,19 @@ TEST(Font, Utf8MapsOntoCodePage437) {
     EXPECT_EQ(cp437_of(0xDF), 0xE1);
     EXPECT_EQ(cp437_of(0x1F), '?');
     EXPECT_EQ(cp437_of(0x7F), '?');
+}
+
+// The table the font and the window's typed text share: more of code page
+// 437 than the font draws.
+TEST(Cp437, LatinOneCodesWhereCodePage437HasThem) {
+    struct Case { uint32_t cp; uint8_t code; };
+    const Case cases[] = {
+        {'A', 'A'}, {' ', ' '}, {'~', '~'}, {0x1F, 0}, {0x7F, 0}, {0x9F, 0},
+        {0xA0, 0xFF}, {0xA4, 0}, {0xBF, 0xA8}, {0xC0, 0}, {0xC7, 0x80}, {0xE9, 0x82},
+        {0xFF, 0x98}, {0x100, 0}, {0x20AC, 0}, {UTF8_BAD, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cp437_code(c.cp), c.code) << std::hex << c.cp;
 }
 
 std::unique_ptr<Screen> newscreen(int16_t w, int16_t h) {

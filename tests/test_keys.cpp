@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/device.h"
+#include "gfx/device/device.h"
 
 namespace {
 

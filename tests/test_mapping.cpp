@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "viewer/colours.h"
-#include "viewer/mapping.h"
+#include "viewer/profile/colours.h"
+#include "viewer/profile/mapping.h"
 
 namespace {
 

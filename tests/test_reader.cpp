@@ -22,8 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char CTRLZ = 26;
-
 // One temporary directory for the whole run, removed at exit.
 struct TempDir {
     fs::path path;

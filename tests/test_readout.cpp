@@ -8,8 +8,8 @@
 #include <string>
 
 #include "gfx/readout.h"
-#include "viewer/mapping.h"
-#include "viewer/profile.h"
+#include "viewer/profile/mapping.h"
+#include "viewer/profile/profile.h"
 
 namespace {
 

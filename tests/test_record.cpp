@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "gfx/palette.h"
-#include "gfx/record.h"
+#include "gfx/picture/record.h"
 #include "gfx/screen.h"
 #include "tests/support/guardedrun.h"
 #include "tests/support/runprog.h"
@@ -353,7 +353,7 @@ TEST(RecordRun, ADiskThatFillsUpStopsTheRecordingAndKeepsWhatWasWritten) {
     g.env = {"ARMPLOT_KEYS=5 x", "ARMPLOT_RECORD=" + gif};
     g.maxfilesize = 30000;
     GuardedResult r = guardedrun("armplot1", {dat}, g);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1) << "a batch run tells that its recording failed";
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "\nAufnahme " + gif + " kann nicht geschrieben werden: " + std::strerror(EFBIG) +
                          "; es geht ohne Aufnahme weiter\n");

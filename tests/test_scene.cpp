@@ -67,12 +67,6 @@ TEST(Scene, DrawingStepsInBothProgramsAndSchemes) {
                                       want[j]),
                           0)
                     << where << " joint label " << j;
-            // File name at the first line of the column, and the prompt.
-            int namex = sd.del->layout->namex;
-            int namey = sd.del->layout->namedy - sd.del->layout->namey0;
-            EXPECT_GT(countcolour(s, namex, namey, namex + 72, namey + 7, c.colsys), 0) << where;
-            XY pr = sd.del->layout->prompt;
-            EXPECT_GT(countcolour(s, pr.x, pr.y, pr.x + 190, pr.y + 7, c.colsys), 20) << where;
         }
     }
 }

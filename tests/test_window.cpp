@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "gfx/backend.h"
-#include "gfx/device.h"
-#include "gfx/picfile.h"
+#include "gfx/device/backend.h"
+#include "gfx/device/device.h"
+#include "gfx/picture/picfile.h"
 #include "tests/support/runprog.h"
 
 #ifdef ARMPLOT_WINDOW_SDL
@@ -28,7 +28,7 @@
 #include <chrono>
 #include <thread>
 
-#include "gfx/sdlkeys.h"
+#include "gfx/device/sdlkeys.h"
 
 namespace {
 
@@ -451,10 +451,15 @@ TEST(DummyWindow, PrintScreenAndF12WriteThePictureAndRingOnce) {
     testing::internal::CaptureStdout();
     presskey(t, SDLK_PRINTSCREEN, nullptr);
     win_pump(*d, true);
+    // The window only asks; the device writes the picture after the pump.
+    EXPECT_EQ(d->prints, 1);
+    EXPECT_TRUE(filesin(dir).empty());
+    windowrequests(*d);
     std::string bells = testing::internal::GetCapturedStdout();
     presskey(t, SDLK_F12, nullptr);  // in the same second: a second file
     testing::internal::CaptureStdout();
     win_pump(*d, true);
+    windowrequests(*d);
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(chdir(here), 0);
     EXPECT_EQ(bells, "\a");

@@ -22,7 +22,7 @@
 
 #include "trajectory/stream.h"
 #include "trajectory/writer.h"
-#include "viewer/profile.h"
+#include "viewer/profile/profile.h"
 
 namespace {
 
@@ -746,12 +746,24 @@ int main(int argc, char** argv) {
         usage(stdout);
         return 0;
     }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("armplot-check (armplot) %s\n", ARMPLOT_VERSION);
+        return 0;
+    }
     static char out[1 << 16];
     std::setvbuf(stdout, out, _IOFBF, sizeof out);
     int status = 0;
     for (int i = 1; i < argc; i++) {
         int r = pruefe(argv[i]);
         if (r > status) status = r;
+    }
+    // A report that cannot be written (full disk, closed output) is an
+    // error, not a silent success.
+    int err = std::fflush(stdout) != 0 ? errno : 0;
+    if (err != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "armplot-check: der Bericht kann nicht geschrieben werden: %s\n",
+                     std::strerror(err != 0 ? err : EIO));
+        return 2;
     }
     return status;
 }

@@ -4,6 +4,11 @@
 // read(2); nothing is allocated while reading. A Ctrl-Z byte ends the
 // readable data exactly as the end of the file does.
 //
+// Reading a number takes three stages, one file each: the stream itself
+// (stream.cpp: buffer, positions, Ctrl-Z), the token grammar (token.cpp:
+// where a token begins and ends) and the conversion of a real's digits to a
+// double (decimal.h, decimal.cpp).
+//
 // The conversions follow the rules of the C formatted-input conversions
 // "%s", "%d"/"%ld" and "%lg": white space before a token is skipped, and the
 // input item is the longest run of characters that is, or begins, a valid
@@ -41,13 +46,18 @@ void streamclose(Stream& s);
 bool streamisopen(const Stream& s);
 
 // Logical byte offset of the next unread byte.
-int64_t streampos(const Stream& s);
+inline int64_t streampos(const Stream& s) { return s.base + s.cur; }
 // Returns exactly to a position taken with streampos and clears the end
 // state. The buffer is dropped, so the data are read afresh from the file.
 // False for a negative position or a closed stream.
 bool streamsetpos(Stream& s, int64_t pos);
 // streamsetpos to the first byte.
 bool streamrewind(Stream& s);
+
+// For the token grammar: replaces the fully consumed buffer by the next
+// piece of the file. False when the data end there: end of file, Ctrl-Z or
+// a read error.
+bool streamrefill(Stream& s);
 
 enum class ScanStatus : int8_t {
     ok,       // token read and stored

@@ -4,10 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "trajectory/format.h"
 #include "trajectory/stream.h"
-
-constexpr int16_t MAXANZ = 50;   // most points of the arm
-constexpr int16_t MAXHIND = 50;  // most obstacle points
 
 struct Traj {
     double ort[MAXANZ][2] = {};         // points of the current record
@@ -30,6 +28,12 @@ struct Traj {
     Stream robodat;   // the open file
     int64_t rpos = 0; // where the first record begins
 };
+
+// The file modes that hflag takes from the keyword.
+constexpr int8_t MODE_PLAIN = 0;     // no keyword: arm and curves only
+constexpr int8_t MODE_OBSTACLE = 1;  // with an obstacle
+constexpr int8_t MODE_PERIODIC = 2;  // with an obstacle; the motion repeats
+constexpr int8_t MODE_MEASURE = 3;   // with an obstacle and a measure per record (dflag)
 
 enum class OpenResult { ok, cannotopen, bufferrefused };
 enum class HeadResult { ok, toomanyobstacles, toomanyjoints };

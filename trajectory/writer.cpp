@@ -9,10 +9,10 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "trajectory/format.h"
+
 namespace {
 
-constexpr int maxpunkte = 50;  // most points of the arm the reader holds
-constexpr int maxhind = 50;    // most obstacle points the reader holds
 constexpr size_t maxtoken = 32;  // longest number text, with its separator
 
 // Record the first error; later errors are the consequence of the first.
@@ -142,14 +142,14 @@ void writeopen(Writer& w, Sink sink, void* ctx) {
 bool writehead(Writer& w, Form form, int anz, int hind, int32_t tjmp, double dt,
                double tmax) {
     if (!usable(w, Stage::head, "Kopf")) return false;
-    if (anz < 1 || anz > maxpunkte)
+    if (anz < 1 || anz > MAXANZ)
         return fail(w, "Kopf: %d Punkte des Arms, erlaubt sind 1 bis %d", anz,
-                    maxpunkte);
+                    MAXANZ);
     if (form == Form::ohne && hind != 0)
         return fail(w, "Kopf: Hindernispunkte verlangen ein Schlüsselwort");
-    if (hind < 0 || hind > maxhind)
+    if (hind < 0 || hind > MAXHIND)
         return fail(w, "Kopf: %d Hindernispunkte, erlaubt sind 0 bis %d", hind,
-                    maxhind);
+                    MAXHIND);
     if (!std::isfinite(dt)) return fail(w, "Kopf: dt ist nicht endlich");
     if (!std::isfinite(tmax) || !(tmax > 0))
         return fail(w, "Kopf: tmax muss eine positive Zahl sein");

@@ -46,7 +46,7 @@ void writeopen(Writer& w, FILE* file);
 void writeopen(Writer& w, Sink sink, void* ctx);
 
 // Keyword (none for Form::ohne), obstacle count (keyword forms only) and the
-// header anz, tjmp, dt, tmax. anz 1..50, hind 0..50 (0 in Form::ohne),
+// header anz, tjmp, dt, tmax. anz 1..MAXANZ, hind 0..MAXHIND (0 in Form::ohne),
 // tmax > 0, dt finite.
 bool writehead(Writer& w, Form form, int anz, int hind, int32_t tjmp, double dt,
                double tmax);

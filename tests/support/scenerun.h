@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "scene/scene.h"
-#include "viewer/run.h"
+#include "viewer/driver.h"
 
 struct SceneRun {
     Device dev;
     Traj tr;
-    Run r;
+    Run run;
+    Scene& r = run.scene;  // what drawing and playback take
     std::vector<std::string> args;
     std::vector<char*> argv;
 };

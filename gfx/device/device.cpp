@@ -1,0 +1,364 @@
+// The graphics device: start-up and shut-down of the screen and the console
+// services over the key script and the user's keyboard. Headless, the screen
+// lives only in memory and delays return at once; in a window the backend
+// shows the screen and delivers the keys. The device also keeps the clock of
+// the recording and takes its frames, and does what the window's own keys
+// ask for (Pause and its steps, Print Screen and F12), and keeps what the
+// window title and the values under the mouse need.
+#include "gfx/device/device.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string_view>
+
+#include "gfx/device/backend.h"
+#include "gfx/picture/picfile.h"
+#include "gfx/picture/record.h"
+#include "gfx/picture/safefile.h"
+
+namespace {
+
+// Headless, a delay of 0 counts as this much time of the animation, so that
+// a run at full speed plays at about 50 records a second.
+constexpr int64_t HEADLESS_RECORD_MS = 20;
+
+bool windowed(const Device& d) { return d.cfg.kind == ScreenKind::window; }
+
+int64_t steadyms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The time of the animation: headless the sum of the delays; in a window
+// the real time, leaving out waits for a key and pauses.
+int64_t animnow(const Device& d) {
+    if (!windowed(d)) return d.animms;
+    return d.animms + (steadyms() - d.realms);
+}
+
+// Sets the animation to ms from now on; real time that passed before is
+// left out.
+void setclock(Device& d, int64_t ms) {
+    d.animms = ms;
+    d.realms = steadyms();
+}
+
+void sayrecordingoff(Device& d, const std::string& why) {
+    d.outfailed = true;
+    std::fprintf(stderr, "\nAufnahme %s kann nicht geschrieben werden: %s; es geht ohne Aufnahme weiter\n",
+                 d.cfg.record.c_str(), why.c_str());
+}
+
+void stoprecording(Device& d, const std::string& why) {
+    sayrecordingoff(d, why);
+    rec_drop(d.rec);
+    d.rec = nullptr;
+}
+
+void startrecording(Device& d) {
+    setclock(d, 0);
+    if (d.cfg.record.empty()) return;
+    std::string why;
+    d.rec = rec_open(d.scr, d.cfg.record.c_str(), why);
+    if (d.rec == nullptr) sayrecordingoff(d, why);
+}
+
+void finishrecording(Device& d) {
+    if (d.rec == nullptr) return;
+    std::string why;
+    if (!rec_close(d.rec, d.scr, animnow(d), why)) {
+        d.outfailed = true;
+        std::fprintf(stderr, "\nAufnahme %s kann nicht abgeschlossen werden: %s\n", d.cfg.record.c_str(),
+                     why.c_str());
+    }
+    d.rec = nullptr;
+}
+
+// A frame when one is due.
+void recordtick(Device& d) {
+    if (d.rec == nullptr) return;
+    std::string why;
+    if (!rec_tick(*d.rec, d.scr, animnow(d), why)) stoprecording(d, why);
+}
+
+// The program is about to wait for a key: the picture goes into a frame
+// that stands for a second. Returns the time of the animation after it.
+int64_t keywait(Device& d) {
+    int64_t now = animnow(d);
+    std::string why;
+    bool changed = false;
+    if (d.rec != nullptr && !rec_hold(*d.rec, d.scr, now, changed, why)) stoprecording(d, why);
+    return now + REC_HOLD_MS;
+}
+
+// The window's event pump, and then what the window's own keys asked for.
+void pump(Device& d, bool force) {
+    win_pump(d, force);
+    windowrequests(d);
+}
+
+void waitevent(Device& d, int timeout_ms) {
+    win_waitevent(d, timeout_ms);
+    windowrequests(d);
+}
+
+// Holds the program while Pause is in force, until the pause ends or a
+// step is asked for; the hold is no time of the animation. A step lets the
+// program on with the pause still in force.
+void holdpause(Device& d) {
+    if (!d.paused) return;
+    int64_t at = animnow(d);
+    while (d.paused && d.steps == 0 && !d.closed) waitevent(d, -1);
+    if (d.paused && d.steps > 0 && !d.closed) {
+        --d.steps;
+        d.stepping = true;
+    } else {
+        d.paused = false;
+        d.steps = 0;
+    }
+    setclock(d, at);
+}
+
+bool scriptleft(const Keyboard& kb) { return kb.next < kb.script.size(); }
+
+// A tagged script key is in the buffer once its poll has come.
+bool scriptvisible(const Keyboard& kb) {
+    if (!scriptleft(kb)) return false;
+    const ScriptKey& k = kb.script[kb.next];
+    return k.at > 0 && kb.polls >= k.at;
+}
+
+int16_t takescript(Keyboard& kb) {
+    const ScriptKey& k = kb.script[kb.next++];
+    if (k.code == 0) kb.second = k.scan;
+    return k.code;
+}
+
+int16_t takebuffer(Keyboard& kb) {
+    int16_t c = kb.buf[kb.head];
+    kb.head = (kb.head + 1) % KEYBUFSIZE;
+    --kb.count;
+    return c;
+}
+
+// Blocks in the window until the user types a key or closes the window.
+int16_t waitforkey(Device& d) {
+    while (!d.closed && d.kb.count == 0) waitevent(d, -1);
+    if (d.closed) return KEY_CLOSED;
+    return takebuffer(d.kb);
+}
+
+}  // namespace
+
+void startprogram(int argc, char** argv) {
+    outfile_guardstdio();
+    std::signal(SIGPIPE, SIG_IGN);
+    outfile_protect(argc - 1, argv + 1);
+}
+
+bool config_from_env(DeviceConfig& cfg, std::string& why) {
+    const char* kind = std::getenv("ARMPLOT_SCREEN");
+    std::string k = kind ? kind : "";
+    if (k.empty() || k == "window") {
+        cfg.kind = ScreenKind::window;
+    } else if (k == "headless") {
+        cfg.kind = ScreenKind::headless;
+    } else {
+        why = "ARMPLOT_SCREEN: unbekannter Wert '" + k + "' (erlaubt: window, headless)";
+        return false;
+    }
+    const char* keys = std::getenv("ARMPLOT_KEYS");
+    cfg.keys = keys ? keys : "";
+    const char* snap = std::getenv("ARMPLOT_SNAPSHOT");
+    cfg.snapshot = snap ? snap : "";
+    const char* rec = std::getenv("ARMPLOT_RECORD");
+    cfg.record = rec ? rec : "";
+    return true;
+}
+
+bool initgraph(Device& d, int16_t width, int16_t height, std::string& why) {
+    d.kb = Keyboard{};
+    d.closed = false;
+    d.paused = false;
+    d.steps = 0;
+    d.stepping = false;
+    d.prints = 0;
+    d.recinfo = false;
+    d.phase = Phase::none;
+    d.saved.clear();
+    d.readout = Readout{};
+    d.outfailed = false;
+    if (!parsekeys(d.cfg.keys, d.kb.script, why)) return false;
+    screen_init(d.scr, width, height);
+    if (windowed(d) && !win_open(d, why)) return false;
+    d.open = true;
+    startrecording(d);
+    return true;
+}
+
+void closegraph(Device& d) {
+    if (!d.open) return;
+    finishrecording(d);
+    if (!d.cfg.snapshot.empty()) {
+        std::string why;
+        if (!write_picture(d.scr, d.cfg.snapshot.c_str(), why)) {
+            d.outfailed = true;
+            std::fprintf(stderr, "\nSchnappschuss %s kann nicht geschrieben werden: %s\n",
+                         d.cfg.snapshot.c_str(), why.c_str());
+        }
+    }
+    if (windowed(d)) win_close(d);
+    d.open = false;
+}
+
+bool batchfailed(const Device& d) { return d.outfailed && !windowed(d); }
+
+void settitle(Device& d, const char* filename) {
+    d.title = filename;
+    d.recinfo = false;
+    if (d.open && windowed(d)) win_settitle(d);
+}
+
+void setrecordinfo(Device& d, int32_t nt, double t) {
+    d.recinfo = true;
+    d.recnt = nt;
+    d.rect = t;
+}
+
+void setphase(Device& d, Phase phase, bool cansave, bool nextfile) {
+    d.phase = phase;
+    d.cansave = cansave;
+    d.nextfile = nextfile;
+    if (phase == Phase::start) {
+        d.recinfo = false;
+        d.saved.clear();
+    }
+}
+
+void setsaved(Device& d, const std::string& name, bool ok) {
+    d.saved = name;
+    d.savedok = ok;
+    ++d.savedcount;
+}
+
+void setreadout(Device& d, const Readout& ro) {
+    d.readout = ro;
+    ++d.readoutcount;
+}
+
+int16_t getch(Device& d) {
+    Keyboard& kb = d.kb;
+    if (d.closed) return KEY_CLOSED;
+    if (kb.second >= 0) {
+        int16_t c = kb.second;
+        kb.second = -1;
+        return c;
+    }
+    // Keys already waiting are taken without waiting.
+    if (scriptvisible(kb)) return takescript(kb);
+    if (kb.count > 0) return takebuffer(kb);
+    // A blocking read: the poll count starts anew. However long it waits,
+    // the animation holds the picture for a second.
+    kb.polls = 0;
+    int64_t after = keywait(d);
+    if (scriptleft(kb)) {
+        if (windowed(d)) pump(d, true);
+        setclock(d, after);
+        return takescript(kb);
+    }
+    if (windowed(d)) {
+        int16_t c = waitforkey(d);
+        setclock(d, after);
+        return c;
+    }
+    d.closed = true;  // a used-up script is a keyboard that is gone
+    setclock(d, after);
+    return KEY_CLOSED;
+}
+
+int kbhit(Device& d) {
+    Keyboard& kb = d.kb;
+    if (d.closed || kb.second >= 0) return 1;
+    ++kb.polls;
+    if (windowed(d)) {
+        pump(d, false);
+        // A step under way ends at this poll.
+        d.stepping = false;
+        holdpause(d);
+        if (d.closed) return 1;
+    }
+    return scriptvisible(kb) || kb.count > 0;
+}
+
+void delay(Device& d, uint16_t ms) {
+    if (windowed(d) && !d.stepping) holdpause(d);
+    recordtick(d);
+    if (!windowed(d)) {
+        d.animms += ms != 0 ? ms : HEADLESS_RECORD_MS;
+        return;
+    }
+    if (ms == 0) return;
+    using clock = std::chrono::steady_clock;
+    auto end = clock::now() + std::chrono::milliseconds(ms);
+    // Waits in whole milliseconds, rounded up, until the time is really
+    // over: a delay never returns early.
+    while (!d.closed) {
+        auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - clock::now());
+        if (left.count() <= 0) break;
+        waitevent(d, static_cast<int>((left.count() + 999) / 1000));
+    }
+}
+
+bool nokeyahead(Device& d) {
+    if (windowed(d)) return d.closed;
+    const Keyboard& kb = d.kb;
+    if (d.closed) return true;
+    if (kb.second >= 0) return false;
+    return !scriptleft(kb) || kb.script[kb.next].at == 0;
+}
+
+std::string printname(const std::string& program, const std::string& file, std::time_t when) {
+    std::string name = program.empty() ? "armplot" : program;
+    size_t slash = file.find_last_of("/\\");
+    std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+    if (!base.empty()) name += "-";
+    // Letters of any script stay; what a shell or another system would read
+    // as something else does not.
+    for (char c : base) {
+        unsigned char u = static_cast<unsigned char>(c);
+        bool unsafe = u < 0x20 || u == 0x7F || std::string_view("/\\:*?\"<>| '`$&;").find(c) != std::string_view::npos;
+        name += unsafe ? '_' : c;
+    }
+    char stamp[32];
+    std::tm tm{};
+    localtime_r(&when, &tm);
+    std::strftime(stamp, sizeof stamp, "-%Y%m%d-%H%M%S", &tm);
+    return name + stamp;
+}
+
+void windowrequests(Device& d) {
+    for (; d.prints > 0; --d.prints) screenprint(d);
+}
+
+void screenprint(Device& d) {
+    std::string stem = printname(d.cfg.program, d.title, std::time(nullptr));
+    // A second picture in the same second gets a number, so no picture is
+    // lost.
+    std::string name = stem + ".png";
+    struct stat st;
+    for (int n = 2; n < 100 && stat(name.c_str(), &st) == 0; ++n) name = stem + "-" + std::to_string(n) + ".png";
+    std::string why;
+    if (!write_picture(d.scr, name.c_str(), why)) {
+        std::fprintf(stderr, "\nBildschirmfoto %s kann nicht geschrieben werden: %s\n", name.c_str(), why.c_str());
+        setsaved(d, name, false);
+        return;
+    }
+    setsaved(d, name, true);
+    std::fputs("\a", stdout);
+    std::fflush(stdout);
+}

@@ -1,0 +1,130 @@
+// The graphics device: start-up and shut-down of the screen, and the console
+// services (getch, kbhit, delay) over a key source. Which backend shows the
+// screen (headless memory or a window) is decided here and nowhere above.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "gfx/device/keys.h"
+#include "gfx/readout.h"
+#include "gfx/screen.h"
+
+// getch returns this when the keyboard is gone: the window was closed, or a
+// headless key script is used up at a blocking read. The run then ends.
+constexpr int16_t KEY_CLOSED = -1;
+
+enum class ScreenKind { window, headless };
+
+// What the program waits for or does, for the window title (setphase).
+enum class Phase : uint8_t { none, start, playing, replay, finalkey };
+
+struct Recording;  // gfx/picture/record.h
+
+// What the start-up needs to know; config_from_env fills it from
+// ARMPLOT_SCREEN, ARMPLOT_KEYS, ARMPLOT_SNAPSHOT and ARMPLOT_RECORD.
+struct DeviceConfig {
+    ScreenKind kind = ScreenKind::window;
+    std::string keys;      // key script, see keys.h
+    std::string snapshot;  // written on every closegraph when not empty
+    std::string record;    // animated GIF of the run when not empty
+    std::string program;   // program name for the window title
+};
+
+struct Device {
+    Screen scr;
+    Keyboard kb;
+    DeviceConfig cfg;
+    bool open = false;    // between a successful initgraph and closegraph
+    bool closed = false;  // the keyboard is gone (see KEY_CLOSED)
+    void* win = nullptr;  // backend handle of the window backend
+    std::string title;    // file shown, for the window title
+    // The record on the screen, for the window title (setrecordinfo).
+    bool recinfo = false;
+    int32_t recnt = 0;
+    double rect = 0;
+    // What the program is doing (setphase); at the final key whether 's'
+    // saves the picture and whether another file follows.
+    Phase phase = Phase::none;
+    bool cansave = false;
+    bool nextfile = false;
+    // The last picture written (setsaved), for the window title; counts up
+    // with every picture so that the window sees a new one.
+    std::string saved;
+    bool savedok = false;
+    uint32_t savedcount = 0;
+    // The scales of the picture, for the values under the mouse.
+    Readout readout;
+    uint32_t readoutcount = 0;
+    // Pause was pressed in the window: the next key poll or delay holds
+    // until the window's next key. Pause pressed again during the pause
+    // adds a step: the hold lets one record (or one replay step) through,
+    // stepping being set until the next key poll holds again.
+    bool paused = false;
+    int32_t steps = 0;
+    bool stepping = false;
+    // Print Screen or F12 was pressed in the window this many times: the
+    // device writes the pictures once the event pump has returned.
+    int16_t prints = 0;
+    // The recording, and the clock of the animation: animms at the moment
+    // realms of the steady clock (see device.cpp).
+    Recording* rec = nullptr;
+    int64_t animms = 0;
+    int64_t realms = 0;
+    // The snapshot or the recording could not be written (see batchfailed).
+    bool outfailed = false;
+};
+
+// Program start, before anything else: closed standard descriptors are
+// opened on /dev/null (no output file may get their numbers), a console
+// pipe whose reader has gone no longer ends the program, and the file
+// arguments are protected from being overwritten by an output file.
+void startprogram(int argc, char** argv);
+
+// Reads the environment. On a bad value returns false with a message in why.
+bool config_from_env(DeviceConfig& cfg, std::string& why);
+
+// Starts the screen of the given size: parses the key script, opens the
+// backend, clears the screen, starts the recording if one is asked for (a
+// file that cannot be written is reported on standard error and the run goes
+// on without). Returns false with a German message in why when the screen
+// cannot be started (bad key script, no display).
+bool initgraph(Device& d, int16_t width, int16_t height, std::string& why);
+
+// Completes the recording and writes the snapshot if they are asked for (a
+// failure is reported on standard error), then closes the backend.
+void closegraph(Device& d);
+
+// True when a headless run could not write its snapshot or its recording:
+// a batch run then ends with status 1, so that a script can tell.
+bool batchfailed(const Device& d);
+
+// Names the file being shown (window title).
+void settitle(Device& d, const char* filename);
+
+// The record on the screen: its number and its time t (window title). Only
+// stores them; the window shows them a few times per second.
+void setrecordinfo(Device& d, int32_t nt, double t);
+
+// What the program does now, for the window title: waiting for the start
+// key, playing, replaying a periodic motion, waiting for the final key (with
+// whether 's' saves and whether another file follows). The start of a
+// playback forgets the record and the picture written before.
+void setphase(Device& d, Phase phase, bool cansave = false, bool nextfile = false);
+
+// A picture was written to name (ok), or could not be (!ok); the window
+// title says so.
+void setsaved(Device& d, const std::string& name, bool ok);
+
+// The scales of the picture for the values under the mouse in the window.
+void setreadout(Device& d, const Readout& ro);
+
+// Console services: a blocking key read that gives 0 first for an extended
+// key, a test that returns at once without taking the key, and a wait.
+int16_t getch(Device& d);
+int kbhit(Device& d);
+void delay(Device& d, uint16_t ms);
+
+// True when no key can ever arrive for a poll any more: a headless script
+// that is used up or whose next key waits for a blocking read. A loop that
+// only a key can end leaves as for 'q' then, so a headless run never hangs.
+bool nokeyahead(Device& d);

@@ -1,0 +1,15 @@
+// The window backend of a build without SDL: no window can be opened, so the
+// program runs only with the headless screen.
+#include "gfx/device/backend.h"
+#include "gfx/device/device.h"
+
+bool win_open(Device&, std::string& why) {
+    why = "Kein Bildschirm: das Programm wurde ohne Fenster gebaut "
+          "(nur ARMPLOT_SCREEN=headless ist möglich)";
+    return false;
+}
+
+void win_close(Device&) {}
+void win_pump(Device&, bool) {}
+void win_waitevent(Device&, int) {}
+void win_settitle(Device&) {}
