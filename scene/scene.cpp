@@ -20,9 +20,16 @@ void axes(Scene& st) {
     text(s, l.labelt, "t");
 }
 
+// The row is a 16-bit screen coordinate: namedy * n - namey0 taken modulo
+// 2^16, for any number of files n. After some fifty files the rows leave
+// the screen and are clipped; some come round onto it again (from file
+// 4682 in armplot1, 5463 in armplot), and from file 32769 on the rows repeat
+// those of file 1, 2, ..., since namedy * 32768 is a multiple of 2^16 in
+// both layouts.
 void filename(Scene& st) {
     const Layout& l = *st.layout;
-    int16_t y = low16(l.namedy * st.grflag - l.namey0);
+    int64_t row = int64_t{l.namedy} * st.grflag - l.namey0;
+    int16_t y = low16(static_cast<int32_t>(row));
     outtextxy(st.dev->scr, l.namex, y, st.label);
 }
 

@@ -70,7 +70,7 @@ struct Scene {
     const char* label = "";  // the file's name as the picture shows it
     const char* arg = "";    // the file argument as typed; the saved picture is named after it
     bool nextfile = false;   // another file follows this one (for the window title)
-    int16_t grflag = 0;      // files that passed the header tests; position of the current one
+    int32_t grflag = 0;      // files that passed the header tests; position of the current one
     int32_t weg = 0;         // keep interval of the option string
     uint16_t wait = 0;       // delay per record in milliseconds
     uint16_t wf = 6;         // delay factor of the digit keys

@@ -47,6 +47,7 @@ target_link_libraries(optimiser PRIVATE armplot::writer)
 CMAKE
 cat >"$work/opt/main.cpp" <<'CPP'
 #include <armplot/writer.h>
+#include <cmath>
 int main() {
     Writer w;
     writeopen(w, stdout);
@@ -56,7 +57,7 @@ int main() {
     writestart(w, &angle0, 1, start, 2);
     for (int k = 0; k < 3; k++) {
         const double a = 0.5 * k;
-        const double pts[2][2] = {{0, 0}, {1 - 0.1 * k * k, 0.5 * k}};
+        const double pts[2][2] = {{0, 0}, {std::cos(a), std::sin(a)}};
         writerecord(w, pts, 2, &a, 1, 1.0 / (k + 1), nullptr);
     }
     return writeclose(w) ? 0 : 1;

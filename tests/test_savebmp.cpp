@@ -123,8 +123,9 @@ TEST(SaveBmp, FailedSaveKeepsTheOlderPictureAndRingsTwice) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "\a\a") << "only the failure bells";
     EXPECT_EQ(readfile(dir + "/lauf1.bmp/old"), "older picture");
-    // A place where nothing can be created at all: only the failure bells.
-    r = runprog("armplot1", {"/dev/fd/0"}, {"ARMPLOT_KEYS=x s x"});
+    // A readable file in a place where nothing can be created at all: only
+    // the failure bells.
+    r = runprog("armplot1", {"/proc/version"}, {"ARMPLOT_KEYS=x s x"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "\a\a");
     // No temporary file is left beside the target.

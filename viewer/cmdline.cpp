@@ -53,6 +53,8 @@ void printenvironment() {
         "                    (@N: getippt, während das Programm läuft, sichtbar ab\n"
         "                    seiner N-ten Tastaturabfrage); ohne Fenster beendet ein\n"
         "                    aufgebrauchtes Skript den Lauf\n"
+        "  ARMPLOT_KEYS_FILE eine Datei mit einer Tastenfolge wie ARMPLOT_KEYS,\n"
+        "                    gelesen, wenn ARMPLOT_KEYS nicht gesetzt ist\n"
         "  ARMPLOT_SNAPSHOT  eine Datei: das Bild wird beim Schließen der Graphik\n"
         "                    dorthin geschrieben (.png als PNG, sonst als 4-Bit-BMP)\n"
         "  ARMPLOT_RECORD    eine Datei: der Lauf wird dort als animiertes GIF\n"

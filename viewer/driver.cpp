@@ -162,7 +162,7 @@ int armplot_main(int argc, char** argv, const Deliverable& del) {
         closedat(tr);
         if (!goon) break;
         if (morefiles(r)) {
-            r.argnr = static_cast<int16_t>(r.scene.grflag + 1);
+            r.argnr = r.scene.grflag + 1;
             continue;
         }
         break;

@@ -11,7 +11,7 @@ struct Run {
     const Deliverable* del = nullptr;
     int argc = 0;
     char** argv = nullptr;
-    int16_t argnr = 1;   // argv index of the current file
+    int32_t argnr = 1;   // argv index of the current file; as wide as argc
     int16_t wflag = 0;   // 1 once an option string was recognised
     int8_t negja = 0;    // 1: negative colour scheme
 

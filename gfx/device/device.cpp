@@ -172,8 +172,12 @@ bool config_from_env(DeviceConfig& cfg, std::string& why) {
         why = "ARMPLOT_SCREEN: unbekannter Wert '" + k + "' (erlaubt: window, headless)";
         return false;
     }
+    // ARMPLOT_KEYS_FILE holds a script too long for the environment; a
+    // script given in ARMPLOT_KEYS, even an empty one, goes first.
     const char* keys = std::getenv("ARMPLOT_KEYS");
+    const char* keyfile = std::getenv("ARMPLOT_KEYS_FILE");
     cfg.keys = keys ? keys : "";
+    if (!keys && keyfile && !readkeyfile(keyfile, cfg.keys, why)) return false;
     const char* snap = std::getenv("ARMPLOT_SNAPSHOT");
     cfg.snapshot = snap ? snap : "";
     const char* rec = std::getenv("ARMPLOT_RECORD");

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-SceneRun& scenerun(const Deliverable& del, const std::string& file, int16_t grflag, int8_t negja,
+SceneRun& scenerun(const Deliverable& del, const std::string& file, int32_t grflag, int8_t negja,
                    const char* keys, int32_t weg) {
     static SceneRun s;
     s.dev = Device{};
