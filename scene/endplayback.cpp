@@ -30,6 +30,7 @@ KeyAction replaykey(Scene& st) {
 Next replay(Scene& st) {
     Traj& tr = *st.tr;
     Screen& s = st.dev->scr;
+    setphase(*st.dev, Phase::replay);
     for (;;) {
         KeyAction a = replaykey(st);
         if (a == KeyAction::gone) return Next::gone;
@@ -48,11 +49,16 @@ Next replay(Scene& st) {
     }
 }
 
-// The final key; after a saved picture, one more.
+// The final key; after a saved picture, one more. The window title tells
+// what the keys do and which picture was written.
 Next finalkey(Scene& st) {
+    Device& d = *st.dev;
+    setphase(d, Phase::finalkey, st.pictureexport, st.nextfile);
     KeyAction a = takekey(st, st.pictureexport ? KeyPhase::finalsave : KeyPhase::final);
     if (a == KeyAction::save) {
-        savebmp(st.dev->scr, st.arg);
+        bool saved = savebmp(d.scr, st.arg);
+        setsaved(d, bmpname(st.arg), saved);
+        setphase(d, Phase::finalkey, false, st.nextfile);
         a = takekey(st, KeyPhase::final);
     }
     if (a == KeyAction::gone) return Next::gone;

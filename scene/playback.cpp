@@ -143,6 +143,16 @@ void handover(Scene& st) {
     p.t = p.t + p.tjmpdt;
 }
 
+// The scales of this file's picture, for the values under the mouse.
+void tellscales(Scene& st) {
+    const Traj& tr = *st.tr;
+    Measure m = tr.hflag != MODE_MEASURE ? Measure::none
+                : tr.dflag == 0          ? Measure::convergence
+                                         : Measure::distance;
+    const char* name = m == Measure::convergence ? st.layout->convlegendtext : "D";
+    setreadout(*st.dev, readout_of(st.sc, st.pl.tf, m, name));
+}
+
 }  // namespace
 
 Next playback(Scene& st) {
@@ -151,6 +161,8 @@ Next playback(Scene& st) {
     p.ortw1 = 0;
     p.tjmpdt = static_cast<double>(tr.tjmp) * tr.dt;
     p.tf = computetf(st.sc, tr.tmax);
+    tellscales(st);
+    setphase(*st.dev, Phase::start);
     p.nt = 0;
     p.quit = 0;
     p.t = 0.0;
@@ -161,6 +173,7 @@ Next playback(Scene& st) {
     KeyAction a = takekey(st, KeyPhase::start);
     if (a == KeyAction::gone) return Next::gone;
     playkey(st, a);
+    setphase(*st.dev, Phase::playing);
     const Layout& l = *st.layout;
     if (st.grflag == 1) bar(st.dev->scr, l.erase[0], l.erase[1], l.erase[2], l.erase[3]);
     // At most one key per record.

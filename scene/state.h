@@ -72,6 +72,7 @@ struct Scene {
     // False for a later file of a comparison of runs: its mode title and
     // measure legend would print over the first file's.
     bool drawtitle = true;
+    bool nextfile = false;   // another file follows this one (for the window title)
     int32_t grflag = 0;      // files that passed the header tests; position of the current one
     int32_t weg = 0;         // keep interval of the option string
     uint16_t wait = 0;       // delay per record in milliseconds

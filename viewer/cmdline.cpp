@@ -68,8 +68,10 @@ void printenvironment() {
 void printwindowkeys(const Deliverable& del) {
     std::printf(
         "\nTasten des Fensters, die das Programm nicht sieht:\n"
-        "  Pause   hält die Wiedergabe bis zur nächsten Taste an\n"
-        "  Druck   schreibt das Bild als %s-DATEI-JJJJMMTT-HHMMSS.png in den\n"
+        "  Pause   hält die Wiedergabe bis zur nächsten Taste an; Pause während\n"
+        "          des Anhaltens zeichnet genau einen Datensatz weiter\n"
+        "  Druck, F12\n"
+        "          schreibt das Bild als %s-DATEI-JJJJMMTT-HHMMSS.png in den\n"
         "          aktuellen Ordner\n"
         "  F11     schaltet den Vollbildmodus ein und aus\n",
         del.program);

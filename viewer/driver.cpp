@@ -117,6 +117,8 @@ Options parseoptions(const char* opt) {
     return o;
 }
 
+bool morefiles(const Run& r) { return r.argc - r.wflag - r.scene.grflag > 1; }
+
 void startrun(Run& r, const Deliverable& del, Device& dev, Traj& tr, int argc, char** argv) {
     closedat(tr);
     tr = Traj{};
@@ -136,6 +138,7 @@ void startfile(Run& r) {
     Scene& s = r.scene;
     s.arg = r.argv[r.argnr];
     s.label = basename_of(s.arg);
+    s.nextfile = morefiles(r);
     s.c = choosecolours(r.negja);
     // A later file of a comparison: its tip path, cost curve and name in its
     // own colour, the names thus a legend of the runs. The title line stays
@@ -165,7 +168,7 @@ int armplot_main(int argc, char** argv, const Deliverable& del) {
         bool goon = showfile(r);
         closedat(tr);
         if (!goon) break;
-        if (argc - r.wflag - r.scene.grflag > 1) {
+        if (morefiles(r)) {
             r.argnr = r.scene.grflag + 1;
             continue;
         }

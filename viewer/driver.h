@@ -15,6 +15,9 @@ struct Options {
 
 Options parseoptions(const char* opt);
 
+// True when another file argument follows the current one.
+bool morefiles(const Run& r);
+
 // Sets r to the state a program starts with, over the device and the
 // trajectory given: the program's scales, layout and picture export, no
 // file open yet. Also a run in the same process (tests, fuzzing) starts
@@ -22,6 +25,7 @@ Options parseoptions(const char* opt);
 void startrun(Run& r, const Deliverable& del, Device& dev, Traj& tr, int argc, char** argv);
 
 // Hands the scene the file argv[argnr]: its name in the picture and in the
-// window title, the argument the saved picture is named after, and the
-// colour scheme, for a later file of a comparison with its own colour.
+// window title, the argument the saved picture is named after, whether
+// another file follows, and the colour scheme, for a later file of a
+// comparison with its own colour.
 void startfile(Run& r);

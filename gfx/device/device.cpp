@@ -3,7 +3,8 @@
 // lives only in memory and delays return at once; in a window the backend
 // shows the screen and delivers the keys. The device also keeps the clock of
 // the recording and takes its frames, and does what the window's own keys
-// ask for (Pause, Print Screen).
+// ask for (Pause and its steps, Print Screen and F12), and keeps what the
+// window title and the values under the mouse need.
 #include "gfx/device/device.h"
 
 #include <sys/stat.h>
@@ -137,13 +138,20 @@ void waitevent(Device& d, int timeout_ms) {
     windowrequests(d);
 }
 
-// Holds the program while Pause is in force; the pause is no time of the
-// animation.
+// Holds the program while Pause is in force, until the pause ends or a
+// step is asked for; the hold is no time of the animation. A step lets the
+// program on with the pause still in force.
 void holdpause(Device& d) {
     if (!d.paused) return;
     int64_t at = animnow(d);
-    while (d.paused && !d.closed) waitevent(d, -1);
-    d.paused = false;
+    while (d.paused && d.steps == 0 && !d.closed) waitevent(d, -1);
+    if (d.paused && d.steps > 0 && !d.closed) {
+        --d.steps;
+        d.stepping = true;
+    } else {
+        d.paused = false;
+        d.steps = 0;
+    }
     setclock(d, at);
 }
 
@@ -212,8 +220,13 @@ bool initgraph(Device& d, int16_t width, int16_t height, std::string& why) {
     d.kb = Keyboard{};
     d.closed = false;
     d.paused = false;
+    d.steps = 0;
+    d.stepping = false;
     d.prints = 0;
     d.recinfo = false;
+    d.phase = Phase::none;
+    d.saved.clear();
+    d.readout = Readout{};
     d.outfailed = false;
     if (!parsekeys(d.cfg.keys, d.kb.script, why)) return false;
     screen_init(d.scr, width, height);
@@ -252,6 +265,27 @@ void setrecordinfo(Device& d, int32_t nt, double t) {
     d.rect = t;
 }
 
+void setphase(Device& d, Phase phase, bool cansave, bool nextfile) {
+    d.phase = phase;
+    d.cansave = cansave;
+    d.nextfile = nextfile;
+    if (phase == Phase::start) {
+        d.recinfo = false;
+        d.saved.clear();
+    }
+}
+
+void setsaved(Device& d, const std::string& name, bool ok) {
+    d.saved = name;
+    d.savedok = ok;
+    ++d.savedcount;
+}
+
+void setreadout(Device& d, const Readout& ro) {
+    d.readout = ro;
+    ++d.readoutcount;
+}
+
 int16_t getch(Device& d) {
     Keyboard& kb = d.kb;
     if (d.closed) return KEY_CLOSED;
@@ -288,6 +322,8 @@ int kbhit(Device& d) {
     ++kb.polls;
     if (windowed(d)) {
         pump(d, false);
+        // A step under way ends at this poll.
+        d.stepping = false;
         holdpause(d);
         if (d.closed) return 1;
     }
@@ -295,7 +331,7 @@ int kbhit(Device& d) {
 }
 
 void delay(Device& d, uint16_t ms) {
-    if (windowed(d)) holdpause(d);
+    if (windowed(d) && !d.stepping) holdpause(d);
     recordtick(d);
     if (!windowed(d)) {
         d.runms += ms != 0 ? ms : HEADLESS_RECORD_MS;
@@ -354,8 +390,10 @@ void screenprint(Device& d) {
     std::string why;
     if (!write_picture(d.scr, name.c_str(), why)) {
         std::fprintf(stderr, "\nBildschirmfoto %s kann nicht geschrieben werden: %s\n", name.c_str(), why.c_str());
+        setsaved(d, name, false);
         return;
     }
+    setsaved(d, name, true);
     std::fputs("\a", stdout);
     std::fflush(stdout);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gfx/device/keys.h"
+#include "gfx/readout.h"
 #include "gfx/screen.h"
 
 // getch returns this when the keyboard is gone: the window was closed, or a
@@ -13,6 +14,9 @@
 constexpr int16_t KEY_CLOSED = -1;
 
 enum class ScreenKind { window, headless };
+
+// What the program waits for or does, for the window title (setphase).
+enum class Phase : uint8_t { none, start, playing, replay, finalkey };
 
 struct Recording;  // gfx/picture/record.h
 
@@ -40,11 +44,28 @@ struct Device {
     bool recinfo = false;
     int32_t recnt = 0;
     double rect = 0;
+    // What the program is doing (setphase); at the final key whether 's'
+    // saves the picture and whether another file follows.
+    Phase phase = Phase::none;
+    bool cansave = false;
+    bool nextfile = false;
+    // The last picture written (setsaved), for the window title; counts up
+    // with every picture so that the window sees a new one.
+    std::string saved;
+    bool savedok = false;
+    uint32_t savedcount = 0;
+    // The scales of the picture, for the values under the mouse.
+    Readout readout;
+    uint32_t readoutcount = 0;
     // Pause was pressed in the window: the next key poll or delay holds
-    // until the window's next key.
+    // until the window's next key. Pause pressed again during the pause
+    // adds a step: the hold lets one record (or one replay step) through,
+    // stepping being set until the next key poll holds again.
     bool paused = false;
-    // Print Screen was pressed in the window this many times: the device
-    // writes the pictures once the event pump has returned.
+    int32_t steps = 0;
+    bool stepping = false;
+    // Print Screen or F12 was pressed in the window this many times: the
+    // device writes the pictures once the event pump has returned.
     int16_t prints = 0;
     // The recording, and the clock of the animation: animms at the moment
     // realms of the steady clock, or headless before the runms of delays
@@ -87,6 +108,19 @@ void settitle(Device& d, const char* filename);
 // The record on the screen: its number and its time t (window title). Only
 // stores them; the window shows them a few times per second.
 void setrecordinfo(Device& d, int32_t nt, double t);
+
+// What the program does now, for the window title: waiting for the start
+// key, playing, replaying a periodic motion, waiting for the final key (with
+// whether 's' saves and whether another file follows). The start of a
+// playback forgets the record and the picture written before.
+void setphase(Device& d, Phase phase, bool cansave = false, bool nextfile = false);
+
+// A picture was written to name (ok), or could not be (!ok); the window
+// title says so.
+void setsaved(Device& d, const std::string& name, bool ok);
+
+// The scales of the picture for the values under the mouse in the window.
+void setreadout(Device& d, const Readout& ro);
 
 // Console services: a blocking key read that gives 0 first for an extended
 // key, a test that returns at once without taking the key, and a wait.
