@@ -23,11 +23,8 @@ allowed() {
         gfx/device) echo '^gfx/[^/]+$|^gfx/picture/|^gfx/device/' ;;
         export) echo '^export/|^gfx/' ;;
         scene)
-            local r='^scene/|^export/|^gfx/|^trajectory/|^viewer/profile/'
-            # The profile headers until they live in viewer/profile/.
-            r+='|^viewer/(profile|mapping|colours|deliverable)\.h$'
-            r+='|^viewer/(run|driver)\.h$'  # removed by the scene state change
-            echo "$r" ;;
+            echo '^scene/|^export/|^gfx/|^trajectory/|^viewer/profile/' ;;
+        viewer/profile) echo '^viewer/profile/|^trajectory/|^gfx/[^/]+$' ;;
         trajectory) echo '^trajectory/' ;;
         *) echo '' ;;
     esac
@@ -39,6 +36,7 @@ folderof() {
     case "$1" in
         gfx/picture/*) echo gfx/picture ;;
         gfx/device/*) echo gfx/device ;;
+        viewer/profile/*) echo viewer/profile ;;
         gfx/*/*) echo "${1%/*}" ;;
         */*) echo "${1%%/*}" ;;
         *) echo . ;;
@@ -105,6 +103,7 @@ selftest() {
     printf '#include "viewer/profile/profile.h"\n#include "viewer/mapping.h"\n#include "viewer/messages.h"\n' >"$t/scene/s.cpp"
     printf '#include <unistd.h>\n#include "trajectory/traj.h"\n#include "gfx/screen.h"\n#include <gif_lib.h>\n' >"$t/trajectory/t.cpp"
     printf '#include "scene/scene.h"\n#include <SDL2/SDL.h>\n' >"$t/viewer/v.cpp"
+    printf '#include "trajectory/format.h"\n#include "scene/state.h"\n' >"$t/viewer/profile/m.h"
     local want got
     want=$(cat <<'EOF'
 export/e.cpp:2: includes scene/scene.h (against the direction of export/)
@@ -113,9 +112,11 @@ gfx/b.h:1: includes unistd.h (gfx/ uses the C++ standard library only)
 gfx/b.h:2: includes SDL.h (SDL only in gfx/device/)
 gfx/device/d.cpp:3: includes scene/scene.h (against the direction of gfx/device/)
 gfx/picture/p.cpp:3: includes gfx/device/device.h (against the direction of gfx/picture/)
+scene/s.cpp:2: includes viewer/mapping.h (against the direction of scene/)
 scene/s.cpp:3: includes viewer/messages.h (against the direction of scene/)
 trajectory/t.cpp:3: includes gfx/screen.h (against the direction of trajectory/)
 trajectory/t.cpp:4: includes gif_lib.h (picture file libraries only in gfx/picture/)
+viewer/profile/m.h:2: includes scene/state.h (against the direction of viewer/profile/)
 viewer/v.cpp:2: includes SDL2/SDL.h (SDL only in gfx/device/)
 EOF
 )

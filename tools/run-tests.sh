@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds, and runs the whole test suite.
+# Sets up what is missing (with the test kit), builds, and runs the whole
+# test suite, a short fuzzing stage and the suite again under the
+# sanitizers. Every stage runs even when one before it failed; the last
+# line sums up: "Tests: N passed, M failed, K skipped" over both suites,
+# the fuzzing stage counted as one test. The exit status is 0 only when
+# nothing failed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+
 "$here/tools/setup.sh" "$here/build"
-cd "$here/build"
-ctest --output-on-failure -j"$(nproc)"
+(cd "$here/build" && ctest --output-on-failure -j"$(nproc)") 2>&1 | tee "$logs/suite" || true
 
 # A few seconds of fuzzing per target, from the seed corpus.
-"$here/fuzz/fuzz.sh" --fresh "$here/build-fuzz-short" 5
+fuzzfailed=0
+"$here/fuzz/fuzz.sh" --fresh "$here/build-fuzz-short" 5 || fuzzfailed=1
 
 # The whole suite once more under AddressSanitizer and UBSan. The sanitizers
 # abort the program at the first report, so every test that meets one fails
@@ -24,4 +32,28 @@ ctest --output-on-failure -j"$(nproc)"
     export UBSAN_OPTIONS=abort_on_error=1:halt_on_error=1:print_stacktrace=1
     export LIBGL_DRIVERS_PATH="$here/build-asan/no-gl-driver"
     ctest --output-on-failure -j"$(nproc)"
-)
+) 2>&1 | tee "$logs/asan" || true
+
+# The sum of both suites from ctest's own summary lines; a suite without
+# one did not run and counts as failed.
+passed=0 failed=$fuzzfailed skipped=0
+[ "$fuzzfailed" = 0 ] && passed=1
+for log in "$logs/suite" "$logs/asan"; do
+    line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -1 || true)
+    if [ -z "$line" ]; then
+        failed=$((failed + 1))
+        continue
+    fi
+    read -r bad total < <(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1 \2/' <<<"$line")
+    skip=$(grep -cE '^[[:space:]]*[0-9]+ - .* \((Skipped|Disabled)\)$' "$log" || true)
+    passed=$((passed + total - bad - skip))
+    failed=$((failed + bad))
+    skipped=$((skipped + skip))
+done
+if [ "$failed" = 0 ]; then
+    echo "Alle Tests bestanden."
+else
+    echo "Nicht alle Tests bestanden."
+fi
+echo "Tests: $passed passed, $failed failed, $skipped skipped"
+[ "$failed" = 0 ]

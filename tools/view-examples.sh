@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds, and shows the example trajectories one
-# over the other in armplot1. Without a display the run is headless and the
+# Sets up what is missing, builds the programs, and shows the example
+# trajectories one over the other in armplot1. Without a display the run is headless and the
 # picture is written to build/examples.png.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/tools/setup.sh" "$here/build"
+"$here/tools/setup.sh" --programs "$here/build"
 cd "$here"
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   out="$here/build/examples.png"

@@ -38,12 +38,36 @@ int32_t narrow32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, I
 int armpoints(const Traj& tr) { return countinrange(tr.anz, MAXANZ); }
 int obstaclepoints(const Traj& tr) { return countinrange(tr.hind, MAXHIND); }
 
-bool readreal(Traj& tr, double& x) { return scanreal(tr.robodat, x).status == ScanStatus::ok; }
+// Each conversion names the value it is for, which only a watch looks at.
+bool readreal(Traj& tr, double& x, Field f, int index = 0) {
+    if (!tr.watch) return scanreal(tr.robodat, x).status == ScanStatus::ok;
+    int64_t from = streampos(tr.robodat);
+    ScanResult r = scanreal(tr.robodat, x);
+    tr.watch->seen(tr.watch->ctx, Seen{f, index, from, r, x, 0});
+    return r.status == ScanStatus::ok;
+}
 
-bool readint(Traj& tr, int64_t& x) { return scanint(tr.robodat, x).status == ScanStatus::ok; }
+bool readint(Traj& tr, int64_t& x, Field f, int index = 0) {
+    if (!tr.watch) return scanint(tr.robodat, x).status == ScanStatus::ok;
+    int64_t from = streampos(tr.robodat);
+    ScanResult r = scanint(tr.robodat, x);
+    tr.watch->seen(tr.watch->ctx, Seen{f, index, from, r, 0, x});
+    return r.status == ScanStatus::ok;
+}
+
+ScanResult readword(Traj& tr, size_t* toklen) {
+    int64_t from = streampos(tr.robodat);
+    size_t len = 0;
+    ScanResult r = scanword(tr.robodat, tr.string, sizeof tr.string, &len);
+    if (toklen) *toklen = len;
+    if (tr.watch) tr.watch->seen(tr.watch->ctx, Seen{Field::keyword, 0, from, r, 0, int64_t(len)});
+    return r;
+}
 
 // x and y of one point; y is not tried when x fails, as in one formatted read.
-bool readpoint(Traj& tr, double (&p)[2]) { return readreal(tr, p[0]) && readreal(tr, p[1]); }
+bool readpoint(Traj& tr, double (&p)[2], Field fx, Field fy, int index) {
+    return readreal(tr, p[0], fx, index) && readreal(tr, p[1], fy, index);
+}
 
 // A keyword counts only as the whole token, so the token's full length must
 // match too (a stored token may have been cut short, or hold a NUL).
@@ -60,7 +84,7 @@ void matchkeyword(Traj& tr, size_t toklen) {
 // The obstacle count; a value that is not there leaves the count as it was.
 int64_t readcount(Traj& tr) {
     int64_t hind = tr.hind;
-    readint(tr, hind);
+    readint(tr, hind, Field::count);
     tr.hind = countinrange(hind, MAXHIND);
     return hind;
 }
@@ -70,7 +94,9 @@ int64_t readcount(Traj& tr) {
 int64_t readheader(Traj& tr) {
     int64_t anz = tr.anz;
     int64_t tjmp = tr.tjmp;
-    if (readint(tr, anz) && readint(tr, tjmp) && readreal(tr, tr.dt)) readreal(tr, tr.tmax);
+    if (readint(tr, anz, Field::anz) && readint(tr, tjmp, Field::tjmp) &&
+        readreal(tr, tr.dt, Field::dt))
+        readreal(tr, tr.tmax, Field::tmax);
     tr.anz = countinrange(anz, MAXANZ);
     tr.tjmp = narrow32(tjmp);
     return anz;
@@ -79,9 +105,9 @@ int64_t readheader(Traj& tr) {
 // Points 1 .. anz-1, the joint angles and the cost: the part of a record that
 // readrecord and readcyclic share.
 void readrecordrest(Traj& tr, int anz) {
-    for (int i = 1; i < anz; ++i) readpoint(tr, tr.ort[i]);
-    for (int i = 0; i < anz - 1; ++i) readreal(tr, tr.winkel[i]);
-    readreal(tr, tr.kosten);
+    for (int i = 1; i < anz; ++i) readpoint(tr, tr.ort[i], Field::x, Field::y, i);
+    for (int i = 0; i < anz - 1; ++i) readreal(tr, tr.winkel[i], Field::angle, i);
+    readreal(tr, tr.kosten, Field::cost);
 }
 
 }  // namespace
@@ -98,8 +124,7 @@ HeadResult readhead(Traj& tr) {
     tr.hflag = 0;
     tr.dflag = 0;
     size_t toklen = 0;
-    if (scanword(tr.robodat, tr.string, sizeof tr.string, &toklen).status == ScanStatus::ok)
-        matchkeyword(tr, toklen);
+    if (readword(tr, &toklen).status == ScanStatus::ok) matchkeyword(tr, toklen);
     // Without a keyword the first token is the first header field.
     if (tr.hflag == 0) streamrewind(tr.robodat);
     if (tr.hflag != 0 && readcount(tr) > MAXHIND) return HeadResult::toomanyobstacles;
@@ -111,7 +136,8 @@ void readhind(Traj& tr) {
     int hind = obstaclepoints(tr);
     for (int i = 0; i < hind; ++i) {
         int64_t flag = tr.verb[i];
-        if (readpoint(tr, tr.hindp[i])) readint(tr, flag);
+        if (readpoint(tr, tr.hindp[i], Field::hindx, Field::hindy, i))
+            readint(tr, flag, Field::verb, i);
         tr.verb[i] = narrow16(flag);
     }
     // The closing copy of point 0 lets the outline be drawn edge by edge.
@@ -121,8 +147,8 @@ void readhind(Traj& tr) {
 
 void readstart(Traj& tr) {
     int anz = armpoints(tr);
-    for (int i = 0; i < anz - 1; ++i) readreal(tr, tr.winkelalt[i]);
-    for (int i = 0; i < anz; ++i) readpoint(tr, tr.ortalt[i]);
+    for (int i = 0; i < anz - 1; ++i) readreal(tr, tr.winkelalt[i], Field::startangle, i);
+    for (int i = 0; i < anz; ++i) readpoint(tr, tr.ortalt[i], Field::startx, Field::starty, i);
 }
 
 void markpos(Traj& tr) { tr.rpos = streampos(tr.robodat); }
@@ -135,10 +161,10 @@ void restorepos(Traj& tr) { streamsetpos(tr.robodat, tr.rpos); }
 // keep those of the record before.
 bool readrecord(Traj& tr) {
     int anz = armpoints(tr);
-    if (anz == 0 || !readreal(tr, tr.ort[0][0])) return false;
-    readreal(tr, tr.ort[0][1]);
+    if (anz == 0 || !readreal(tr, tr.ort[0][0], Field::x)) return false;
+    readreal(tr, tr.ort[0][1], Field::y);
     readrecordrest(tr, anz);
-    if (tr.hflag == 3) readreal(tr, tr.singul);
+    if (tr.hflag == 3) readreal(tr, tr.singul, Field::measure);
     return true;
 }
 
@@ -148,11 +174,11 @@ bool readrecord(Traj& tr) {
 void readcyclic(Traj& tr) {
     int anz = armpoints(tr);
     if (anz == 0) return;
-    if (!readreal(tr, tr.ort[0][0])) {
+    if (!readreal(tr, tr.ort[0][0], Field::x)) {
         restorepos(tr);
-        readreal(tr, tr.ort[0][0]);
+        readreal(tr, tr.ort[0][0], Field::x);
     }
-    readreal(tr, tr.ort[0][1]);
+    readreal(tr, tr.ort[0][1], Field::y);
     readrecordrest(tr, anz);
 }
 
@@ -161,8 +187,16 @@ void readcyclic(Traj& tr) {
 // gets its counts held in range like any other.
 void rereadhead(Traj& tr) {
     streamrewind(tr.robodat);
-    if (tr.hflag != 0 &&
-        scanword(tr.robodat, tr.string, sizeof tr.string).status == ScanStatus::ok)
-        readcount(tr);
+    if (tr.hflag != 0 && readword(tr, nullptr).status == ScanStatus::ok) readcount(tr);
     readheader(tr);
 }
+
+// As readrecord reads them: nothing for an arm of no points.
+int recordnumbers(const Traj& tr) {
+    int anz = armpoints(tr);
+    return anz == 0 ? 0 : 3 * anz + (tr.hflag == 3 ? 1 : 0);
+}
+
+int64_t readobstaclecount(Traj& tr) { return readcount(tr); }
+
+int64_t readarmheader(Traj& tr) { return readheader(tr); }

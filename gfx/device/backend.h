@@ -9,26 +9,31 @@
 struct Device;
 
 // Window backend (window_sdl.cpp). The window shows d.scr.
-// win_open: opens a window of d.scr.width x d.scr.height; false with a German
-//   reason in why when no display can be opened.
+// win_open: opens a window for the picture of d.scr.width x d.scr.height,
+//   sized to fit the desktop; false with a German reason in why (and how to
+//   run without a display) when no display can be opened.
 // win_close: closes it; the text console is what remains.
 // win_pump: handles pending window events without blocking: typed keys go
 //   into d.kb through pushkey, closing the window sets d.closed; presents the
 //   framebuffer when a display refresh is due (or always when force is set).
 // win_waitevent: presents, then sleeps until an event arrives or timeout_ms
 //   (-1: no timeout) passes, and handles it as win_pump does.
-// win_settitle: sets the title from d.cfg.program and d.title, and from the
-//   record on the screen (d.recinfo, d.recnt, d.rect); win_pump and
-//   win_waitevent bring that part up to date a few times per second.
+// win_settitle: sets the title from d.cfg.program and d.title, from the
+//   record on the screen (d.recinfo, d.recnt, d.rect), the values under the
+//   mouse (d.readout), the picture written last (d.saved) and the state
+//   (d.paused, d.phase); win_pump and win_waitevent bring the record up to
+//   date a few times per second and the rest at once.
 // The window's own keys never reach d.kb: Pause sets d.paused (the key that
-// ends the pause is dropped), Print Screen counts up d.prints, F11 switches
-// between the window and the full screen. The window writes no pictures
-// itself.
+// ends the pause is dropped) and, while it is set, adds a step (d.steps);
+// Print Screen and F12 count up d.prints, F11 switches between the window
+// and the full screen. The window writes no pictures itself.
 // win_waitfd: the wait of a program that waits for a file: presents the
 //   picture if it changed (at the coming refresh at the latest), then waits
 //   until fd (-1: none) is readable (true), a key is typed, the window is
-//   closed, Pause is pressed, or timeout_ms passes. Window events are
-//   handled as win_waitevent does; fd is looked at every 10 ms.
+//   closed, Pause or a step is asked for, Print Screen or F12 is pressed,
+//   or timeout_ms passes. Window events are handled as win_waitevent does;
+//   fd is waited on together with the display's connection, or looked at
+//   every 10 ms where there is none.
 bool win_open(Device& d, std::string& why);
 void win_close(Device& d);
 void win_pump(Device& d, bool force);
@@ -42,7 +47,8 @@ void win_settitle(Device& d);
 //   device calls it after every event pump.
 // screenprint: writes the screen as a PNG into the current folder, named by
 //   printname, and sounds one bell on standard output; a failure is
-//   reported on standard error.
+//   reported on standard error; either way the window title says it
+//   (setsaved).
 // printname: program-file-YYYYMMDD-HHMMSS in local time, without ".png";
 //   the file's base name with characters that are unsafe in file names
 //   replaced by '_'.

@@ -10,8 +10,9 @@
 #pragma once
 #include <cstdint>
 
+#include "gfx/readout.h"
 #include "trajectory/format.h"
-#include "viewer/profile.h"
+#include "viewer/profile/profile.h"
 
 constexpr int32_t NOPOS = INT32_MIN;
 
@@ -25,6 +26,7 @@ struct Scales {
 struct Pt {
     int32_t x, y;  // 16-bit coordinates, or NOPOS
     bool ok() const { return x != NOPOS && y != NOPOS; }
+    bool operator==(const Pt&) const = default;
 };
 
 extern const double pi2;  // pi * pi, the bound of an angle jump squared
@@ -41,3 +43,7 @@ int32_t costrow(const Scales& s, double k);
 int32_t measurerow(const Scales& s, int16_t dflag, double singul);
 double computetf(const Scales& s, double tmax);
 int32_t timecolumn(double t, double tf);
+
+// The scales as numbers for the values under the mouse, with the time
+// columns of tf and the measure of the file (named as its legend).
+Readout readout_of(const Scales& s, double tf, Measure m, const char* measurename);
