@@ -129,12 +129,12 @@ int64_t keywait(Device& d) {
 
 // The window's event pump, and then what the window's own keys asked for.
 void pump(Device& d, bool force) {
-    win_pump(d, force);
+    if (d.backend) d.backend->pump(d, force);
     windowrequests(d);
 }
 
 void waitevent(Device& d, int timeout_ms) {
-    win_waitevent(d, timeout_ms);
+    if (d.backend) d.backend->waitevent(d, timeout_ms);
     windowrequests(d);
 }
 
@@ -175,6 +175,12 @@ int16_t takebuffer(Keyboard& kb) {
     kb.head = (kb.head + 1) % KEYBUFSIZE;
     --kb.count;
     return c;
+}
+
+// Finds the window backend on the first window, then opens the window.
+bool openwindow(Device& d, std::string& why) {
+    if (d.backend == nullptr) d.backend = window_backend(d, why);
+    return d.backend != nullptr && d.backend->open(d, why);
 }
 
 // Blocks in the window until the user types a key or closes the window.
@@ -230,7 +236,7 @@ bool initgraph(Device& d, int16_t width, int16_t height, std::string& why) {
     d.outfailed = false;
     if (!parsekeys(d.cfg.keys, d.kb.script, why)) return false;
     screen_init(d.scr, width, height);
-    if (windowed(d) && !win_open(d, why)) return false;
+    if (windowed(d) && !openwindow(d, why)) return false;
     d.open = true;
     startrecording(d);
     return true;
@@ -247,7 +253,7 @@ void closegraph(Device& d) {
                          d.cfg.snapshot.c_str(), why.c_str());
         }
     }
-    if (windowed(d)) win_close(d);
+    if (windowed(d) && d.backend) d.backend->close(d);
     d.open = false;
 }
 
@@ -256,7 +262,7 @@ bool batchfailed(const Device& d) { return d.outfailed && !windowed(d); }
 void settitle(Device& d, const char* filename) {
     d.title = filename;
     d.recinfo = false;
-    if (d.open && windowed(d)) win_settitle(d);
+    if (d.open && windowed(d) && d.backend) d.backend->settitle(d);
 }
 
 void setrecordinfo(Device& d, int32_t nt, double t) {
