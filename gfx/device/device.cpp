@@ -135,12 +135,12 @@ int64_t keywait(Device& d) {
 
 // The window's event pump, and then what the window's own keys asked for.
 void pump(Device& d, bool force) {
-    win_pump(d, force);
+    if (d.backend) d.backend->pump(d, force);
     windowrequests(d);
 }
 
 void waitevent(Device& d, int timeout_ms) {
-    win_waitevent(d, timeout_ms);
+    if (d.backend) d.backend->waitevent(d, timeout_ms);
     windowrequests(d);
 }
 
@@ -181,6 +181,12 @@ int16_t takebuffer(Keyboard& kb) {
     kb.head = (kb.head + 1) % KEYBUFSIZE;
     --kb.count;
     return c;
+}
+
+// Finds the window backend on the first window, then opens the window.
+bool openwindow(Device& d, std::string& why) {
+    if (d.backend == nullptr) d.backend = window_backend(d, why);
+    return d.backend != nullptr && d.backend->open(d, why);
 }
 
 // Blocks in the window until the user types a key or closes the window.
@@ -237,7 +243,7 @@ bool initgraph(Device& d, int16_t width, int16_t height, std::string& why) {
     d.followwait = false;
     if (!parsekeys(d.cfg.keys, d.kb.script, why)) return false;
     screen_init(d.scr, width, height);
-    if (windowed(d) && !win_open(d, why)) return false;
+    if (windowed(d) && !openwindow(d, why)) return false;
     d.open = true;
     startrecording(d);
     return true;
@@ -254,7 +260,7 @@ void closegraph(Device& d) {
                          d.cfg.snapshot.c_str(), why.c_str());
         }
     }
-    if (windowed(d)) win_close(d);
+    if (windowed(d) && d.backend) d.backend->close(d);
     d.open = false;
 }
 
@@ -263,7 +269,7 @@ bool batchfailed(const Device& d) { return d.outfailed && !windowed(d); }
 void settitle(Device& d, const char* filename) {
     d.title = filename;
     d.recinfo = false;
-    if (d.open && windowed(d)) win_settitle(d);
+    if (d.open && windowed(d) && d.backend) d.backend->settitle(d);
 }
 
 void setrecordinfo(Device& d, int32_t nt, double t) {
@@ -300,7 +306,8 @@ bool waitchange(Device& d, FileWatch& w, int ms) {
     // Keys and the window's events end the wait at once, so in a window it
     // may last longer: the fewer turns, the less the waiting costs. Without
     // notification the file is looked at after ms, as headless.
-    bool ready = win_waitfd(d, w.fd, w.fd >= 0 ? std::max(ms, WINDOW_WAIT_MS) : ms);
+    int wait = w.fd >= 0 ? std::max(ms, WINDOW_WAIT_MS) : ms;
+    bool ready = d.backend != nullptr && d.backend->waitfd(d, w.fd, wait);
     windowrequests(d);
     return ready && watchtake(w);
 }

@@ -18,8 +18,9 @@ enum class ScreenKind { window, headless };
 // What the program waits for or does, for the window title (setphase).
 enum class Phase : uint8_t { none, start, playing, replay, finalkey };
 
-struct Recording;  // gfx/picture/record.h
-struct FileWatch;  // gfx/device/watch.h
+struct Recording;      // gfx/picture/record.h
+struct WindowBackend;  // gfx/device/backend.h
+struct FileWatch;      // gfx/device/watch.h
 
 // What the start-up needs to know; config_from_env fills it from
 // ARMPLOT_SCREEN, ARMPLOT_KEYS, ARMPLOT_SNAPSHOT, ARMPLOT_RECORD and
@@ -40,6 +41,9 @@ struct Device {
     bool open = false;    // between a successful initgraph and closegraph
     bool closed = false;  // the keyboard is gone (see KEY_CLOSED)
     void* win = nullptr;  // backend handle of the window backend
+    // The window backend, found when the first window opens (a test may
+    // set one beforehand).
+    const WindowBackend* backend = nullptr;
     std::string title;    // file shown, for the window title
     // The record on the screen, for the window title (setrecordinfo).
     bool recinfo = false;

@@ -855,3 +855,10 @@ void win_settitle(Device& d) {
     if (d.win == nullptr) return;
     titlenow(d, state(d));
 }
+
+// The table the program finds in the module (backend.h).
+const WindowBackend* armplot_window_backend() {
+    static const WindowBackend table{WINDOW_ABI, sizeof(Device), win_open, win_close, win_pump, win_waitevent,
+                                     win_waitfd, win_settitle};
+    return &table;
+}
