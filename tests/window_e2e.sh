@@ -240,13 +240,22 @@ fi
 # title says so; the rest of the file, appended in pieces cut inside numbers
 # with pauses, is shown as it comes, ending in the picture of the complete
 # file played without following.
-mkdir -p "$work/follow/ref"
+mkdir -p "$work/follow/ref" "$work/follow/ref2" "$work/follow/print"
 cp "$work/lang.dat" "$work/follow/ref/live.dat"
 head -n 59 "$work/lang.dat" >"$work/follow/live.dat"  # head and 50 records
 headless armplot1 "$work/follow/ref/live.dat" "x" "$work/follow.h.bmp"
 rgb_of "$work/follow.h.bmp" 1 "$work/follow.h.rgb"
+# Two records more, for the pause below, and the picture with them.
+awk 'BEGIN { for (i = 301; i <= 302; i++) { a = i * 0.01; x = 1 + cos(a); y = sin(a);
+    printf "0 0 1 0 %.4f %.4f 0 %.4f %.4f %.4f\n", x, y, a, 0.8 - i * 0.002, 0.3 - i * 0.0005 } }' >"$work/follow/more"
+cat "$work/lang.dat" "$work/follow/more" >"$work/follow/ref2/live.dat"
+headless armplot1 "$work/follow/ref2/live.dat" "x" "$work/follow.more.h.bmp"
 # The option goes in front of the file: start_window passes FILE first.
-if start_window armplot1 --follow "x" "$work/follow.w.bmp" "$work/follow/live.dat"; then
+cd "$work/follow/print"
+start_window armplot1 --follow "x" "$work/follow.w.bmp" "$work/follow/live.dat"
+started=$?
+cd "$work"
+if [ "$started" -eq 0 ]; then
     wait_title 'armplot1 – live.dat – Datensatz 50, t = * – folgt der Datei, wartet auf Daten' &&
         pass "follow: title $title" || fail "follow: title is $title"
     python3 - "$work/lang.dat" "$work/follow/live.dat" <<'EOF2'
@@ -266,10 +275,31 @@ EOF2
         fail "follow: the window does not show the complete file's picture (see $work/follow.shot.png)"
     wait_title '* – Datensatz 300, t = * – folgt der Datei, wartet auf Daten' &&
         pass "follow: waits again after the last record" || fail "follow: title after the last record is $title"
-    type_keys q x
+    # F12 while it waits writes the picture at once; Pause holds the wait,
+    # and Pause again lets exactly the next record through once it comes.
+    type_keys F12
+    wait_title '* – folgt der Datei, wartet auf Daten – gespeichert: armplot1-live.dat-2*.png' &&
+        ls "$work/follow/print"/armplot1-live.dat-2*.png >/dev/null 2>&1 &&
+        pass "follow: F12 while waiting writes the picture" || fail "follow: F12 while waiting: title $title"
+    type_keys Pause
+    wait_title '* – Datensatz 300, * – angehalten: Pause = ein Schritt, andere Taste = weiter' ||
+        fail "follow: Pause while waiting: title $title"
+    type_keys Pause
+    sleep 0.3
+    cat "$work/follow/more" >>"$work/follow/live.dat"
+    wait_title '* – Datensatz 301, * – angehalten: *' && sleep 0.5 && wait_title '* – Datensatz 301, * – angehalten: *' &&
+        pass "follow: a step asked for while waiting draws exactly the next record" ||
+        fail "follow: step while waiting: title $title"
+    type_keys space
+    wait_title '* – Datensatz 302, t = * – folgt der Datei, wartet auf Daten – gespeichert: *' &&
+        pass "follow: a key ends the pause, the rest is drawn" || fail "follow: after the pause: title $title"
+    type_keys q
+    wait_title '* – Datensatz 302, * – Dateiende: w = noch einmal, s = speichern, andere Taste = beenden' ||
+        fail "follow: q while waiting: title $title"
+    type_keys x
     wait_exit
-    [ "$rc" -eq 0 ] && cmp -s "$work/follow.w.bmp" "$work/follow.h.bmp" &&
-        pass "follow: q and x end it, snapshot as headless" ||
+    [ "$rc" -eq 0 ] && cmp -s "$work/follow.w.bmp" "$work/follow.more.h.bmp" &&
+        pass "follow: q and x end it, snapshot as headless of the complete file" ||
         fail "follow: exit status $rc, or the snapshot differs from the headless one"
 else
     fail "follow: no window appeared"
