@@ -305,6 +305,26 @@ else
     fail "follow: no window appeared"
 fi
 
+# Closing the window while it waits for data ends the program at once, as
+# anywhere else: status 0, the snapshot of what was drawn.
+if [ "$can_close" -eq 1 ]; then
+    head -n 59 "$work/lang.dat" >"$work/follow/live.dat"
+    headless armplot1 "$work/follow/live.dat" "x" "$work/follow.close.h.bmp"
+    if start_window armplot1 --follow "x" "$work/follow.close.w.bmp" "$work/follow/live.dat"; then
+        wait_title '* – Datensatz 50, * – folgt der Datei, wartet auf Daten' || fail "follow: close: title $title"
+        begin=$(date +%s.%N)
+        close_window "$wid"
+        wait_exit
+        took=$(awk -v a="$begin" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
+        [ "$rc" -eq 0 ] && awk -v t="$took" 'BEGIN { exit !(t < 1) }' &&
+            cmp -s "$work/follow.close.w.bmp" "$work/follow.close.h.bmp" &&
+            pass "follow: closing the window while it waits ends it after $took s, status 0, snapshot as headless" ||
+            fail "follow: closing while it waits: exit status $rc after $took s, or the snapshot differs"
+    else
+        fail "follow: close: no window appeared"
+    fi
+fi
+
 # A larger desktop enlarges the picture by a whole factor, without blur.
 if start_x 2400x1800x24; then
     echo "X server on $DISPLAY (2400x1800)"
