@@ -146,4 +146,13 @@ lost_case destroyed-playing windowclose 5 "von einem anderen Programm geschlosse
 lost_case killed windowkill x "die Verbindung zur Anzeige ist abgebrochen"
 lost_case killed-playing windowkill 5 "die Verbindung zur Anzeige ist abgebrochen"
 
+# With a window manager, which frames the window and unmaps it on its own
+# when it goes.
+if start_wm; then
+    lost_case destroyed-framed windowclose x "von einem anderen Programm geschlossen"
+    lost_case killed-framed windowkill x "die Verbindung zur Anzeige ist abgebrochen"
+else
+    echo "no window manager (openbox): the framed cases are left out"
+fi
+
 [ "$failures" -eq 0 ] || exit 1

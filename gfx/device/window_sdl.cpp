@@ -761,7 +761,17 @@ bool win_open(Device& d, std::string& why) {
 
 void win_close(Device& d) {
     if (d.win == nullptr) return;
-    destroy(&state(d));
+    if (d.lost) {
+        // SDL would hide the window before freeing it and wait for the
+        // server to confirm, which never happens for a window that is gone
+        // (and it reads the window's state from a failed request). The run
+        // ends now: SDL keeps what it holds until the process exits; only
+        // the program's own part is freed.
+        xwatch_disarm();
+        delete &state(d);
+    } else {
+        destroy(&state(d));
+    }
     d.win = nullptr;
 }
 
