@@ -1471,22 +1471,24 @@ void usage(FILE* f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
+    // "--" ends the options, so that a file named --help can be checked.
+    int first = argc >= 2 && std::strcmp(argv[1], "--") == 0 ? 2 : 1;
+    if (argc <= first) {
         usage(stderr);
         return 2;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    if (first == 1 && argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         usage(stdout);
         return 0;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    if (first == 1 && argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("armplot-check (armplot) %s\n", ARMPLOT_VERSION);
         return 0;
     }
     static char out[1 << 16];
     std::setvbuf(stdout, out, _IOFBF, sizeof out);
     int status = 0;
-    for (int i = 1; i < argc; i++) {
+    for (int i = first; i < argc; i++) {
         int r = pruefe(argv[i]);
         if (r > status) status = r;
     }
