@@ -11,7 +11,7 @@ namespace {
 
 void closingline(Scene& st) {
     Traj& tr = *st.tr;
-    setcolor(st.dev->scr, st.c.colbahn);
+    setcolor(st.dev->scr, st.c.colpath);
     Pt last = tipof(st, tr.ortalt);
     Pt first = screenpoint(st.sc, st.pl.sx, st.pl.sy);
     if (tr.anz >= 1) segment(st, last.x, last.y, first.x, first.y);
@@ -42,7 +42,7 @@ Next replay(Scene& st) {
         drawarm(st, tr.ortalt);
         setcolor(s, st.c.colsys);
         drawarm(st, tr.ort);
-        setcolor(s, st.c.colbahn);
+        setcolor(s, st.c.colpath);
         penline(st, tipof(st, tr.ortalt));
         tippixel(st, tr.ort);
         if (tr.anz >= 1) std::memcpy(tr.ortalt, tr.ort, sizeof(double) * 2 * tr.anz);

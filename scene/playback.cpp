@@ -83,7 +83,7 @@ void drawrecordarm(Scene& st, const Frame& f) {
 
 void drawtip(Scene& st, const Frame& f) {
     int anz = st.tr->anz;
-    setcolor(st.dev->scr, st.c.colbahn);
+    setcolor(st.dev->scr, st.c.colpath);
     if (anz < 1) {
         penmove(st, Pt{NOPOS, NOPOS});
         return;
@@ -97,7 +97,7 @@ void drawcurves(Scene& st, const Frame& f) {
     Traj& tr = *st.tr;
     Play& p = st.pl;
     Screen& s = st.dev->scr;
-    setcolor(s, st.c.colkost);
+    setcolor(s, st.c.colcost);
     segment(st, f.ortw1, f.galtw2, f.ortw2, f.gw2);
     if (tr.hflag == MODE_MEASURE) {
         setcolor(s, st.c.colsing);

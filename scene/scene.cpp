@@ -30,7 +30,9 @@ void filename(Scene& st) {
     const Layout& l = *st.layout;
     int64_t row = int64_t{l.namedy} * st.grflag - l.namey0;
     int16_t y = low16(static_cast<int32_t>(row));
+    setcolor(st.dev->scr, st.c.colname);
     outtextxy(st.dev->scr, l.namex, y, st.label);
+    setcolor(st.dev->scr, st.c.colsys);
 }
 
 void title(Scene& st) {
@@ -154,7 +156,7 @@ void drawscene(Scene& st) {
     if (st.grflag == 1) bar(s, 0, 0, low16(s.width - 1), low16(s.height - 1));
     axes(st);
     filename(st);
-    title(st);
+    if (st.drawtitle) title(st);
     costlegend(st);
     jointlabels(st);
     basecross(st);

@@ -69,6 +69,9 @@ struct Scene {
 
     const char* label = "";  // the file's name as the picture shows it
     const char* arg = "";    // the file argument as typed; the saved picture is named after it
+    // False for a later file of a comparison of runs: its mode title and
+    // measure legend would print over the first file's.
+    bool drawtitle = true;
     bool nextfile = false;   // another file follows this one (for the window title)
     int32_t grflag = 0;      // files that passed the header tests; position of the current one
     int32_t weg = 0;         // keep interval of the option string

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The install tree: `cmake --install` into a temporary prefix gives the four
-# programs, the manual pages (each renders without a warning), the examples,
+# programs with their window module, the manual pages (each renders without a warning), the examples,
 # and a CMake package with which a small project of its own finds the
 # writer library, links it and writes a file that armplot-check passes.
 #
@@ -13,7 +13,12 @@ prefix=$work/prefix
 fail() { echo "FEHLER: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/armplot1 bin/armplot bin/armplot-gen bin/armplot-check \
+# A build with the window has its module.
+window=0
+grep -q '^ARMPLOT_WINDOW:BOOL=ON$' "$build/CMakeCache.txt" && window=1
+module=()
+[ "$window" = 1 ] && module=(lib/armplot/armplot-window.so)
+for f in bin/armplot1 bin/armplot bin/armplot-gen bin/armplot-check "${module[@]}" \
     include/armplot/writer.h lib/libarmplot-writer.a lib/cmake/armplot/armplotConfig.cmake \
     share/man/man1/armplot1.1 share/man/man1/armplot.1 share/man/man1/armplot-gen.1 \
     share/man/man1/armplot-check.1 share/man/man5/armplot.5 \
@@ -35,6 +40,14 @@ done
 ARMPLOT_SCREEN=headless ARMPLOT_KEYS=x ARMPLOT_SNAPSHOT="$work/run.png" \
     "$prefix/bin/armplot1" "$prefix/share/doc/armplot/examples/obstacle.dat" >"$work/out"
 [ -s "$work/run.png" ] && [ ! -s "$work/out" ] || fail "installiertes armplot1 zeichnet nicht"
+# And find their window module: a window on SDL's dummy driver, which needs
+# no display, opens only with it.
+for prog in armplot1 armplot; do
+    [ "$window" = 1 ] || break
+    env -u ARMPLOT_WINDOW_MODULE SDL_VIDEODRIVER=dummy ARMPLOT_SCREEN=window ARMPLOT_KEYS="x x" \
+        "$prefix/bin/$prog" "$prefix/share/doc/armplot/examples/obstacle.dat" >/dev/null 2>"$work/win.err" ||
+        fail "installiertes $prog öffnet kein Fenster: $(cat "$work/win.err")"
+done
 
 # An optimiser's own CMake project finds and links the writer.
 mkdir "$work/opt"

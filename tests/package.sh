@@ -2,8 +2,9 @@
 # The Debian package: cpack builds it from the build folder; its declared
 # dependencies are run-time libraries only (SDL2, libpng and giflib among
 # them, no development package); unpacked into a temporary root its
-# armplot1 draws an example headless as the built one does, and each of
-# its manual pages renders. Skipped (77) where dpkg-deb is missing.
+# armplot1 draws an example headless as the built one does, the programs
+# open a window with the module of the package, and each of its manual
+# pages renders. Skipped (77) where dpkg-deb is missing.
 #
 # Use: tests/package.sh BUILDDIR [sanitize]
 set -euo pipefail
@@ -47,6 +48,14 @@ ARMPLOT_SCREEN=headless ARMPLOT_KEYS="x q@100 x" ARMPLOT_SNAPSHOT="$work/build.b
 cmp -s "$work/pkg.bmp" "$work/build.bmp" || fail "armplot1 aus dem Paket zeichnet anders"
 [ ! -s "$work/pkg.out" ] || fail "armplot1 aus dem Paket schreibt: $(cat "$work/pkg.out")"
 "$usr/bin/armplot-check" "$example" >/dev/null || fail "armplot-check aus dem Paket"
+# The programs find their window module in the package: a window on SDL's
+# dummy driver, which needs no display, opens only with it.
+[ -f "$usr/lib/armplot/armplot-window.so" ] || fail "das Fenstermodul fehlt im Paket"
+for prog in armplot1 armplot; do
+    env -u ARMPLOT_WINDOW_MODULE SDL_VIDEODRIVER=dummy ARMPLOT_SCREEN=window ARMPLOT_KEYS="x x" \
+        "$usr/bin/$prog" "$example" >/dev/null 2>"$work/win.err" ||
+        fail "$prog aus dem Paket öffnet kein Fenster: $(cat "$work/win.err")"
+done
 
 pages=0
 for page in "$usr"/share/man/man?/*; do

@@ -191,6 +191,8 @@ struct DummyDevice {
         d->cfg.program = "armplot1";
         d->scr.width = 640;
         d->scr.height = 480;
+        // The backend linked in, where the programs load it as a module.
+        d->backend = armplot_window_backend();
     }
     ~DummyDevice() {
         win_close(*d);

@@ -27,6 +27,8 @@ struct Option {
 constexpr Option options[] = {
     {"--help", &CmdLine::help, "zeigt diese Hilfe"},
     {"--version", &CmdLine::version, "zeigt Programm und Version"},
+    {"--compare", &CmdLine::compare, "Vergleich: jede weitere Datei zeichnet Spitzenbahn, Kostenkurve\n"
+                                     "              und Dateinamen in einer eigenen Farbe"},
 };
 
 const Option* findoption(const char* arg) {
@@ -61,7 +63,9 @@ void printenvironment() {
         "  ARMPLOT_SNAPSHOT  eine Datei: das Bild wird beim Schließen der Graphik\n"
         "                    dorthin geschrieben (.png als PNG, sonst als 4-Bit-BMP)\n"
         "  ARMPLOT_RECORD    eine Datei: der Lauf wird dort als animiertes GIF\n"
-        "                    aufgezeichnet\n");
+        "                    aufgezeichnet\n"
+        "  ARMPLOT_RECORD_SPEED  eine Zahl F ab 0.001 (Vorgabe 1): die Aufnahme läuft\n"
+        "                    F-mal so schnell wie der Lauf\n");
 }
 
 void printwindowkeys(const Deliverable& del) {

@@ -8,6 +8,7 @@
 struct CmdLine {
     bool help = false;     // --help: the help text, exit status 0
     bool version = false;  // --version: program and version, exit status 0
+    bool compare = false;  // --compare: each later file in a colour of its own
     int first = 1;         // argv index of the first file argument
 };
 

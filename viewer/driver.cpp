@@ -140,6 +140,12 @@ void startfile(Run& r) {
     s.label = basename_of(s.arg);
     s.nextfile = morefiles(r);
     s.c = choosecolours(r.negja);
+    // A later file of a comparison: its tip path, cost curve and name in its
+    // own colour, the names thus a legend of the runs. The title line stays
+    // the first file's.
+    bool later = r.compare && s.grflag > 1;
+    if (later) owncolour(s.c, comparecolour(r.negja, s.grflag - 1));
+    s.drawtitle = !later;
     settitle(*s.dev, s.label);
 }
 
@@ -151,6 +157,7 @@ int armplot_main(int argc, char** argv, const Deliverable& del) {
     static Traj tr;
     static Run r;
     startrun(r, del, dev, tr, argc, argv);
+    r.compare = cl.compare;
     if (argc == 1) {
         printusage(del);
         return 0;

@@ -26,5 +26,6 @@ void startrun(Run& r, const Deliverable& del, Device& dev, Traj& tr, int argc, c
 
 // Hands the scene the file argv[argnr]: its name in the picture and in the
 // window title, the argument the saved picture is named after, whether
-// another file follows, and the colour scheme.
+// another file follows, and the colour scheme, for a later file of a
+// comparison with its own colour.
 void startfile(Run& r);

@@ -1,5 +1,6 @@
 // The run state: what the driver keeps for the whole run (the command line,
-// the file being opened, the option string's colour scheme) and the scene
+// the file being opened, the option string's colour scheme, whether the
+// files are compared) and the scene
 // state it hands to drawing and playback.
 #pragma once
 #include <cstdint>
@@ -14,6 +15,7 @@ struct Run {
     int32_t argnr = 1;   // argv index of the current file; as wide as argc
     int16_t wflag = 0;   // 1 once an option string was recognised
     int8_t negja = 0;    // 1: negative colour scheme
+    bool compare = false;  // --compare: each later file in a colour of its own
 
     Scene scene;
 };

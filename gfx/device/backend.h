@@ -2,6 +2,7 @@
 // device services it calls back. Only backend sources include a platform
 // library; the rest of the program sees device.h.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -35,6 +36,37 @@ void win_pump(Device& d, bool force);
 void win_waitevent(Device& d, int timeout_ms);
 void win_settitle(Device& d);
 
+// The window backend as the device calls it: the functions above in one
+// table. With the window built, the backend and SDL are a module of their
+// own (armplot-window.so), loaded only when a window is asked for, so that
+// a headless run never loads SDL and its libraries. The module exports one
+// symbol, WINDOW_ENTRY, an extern "C" function returning its table. It
+// calls nothing in the program: it reads and writes the plain data of
+// Device and carries its own copies of the pure helpers it uses (the key
+// buffer, the values under the mouse, the code page, the palette), so the
+// program needs to export no symbol to it. abi and device tell whether
+// module and program agree on the table and on Device.
+constexpr uint32_t WINDOW_ABI = 2;
+struct WindowBackend {
+    uint32_t abi;
+    size_t device;  // sizeof(Device) in the module
+    bool (*open)(Device& d, std::string& why);
+    void (*close)(Device& d);
+    void (*pump)(Device& d, bool force);
+    void (*waitevent)(Device& d, int timeout_ms);
+    void (*settitle)(Device& d);
+};
+#define WINDOW_ENTRY "armplot_window_backend"
+// The module is built with hidden symbols; this one is its interface.
+extern "C" __attribute__((visibility("default"))) const WindowBackend* armplot_window_backend();
+
+// The backend for a window (winmodule.cpp, window_none.cpp): the module,
+// loaded on the first call and kept until the program ends; null with a
+// German no-display message in why (as win_open gives) when the module or
+// SDL cannot be loaded. A build without the window gives its backend that
+// opens none.
+const WindowBackend* window_backend(const Device& d, std::string& why);
+
 // What the device does for the backend (device.cpp).
 // windowrequests: carries out what the window's own keys asked for in the
 //   last win_pump or win_waitevent: one screenprint per Print Screen. The
@@ -43,8 +75,9 @@ void win_settitle(Device& d);
 //   printname, and sounds one bell on standard output; a failure is
 //   reported on standard error; either way the window title says it
 //   (setsaved).
-// lostconnection: the connection to the display is gone and no call into
-//   the window may follow: sets d.lost (with why, unless already lost),
+// lostconnection: the backend calls it through d.onlostconnection when the
+//   connection to the display is gone and no call into the window may
+//   follow: sets d.lost (with why, unless already lost),
 //   completes the recording and writes the snapshot from the framebuffer,
 //   reports the lost window on standard error, flushes the console and
 //   ends the program at once with status 1.

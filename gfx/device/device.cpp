@@ -9,8 +9,10 @@
 
 #include <sys/stat.h>
 
+#include <charconv>
 #include <chrono>
 #include <csignal>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -34,18 +36,47 @@ int64_t steadyms() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The time of the animation: headless the sum of the delays; in a window
-// the real time, leaving out waits for a key and pauses.
+// The slowest recording: a thousand times slower than the run. Slower ones
+// would stretch every record into minutes of frames that change nothing.
+constexpr double MINSPEED = 0.001;
+
+// The time of the run since the clock was last set: headless the sum of
+// the delays, in a window the real time.
+int64_t runsince(const Device& d) { return windowed(d) ? steadyms() - d.realms : d.runms; }
+
+// The time of the animation: the run's time since the clock was set,
+// divided by the recording speed, after the moment it was set to. Waits
+// for a key and pauses set the clock anew and so are left out.
 int64_t animnow(const Device& d) {
-    if (!windowed(d)) return d.animms;
-    return d.animms + (steadyms() - d.realms);
+    int64_t run = runsince(d);
+    if (d.cfg.recordspeed != 1) run = static_cast<int64_t>(static_cast<double>(run) / d.cfg.recordspeed);
+    return d.animms + run;
 }
 
-// Sets the animation to ms from now on; real time that passed before is
-// left out.
+// Sets the animation to ms from now on; time of the run that passed before
+// is left out.
 void setclock(Device& d, int64_t ms) {
     d.animms = ms;
     d.realms = steadyms();
+    d.runms = 0;
+}
+
+// ARMPLOT_RECORD_SPEED: a number with a decimal point, from MINSPEED on;
+// unset or empty is 1, as an empty value of the other variables is their
+// default.
+bool readspeed(const char* text, double& speed, std::string& why) {
+    speed = 1;
+    std::string_view v = text ? text : "";
+    if (v.empty()) return true;
+    double f = 0;
+    auto [end, err] = std::from_chars(v.data(), v.data() + v.size(), f);
+    if (err == std::errc{} && end == v.data() + v.size() && std::isfinite(f) && f >= MINSPEED) {
+        speed = f;
+        return true;
+    }
+    why = "ARMPLOT_RECORD_SPEED: ungültiger Wert '" + std::string(v) +
+          "' (erlaubt: eine Zahl ab 0.001, wie 10 für zehnmal so schnell oder 0.5 für halb so schnell)";
+    return false;
 }
 
 void sayrecordingoff(Device& d, const std::string& why) {
@@ -98,12 +129,12 @@ int64_t keywait(Device& d) {
 
 // The window's event pump, and then what the window's own keys asked for.
 void pump(Device& d, bool force) {
-    win_pump(d, force);
+    if (d.backend) d.backend->pump(d, force);
     windowrequests(d);
 }
 
 void waitevent(Device& d, int timeout_ms) {
-    win_waitevent(d, timeout_ms);
+    if (d.backend) d.backend->waitevent(d, timeout_ms);
     windowrequests(d);
 }
 
@@ -144,6 +175,13 @@ int16_t takebuffer(Keyboard& kb) {
     kb.head = (kb.head + 1) % KEYBUFSIZE;
     --kb.count;
     return c;
+}
+
+// Finds the window backend on the first window, then opens the window.
+bool openwindow(Device& d, std::string& why) {
+    if (d.backend == nullptr) d.backend = window_backend(d, why);
+    d.onlostconnection = lostconnection;
+    return d.backend != nullptr && d.backend->open(d, why);
 }
 
 // Blocks in the window until the user types a key or closes the window.
@@ -189,7 +227,7 @@ bool config_from_env(DeviceConfig& cfg, std::string& why) {
     cfg.snapshot = snap ? snap : "";
     const char* rec = std::getenv("ARMPLOT_RECORD");
     cfg.record = rec ? rec : "";
-    return true;
+    return readspeed(std::getenv("ARMPLOT_RECORD_SPEED"), cfg.recordspeed, why);
 }
 
 bool initgraph(Device& d, int16_t width, int16_t height, std::string& why) {
@@ -208,7 +246,7 @@ bool initgraph(Device& d, int16_t width, int16_t height, std::string& why) {
     d.outfailed = false;
     if (!parsekeys(d.cfg.keys, d.kb.script, why)) return false;
     screen_init(d.scr, width, height);
-    if (windowed(d) && !win_open(d, why)) return false;
+    if (windowed(d) && !openwindow(d, why)) return false;
     d.open = true;
     startrecording(d);
     return true;
@@ -241,7 +279,7 @@ void saylost(const Device& d) {
 void closegraph(Device& d) {
     if (!d.open) return;
     closeoutputs(d);
-    if (windowed(d)) win_close(d);
+    if (windowed(d) && d.backend) d.backend->close(d);
     if (d.lost) saylost(d);
 }
 
@@ -264,7 +302,7 @@ bool windowlost(const Device& d) { return d.lost; }
 void settitle(Device& d, const char* filename) {
     d.title = filename;
     d.recinfo = false;
-    if (d.open && windowed(d)) win_settitle(d);
+    if (d.open && windowed(d) && d.backend) d.backend->settitle(d);
 }
 
 void setrecordinfo(Device& d, int32_t nt, double t) {
@@ -342,7 +380,7 @@ void delay(Device& d, uint16_t ms) {
     if (windowed(d) && !d.stepping) holdpause(d);
     recordtick(d);
     if (!windowed(d)) {
-        d.animms += ms != 0 ? ms : HEADLESS_RECORD_MS;
+        d.runms += ms != 0 ? ms : HEADLESS_RECORD_MS;
         return;
     }
     if (ms == 0) return;

@@ -18,17 +18,19 @@ enum class ScreenKind { window, headless };
 // What the program waits for or does, for the window title (setphase).
 enum class Phase : uint8_t { none, start, playing, replay, finalkey };
 
-struct Recording;  // gfx/picture/record.h
+struct Recording;      // gfx/picture/record.h
+struct WindowBackend;  // gfx/device/backend.h
 
 // What the start-up needs to know; config_from_env fills it from
 // ARMPLOT_SCREEN, ARMPLOT_RENDERER, ARMPLOT_KEYS (or ARMPLOT_KEYS_FILE),
-// ARMPLOT_SNAPSHOT and ARMPLOT_RECORD.
+// ARMPLOT_SNAPSHOT, ARMPLOT_RECORD and ARMPLOT_RECORD_SPEED.
 struct DeviceConfig {
     ScreenKind kind = ScreenKind::window;
     bool software = false;  // the window draws without the graphics card (no GL)
     std::string keys;      // key script, see keys.h
     std::string snapshot;  // written on every closegraph when not empty
     std::string record;    // animated GIF of the run when not empty
+    double recordspeed = 1;  // the recording plays this many times faster than the run
     std::string program;   // program name for the window title
 };
 
@@ -43,7 +45,14 @@ struct Device {
     // too; lostwhy says what happened.
     bool lost = false;
     std::string lostwhy;
+    // What the window backend calls when the connection to the display is
+    // gone (lostconnection, backend.h): a plain pointer, since the backend
+    // as a module calls nothing of the program by its name.
+    void (*onlostconnection)(Device& d, const char* why) = nullptr;
     void* win = nullptr;  // backend handle of the window backend
+    // The window backend, found when the first window opens (a test may
+    // set one beforehand).
+    const WindowBackend* backend = nullptr;
     std::string title;    // file shown, for the window title
     // The record on the screen, for the window title (setrecordinfo).
     bool recinfo = false;
@@ -73,12 +82,14 @@ struct Device {
     // device writes the pictures once the event pump has returned.
     int16_t prints = 0;
     // The recording, and the clock of the animation: animms at the moment
-    // realms of the steady clock (see device.cpp).
+    // realms of the steady clock, or headless before the runms of delays
+    // that followed (see device.cpp).
     Recording* rec = nullptr;
     int64_t animms = 0;
     int64_t realms = 0;
     // The snapshot or the recording could not be written (see batchfailed).
     bool outfailed = false;
+    int64_t runms = 0;
 };
 
 // Program start, before anything else: closed standard descriptors are

@@ -13,3 +13,9 @@ void win_close(Device&) {}
 void win_pump(Device&, bool) {}
 void win_waitevent(Device&, int) {}
 void win_settitle(Device&) {}
+
+const WindowBackend* window_backend(const Device&, std::string&) {
+    static const WindowBackend table{WINDOW_ABI, sizeof(Device), win_open, win_close, win_pump, win_waitevent,
+                                     win_settitle};
+    return &table;
+}

@@ -734,7 +734,7 @@ bool win_open(Device& d, std::string& why) {
     // Ctrl+C and kill end the program as they end any console program.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    xwatch_start(d);
+    xwatch_start(d, d.onlostconnection);
     if (!startvideo(d, why)) {
         xwatch_stop();
         return false;
@@ -823,4 +823,11 @@ void win_settitle(Device& d) {
     if (d.win == nullptr) return;
     titlenow(d, state(d));
     takelost(d);
+}
+
+// The table the program finds in the module (backend.h).
+const WindowBackend* armplot_window_backend() {
+    static const WindowBackend table{WINDOW_ABI, sizeof(Device), win_open, win_close, win_pump, win_waitevent,
+                                     win_settitle};
+    return &table;
 }

@@ -21,11 +21,11 @@
 #include <cstdlib>
 
 // Not device.h: Xlib has a type Screen of its own.
-#include "gfx/device/backend.h"
 
 namespace {
 
 Device* watched = nullptr;
+void (*onlostfn)(Device&, const char*) = nullptr;  // the device's lostconnection
 bool armed = false;
 char lostwhy[96] = {};  // empty while the window stands
 Window xwin = 0;  // the window's X id, 0 when the display is not X11
@@ -53,7 +53,8 @@ int onerror(Display*, XErrorEvent* e) {
 
 int onioerror(Display*) {
     const char* why = "die Verbindung zur Anzeige ist abgebrochen";
-    if (watched != nullptr) lostconnection(*watched, lostwhy[0] != 0 ? lostwhy : why);
+    if (watched != nullptr && onlostfn != nullptr)
+        onlostfn(*watched, lostwhy[0] != 0 ? lostwhy : why);
     std::fprintf(stderr, "\nFenster verloren: %s\n", why);
     std::fflush(nullptr);
     std::_Exit(1);
@@ -61,8 +62,9 @@ int onioerror(Display*) {
 
 }  // namespace
 
-void xwatch_start(Device& d) {
+void xwatch_start(Device& d, void (*onlost)(Device&, const char*)) {
     watched = &d;
+    onlostfn = onlost;
     armed = false;
     xwin = 0;
     lostwhy[0] = 0;

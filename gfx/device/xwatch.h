@@ -11,8 +11,10 @@
 
 struct Device;
 
-// Before SDL starts its video: the watch's handlers replace Xlib's, for d.
-void xwatch_start(Device& d);
+// Before SDL starts its video: the watch's handlers replace Xlib's, for d;
+// a broken connection calls onlost (the device's lostconnection), which
+// does not return.
+void xwatch_start(Device& d, void (*onlost)(Device& d, const char* why));
 
 // The window win is set up: from now on an X error or the destruction of
 // win marks it lost. Asks SDL for the X events (SDL_SYSWMEVENT) to see the

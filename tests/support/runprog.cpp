@@ -60,6 +60,7 @@ Started guardedstart(const std::string& prog, const std::vector<std::string>& ar
         unsetenv("ARMPLOT_KEYS");
         unsetenv("ARMPLOT_SNAPSHOT");
         unsetenv("ARMPLOT_RECORD");
+        unsetenv("ARMPLOT_RECORD_SPEED");
         for (const std::string& e : g.env) putenv(const_cast<char*>(e.c_str()));
         if (g.maxfilesize >= 0) {
             // A write beyond the limit then fails with EFBIG instead of
