@@ -19,6 +19,7 @@
 #include "gfx/device/backend.h"
 #include "gfx/device/device.h"
 #include "gfx/device/sdlkeys.h"
+#include "gfx/device/xwatch.h"
 #include "gfx/palette.h"
 
 namespace {
@@ -455,10 +456,23 @@ void handle(Device& d, SdlWindow& w, const SDL_Event& ev) {
         case SDL_MOUSEMOTION:
             pointat(d, w, ev.motion.x, ev.motion.y);
             break;
+        case SDL_SYSWMEVENT:
+            xwatch_event(ev);
+            break;
         default:
             pushcodes(d.kb, codes, sdl_event_codes(ev, codes));
             break;
     }
+}
+
+// A window that another program destroyed, or that an X error hit, is
+// lost: the keyboard is gone with it.
+void takelost(Device& d) {
+    const char* why = xwatch_lost();
+    if (why == nullptr || d.lost) return;
+    d.lost = true;
+    d.closed = true;
+    d.lostwhy = why;
 }
 
 void drain(Device& d, SdlWindow& w) {
@@ -623,8 +637,15 @@ bool makewindow(Device& d, SdlWindow& w, std::string& why) {
         why = nowindow(d, SDL_GetError());
         return false;
     }
-    w.ren = SDL_CreateRenderer(w.win, -1, SDL_RENDERER_ACCELERATED);
-    if (w.ren == nullptr) w.ren = SDL_CreateRenderer(w.win, -1, SDL_RENDERER_SOFTWARE);
+    if (!d.cfg.software) w.ren = SDL_CreateRenderer(w.win, -1, SDL_RENDERER_ACCELERATED);
+    if (w.ren == nullptr) {
+        // SDL's own renderer, without the graphics card: asked for, or the
+        // display's GL cannot be driven from here (a display over ssh -X
+        // offers GLX, but the client has no driver for it). Its window
+        // surface would try GL once more unless told not to.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        w.ren = SDL_CreateRenderer(w.win, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (w.ren == nullptr) {
         why = nowindow(d, SDL_GetError());
         return false;
@@ -640,12 +661,14 @@ bool makewindow(Device& d, SdlWindow& w, std::string& why) {
 }
 
 void destroy(SdlWindow* w) {
+    xwatch_disarm();
     dropscaled(*w);
     if (w->tex) SDL_DestroyTexture(w->tex);
     if (w->ren) SDL_DestroyRenderer(w->ren);
     if (w->win) SDL_DestroyWindow(w->win);
     delete w;
     SDL_Quit();
+    xwatch_stop();
 }
 
 }  // namespace
@@ -711,7 +734,11 @@ bool win_open(Device& d, std::string& why) {
     // Ctrl+C and kill end the program as they end any console program.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    if (!startvideo(d, why)) return false;
+    xwatch_start(d, d.onlostconnection);
+    if (!startvideo(d, why)) {
+        xwatch_stop();
+        return false;
+    }
     auto* w = new SdlWindow;
     for (int i = 0; i < 16; ++i) {
         const uint8_t* c = palette16[i];
@@ -723,6 +750,7 @@ bool win_open(Device& d, std::string& why) {
         return false;
     }
     d.win = w;
+    xwatch_arm(w->win);
     SDL_ShowWindow(w->win);
     awaitframe(*w);
     placewindow(d, *w);
@@ -733,7 +761,17 @@ bool win_open(Device& d, std::string& why) {
 
 void win_close(Device& d) {
     if (d.win == nullptr) return;
-    destroy(&state(d));
+    if (d.lost) {
+        // SDL would hide the window before freeing it and wait for the
+        // server to confirm, which never happens for a window that is gone
+        // (and it reads the window's state from a failed request). The run
+        // ends now: SDL keeps what it holds until the process exits; only
+        // the program's own part is freed.
+        xwatch_disarm();
+        delete &state(d);
+    } else {
+        destroy(&state(d));
+    }
     d.win = nullptr;
 }
 
@@ -749,6 +787,7 @@ void win_pump(Device& d, bool force) {
     w.lastpump = now;
     retitle(d, w, false);
     if (force || w.repaint || (dueinrun(w) && changed(d, w))) show(d, w);
+    takelost(d);
 }
 
 void win_waitevent(Device& d, int timeout_ms) {
@@ -777,11 +816,13 @@ void win_waitevent(Device& d, int timeout_ms) {
     }
     waitfor(d, w, wait);
     if (w.repaint) show(d, w);
+    takelost(d);
 }
 
 void win_settitle(Device& d) {
     if (d.win == nullptr) return;
     titlenow(d, state(d));
+    takelost(d);
 }
 
 // The table the program finds in the module (backend.h).
