@@ -23,13 +23,14 @@ deb=${debs[0]}
 
 # Dependencies: the three libraries are there, and nothing else than
 # run-time libraries: the C and C++ ones, zlib (which libpng uses, named
-# in a debug build) and the sanitizer runtimes in a sanitizer build.
+# in a debug build), Xlib (whose error handlers the window sets) and the
+# sanitizer runtimes in a sanitizer build.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for lib in libsdl2-2.0-0 libpng16-16 libgif7; do
     grep -qE "(^|, )$lib( |,|$)" <<<"$depends" || fail "$lib fehlt in Depends"
 done
-allowed='libc6|libstdc\+\+6|libgcc-s1|libsdl2-2\.0-0|libpng16-16|libgif7|zlib1g'
+allowed='libc6|libstdc\+\+6|libgcc-s1|libsdl2-2\.0-0|libpng16-16|libgif7|zlib1g|libx11-6'
 [ "$sanitize" = ON ] && allowed="$allowed|libasan[0-9]+|libubsan[0-9]+"
 tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | while read -r name; do
     grep -qxE "$allowed" <<<"$name" || fail "unerwartete Abhängigkeit $name"

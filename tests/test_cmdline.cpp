@@ -34,7 +34,7 @@ TEST(CmdLine, ViewersAnswerHelpVersionAndEndOfOptions) {
         EXPECT_EQ(help.err, "");
         EXPECT_EQ(help.out.substr(0, usage.out.size()), usage.out);
         for (const char* part : {"--version", "--compare", "--follow", "ARMPLOT_SCREEN", "ARMPLOT_KEYS",
-                                 "ARMPLOT_SNAPSHOT", "ARMPLOT_RECORD", "F11"})
+                                 "ARMPLOT_SNAPSHOT", "ARMPLOT_RECORD", "ARMPLOT_RENDERER", "F11"})
             EXPECT_NE(help.out.find(part, usage.out.size()), std::string::npos) << part;
         EXPECT_NE(help.out.find(p + "-DATEI-JJJJMMTT-HHMMSS.png"), std::string::npos);
 
@@ -113,6 +113,18 @@ TEST(CmdLine, ToolsAnswerHelpAndVersion) {
         EXPECT_EQ(v.status, 0);
         EXPECT_EQ(v.out, std::string(prog) + " (armplot) " + version + "\n");
     }
+
+    // "--" ends the checker's options too: what follows is a file, also one
+    // named like an option.
+    const std::string plain = std::string(ARMPLOT_SRC) + "/examples/plain.dat";
+    ProgResult dashed = runprog("armplot-check", {"--", plain});
+    EXPECT_EQ(dashed.status, 0) << dashed.out << dashed.err;
+    EXPECT_NE(dashed.out.find("in Ordnung"), std::string::npos);
+    ProgResult asfile = runprog("armplot-check", {"--", "--help"});
+    EXPECT_EQ(asfile.status, 2);
+    EXPECT_EQ(asfile.out.find("Aufruf"), std::string::npos);
+    EXPECT_NE((asfile.out + asfile.err).find("--help: Datei kann nicht gelesen werden"), std::string::npos)
+        << asfile.out << asfile.err;
 
     // An unknown option is named, with one line that points to the help,
     // not the whole help.

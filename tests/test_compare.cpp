@@ -83,8 +83,8 @@ TEST(Compare, EachLaterFileDrawsPathCostAndNameInItsOwnColour) {
         int8_t negja;
         int own[3];  // path, cost and name colour of each file; the first file's name is colsys
     } schemes[] = {
-        {"normal", 0, {-1, 13, 11}},  // light magenta, light cyan
-        {"negative", 1, {-1, 1, 2}},  // blue, green
+        {"normal", 0, {-1, 13, 3}},   // light magenta, cyan
+        {"negative", 1, {-1, 1, 5}},  // blue, magenta
     };
     for (const Program& p : programs) {
         for (const Scheme& sc : schemes) {

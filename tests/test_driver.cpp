@@ -126,6 +126,9 @@ TEST(Driver, BadEnvironmentIsReportedBeforeDrawing) {
     r = runprog("armplot", {f}, {"ARMPLOT_SCREEN=vga"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("'vga'"), std::string::npos) << r.err;
+    r = runprog("armplot", {f}, {"ARMPLOT_RENDERER=opengl", "ARMPLOT_KEYS=x"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ARMPLOT_RENDERER: unbekannter Wert 'opengl'"), std::string::npos) << r.err;
 }
 
 TEST(Driver, KeyScriptFromAFile) {

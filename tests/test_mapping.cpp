@@ -133,7 +133,7 @@ TEST(Colours, CompareSequence) {
     struct {
         int8_t negja;
         std::vector<int16_t> seq;
-    } schemes[] = {{0, {13, 11, 10, 9, 6, 3}}, {1, {1, 2, 5, 3, 9, 13}}};
+    } schemes[] = {{0, {13, 3, 6, 5, 2, 1}}, {1, {1, 5, 3, 8, 13, 9}}};
     for (const auto& sc : schemes) {
         Colours c = choosecolours(sc.negja);
         EXPECT_EQ(c.colname, c.colsys);
@@ -143,8 +143,17 @@ TEST(Colours, CompareSequence) {
         for (int nr = 1; nr <= 2 * n + 1; ++nr) {
             int16_t col = comparecolour(sc.negja, nr);
             EXPECT_EQ(col, sc.seq[(nr - 1) % n]) << "file " << nr + 1;
-            // Never the background, the axes or the first file's colours.
-            for (int16_t taken : {c.colbkg, c.colsys, c.colkost, c.colbahn}) EXPECT_NE(col, taken) << nr;
+            // Never the background, the axes or the first file's colours;
+            // the first four later files keep off the curve colours of the
+            // first four joints too (on white only five dark colours are
+            // left for that).
+            for (int16_t taken : {c.colbkg, c.colsys, c.colkost, c.colbahn, c.colsing, c.colranf, c.colhind})
+                EXPECT_NE(col, taken) << nr;
+            int16_t joint = c.colstart;
+            for (int k = 1; k <= 4 && (nr - 1) % n < 4; ++k) {
+                joint = nextcol(c, joint);
+                EXPECT_NE(col, joint) << nr << " joint " << k;
+            }
             EXPECT_NE(col, comparecolour(sc.negja, nr + 1)) << "neighbours " << nr;
         }
     }

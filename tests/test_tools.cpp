@@ -340,6 +340,13 @@ const Cause causes[] = {
      "  … und 1 weiterer Befund bis zum Ende von Datensatz 1, der daraus folgt",
      "mit_Hindernis, 3 Punkte (2 Glieder), 2 Hindernispunkte, 4 Datensätze, Zeit 0 bis 0.3 (tmax 1): "
      "2 Befunde, 1 davon nicht einzeln gezeigt"},
+    // "0.0" and "1.0" as a shortest round-trip writer puts them are exact:
+    // a link that grows by 5 % is no rounding.
+    {"link_changes_zeros.dat", "5:9",
+     "Datensatz 2: Glied 1 ist 1.05 lang, in der Startkonfiguration und allen Datensätzen davor "
+     "1: die Glieder eines Arms behalten ihre Länge", "",
+     "ohne Schlüsselwort, 3 Punkte (2 Glieder), 0 Hindernispunkte, 3 Datensätze, Zeit 0 bis 0.2 "
+     "(tmax 1): 1 Befund"},
     {"link_changes.dat", "6:19",
      "Datensatz 3: Glied 2 ist 1.01047 lang, in der Startkonfiguration und allen Datensätzen davor "
      "0.8: die Glieder eines Arms behalten ihre Länge", "",

@@ -507,7 +507,8 @@ TEST(DummyWindow, PrintScreenAndF12WriteThePictureAndRingOnce) {
     EXPECT_TRUE(filesin(dir).empty());
     windowrequests(*d);
     std::string bells = testing::internal::GetCapturedStdout();
-    presskey(t, SDLK_F12, nullptr);  // in the same second: a second file
+    std::string first = d->saved;
+    presskey(t, SDLK_F12, nullptr);  // mostly in the same second: a second file
     testing::internal::CaptureStdout();
     win_pump(*d, true);
     windowrequests(*d);
@@ -527,7 +528,13 @@ TEST(DummyWindow, PrintScreenAndF12WriteThePictureAndRingOnce) {
     // The title names the picture written last.
     EXPECT_TRUE(d->savedok);
     EXPECT_EQ(d->saved.rfind("armplot1-mein_lauf_.dat-20", 0), 0u) << d->saved;
-    EXPECT_NE(d->saved.find("-2.png"), std::string::npos) << d->saved;
+    // Within the same second the second picture gets a number; a slow
+    // machine may have crossed into the next second, which names it anew.
+    std::string stem = first.substr(0, first.size() - 4);
+    if (d->saved.rfind(stem, 0) == 0)
+        EXPECT_EQ(d->saved, stem + "-2.png");
+    else
+        EXPECT_NE(d->saved, first);
 }
 
 TEST(DummyWindow, PauseAgainLetsOneRecordThroughAndHoldsAgain) {

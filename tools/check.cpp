@@ -162,6 +162,7 @@ int64_t tokenaufzeile(Spur& z, int64_t off) {
 struct Schrift {
     int sig = 0;
     bool form = false;
+    bool ganz = false;  // nothing but zeros behind the point, no exponent ("2.0")
     int64_t letzte = 0;
 };
 
@@ -169,13 +170,16 @@ Schrift schrift(Spur& z, int64_t off) {
     Schrift s;
     int c = zeichen(z, off);
     if (c == '+' || c == '-') c = zeichen(z, ++off);
-    bool fuehrend = true, bruch = false;
+    bool fuehrend = true, bruch = false, nullen = true;
     int64_t nachkomma = 0;
+    int vorkomma = 0;  // significant digits before the point
     for (;; c = zeichen(z, ++off)) {
         if (ziffer(c)) {
             if (c != '0') fuehrend = false;
             if (!fuehrend) s.sig++;
+            if (!fuehrend && !bruch) vorkomma++;
             if (bruch) nachkomma++;
+            if (bruch && c != '0') nullen = false;
         } else if (c == '.' && !bruch) {
             bruch = s.form = true;
         } else {
@@ -183,7 +187,8 @@ Schrift schrift(Spur& z, int64_t off) {
         }
     }
     int64_t e = 0;
-    if (c == 'e' || c == 'E') {
+    bool expo = c == 'e' || c == 'E';
+    if (expo) {
         c = zeichen(z, ++off);
         bool neg = c == '-';
         if (c == '+' || c == '-') c = zeichen(z, ++off);
@@ -193,6 +198,10 @@ Schrift schrift(Spur& z, int64_t off) {
         if (neg) e = -e;
     }
     s.letzte = e - nachkomma;
+    if (bruch && nullen && !expo) {
+        s.ganz = true;
+        s.sig = vorkomma;
+    }
     return s;
 }
 
@@ -200,10 +209,12 @@ Schrift schrift(Spur& z, int64_t off) {
 // half a unit of its last digit. A whole number without point or exponent
 // carries as many significant digits as the file's other numbers show (a
 // writer that drops trailing zeros writes 2.00000 as 2), and is exact in a
-// file that writes none otherwise.
+// file that writes none otherwise. So does one with nothing but zeros
+// behind its point: a shortest round-trip writer writes 2 as "2.0" and 0
+// as "0.0", exactly.
 double rundung(Spur& z, int64_t off, int stellen) {
     Schrift s = schrift(z, off);
-    if (s.form) return 0.5 * std::pow(10.0, double(std::clamp<int64_t>(s.letzte, -400, 400)));
+    if (s.form && !s.ganz) return 0.5 * std::pow(10.0, double(std::clamp<int64_t>(s.letzte, -400, 400)));
     if (s.sig == 0 || stellen == 0) return 0;
     return 0.5 * std::pow(10.0, double(std::min(s.sig - stellen, 0)));
 }
@@ -1471,22 +1482,24 @@ void usage(FILE* f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
+    // "--" ends the options, so that a file named --help can be checked.
+    int first = argc >= 2 && std::strcmp(argv[1], "--") == 0 ? 2 : 1;
+    if (argc <= first) {
         usage(stderr);
         return 2;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    if (first == 1 && argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         usage(stdout);
         return 0;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    if (first == 1 && argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("armplot-check (armplot) %s\n", ARMPLOT_VERSION);
         return 0;
     }
     static char out[1 << 16];
     std::setvbuf(stdout, out, _IOFBF, sizeof out);
     int status = 0;
-    for (int i = 1; i < argc; i++) {
+    for (int i = first; i < argc; i++) {
         int r = pruefe(argv[i]);
         if (r > status) status = r;
     }

@@ -177,5 +177,5 @@ int armplot_main(int argc, char** argv, const Deliverable& del) {
         break;
     }
     closegraph(dev);
-    return batchfailed(dev) ? 1 : 0;
+    return batchfailed(dev) || windowlost(dev) ? 1 : 0;
 }

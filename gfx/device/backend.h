@@ -15,8 +15,10 @@ struct Device;
 //   run without a display) when no display can be opened.
 // win_close: closes it; the text console is what remains.
 // win_pump: handles pending window events without blocking: typed keys go
-//   into d.kb through pushkey, closing the window sets d.closed; presents the
-//   framebuffer when a display refresh is due (or always when force is set).
+//   into d.kb through pushkey, closing the window sets d.closed; a window
+//   that another program destroyed, or an X error, sets d.lost and
+//   d.closed; presents the framebuffer when a display refresh is due (or
+//   always when force is set).
 // win_waitevent: presents, then sleeps until an event arrives or timeout_ms
 //   (-1: no timeout) passes, and handles it as win_pump does.
 // win_settitle: sets the title from d.cfg.program and d.title, from the
@@ -82,9 +84,16 @@ const WindowBackend* window_backend(const Device& d, std::string& why);
 //   printname, and sounds one bell on standard output; a failure is
 //   reported on standard error; either way the window title says it
 //   (setsaved).
+// lostconnection: the backend calls it through d.onlostconnection when the
+//   connection to the display is gone and no call into the window may
+//   follow: sets d.lost (with why, unless already lost),
+//   completes the recording and writes the snapshot from the framebuffer,
+//   reports the lost window on standard error, flushes the console and
+//   ends the program at once with status 1.
 // printname: program-file-YYYYMMDD-HHMMSS in local time, without ".png";
 //   the file's base name with characters that are unsafe in file names
 //   replaced by '_'.
 void windowrequests(Device& d);
 void screenprint(Device& d);
+[[noreturn]] void lostconnection(Device& d, const char* why);
 std::string printname(const std::string& program, const std::string& file, std::time_t when);

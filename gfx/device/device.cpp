@@ -186,6 +186,7 @@ int16_t takebuffer(Keyboard& kb) {
 // Finds the window backend on the first window, then opens the window.
 bool openwindow(Device& d, std::string& why) {
     if (d.backend == nullptr) d.backend = window_backend(d, why);
+    d.onlostconnection = lostconnection;
     return d.backend != nullptr && d.backend->open(d, why);
 }
 
@@ -215,6 +216,13 @@ bool config_from_env(DeviceConfig& cfg, std::string& why) {
         why = "ARMPLOT_SCREEN: unbekannter Wert '" + k + "' (erlaubt: window, headless)";
         return false;
     }
+    const char* renderer = std::getenv("ARMPLOT_RENDERER");
+    std::string r = renderer ? renderer : "";
+    if (r != "" && r != "auto" && r != "software") {
+        why = "ARMPLOT_RENDERER: unbekannter Wert '" + r + "' (erlaubt: auto, software)";
+        return false;
+    }
+    cfg.software = r == "software";
     // ARMPLOT_KEYS_FILE holds a script too long for the environment; a
     // script given in ARMPLOT_KEYS, even an empty one, goes first.
     const char* keys = std::getenv("ARMPLOT_KEYS");
@@ -231,6 +239,8 @@ bool config_from_env(DeviceConfig& cfg, std::string& why) {
 bool initgraph(Device& d, int16_t width, int16_t height, std::string& why) {
     d.kb = Keyboard{};
     d.closed = false;
+    d.lost = false;
+    d.lostwhy.clear();
     d.paused = false;
     d.steps = 0;
     d.stepping = false;
@@ -249,8 +259,13 @@ bool initgraph(Device& d, int16_t width, int16_t height, std::string& why) {
     return true;
 }
 
-void closegraph(Device& d) {
+namespace {
+
+// The recording completed and the snapshot written, from the framebuffer
+// alone: nothing here touches the window.
+void closeoutputs(Device& d) {
     if (!d.open) return;
+    d.open = false;
     finishrecording(d);
     if (!d.cfg.snapshot.empty()) {
         std::string why;
@@ -260,11 +275,36 @@ void closegraph(Device& d) {
                          d.cfg.snapshot.c_str(), why.c_str());
         }
     }
+}
+
+void saylost(const Device& d) {
+    std::fprintf(stderr, "\nFenster verloren: %s\n", d.lostwhy.c_str());
+}
+
+}  // namespace
+
+void closegraph(Device& d) {
+    if (!d.open) return;
+    closeoutputs(d);
     if (windowed(d) && d.backend) d.backend->close(d);
-    d.open = false;
+    if (d.lost) saylost(d);
+}
+
+void lostconnection(Device& d, const char* why) {
+    if (!d.lost) {
+        d.lost = true;
+        d.lostwhy = why;
+    }
+    d.closed = true;
+    closeoutputs(d);
+    saylost(d);
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 bool batchfailed(const Device& d) { return d.outfailed && !windowed(d); }
+
+bool windowlost(const Device& d) { return d.lost; }
 
 void settitle(Device& d, const char* filename) {
     d.title = filename;

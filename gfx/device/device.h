@@ -23,10 +23,11 @@ struct WindowBackend;  // gfx/device/backend.h
 struct FileWatch;      // gfx/device/watch.h
 
 // What the start-up needs to know; config_from_env fills it from
-// ARMPLOT_SCREEN, ARMPLOT_KEYS, ARMPLOT_SNAPSHOT, ARMPLOT_RECORD and
-// ARMPLOT_RECORD_SPEED.
+// ARMPLOT_SCREEN, ARMPLOT_RENDERER, ARMPLOT_KEYS (or ARMPLOT_KEYS_FILE),
+// ARMPLOT_SNAPSHOT, ARMPLOT_RECORD and ARMPLOT_RECORD_SPEED.
 struct DeviceConfig {
     ScreenKind kind = ScreenKind::window;
+    bool software = false;  // the window draws without the graphics card (no GL)
     std::string keys;      // key script, see keys.h
     std::string snapshot;  // written on every closegraph when not empty
     std::string record;    // animated GIF of the run when not empty
@@ -40,6 +41,15 @@ struct Device {
     DeviceConfig cfg;
     bool open = false;    // between a successful initgraph and closegraph
     bool closed = false;  // the keyboard is gone (see KEY_CLOSED)
+    // The window was lost, not closed by the user: another program destroyed
+    // it, or the connection to the display broke. The keyboard is gone then
+    // too; lostwhy says what happened.
+    bool lost = false;
+    std::string lostwhy;
+    // What the window backend calls when the connection to the display is
+    // gone (lostconnection, backend.h): a plain pointer, since the backend
+    // as a module calls nothing of the program by its name.
+    void (*onlostconnection)(Device& d, const char* why) = nullptr;
     void* win = nullptr;  // backend handle of the window backend
     // The window backend, found when the first window opens (a test may
     // set one beforehand).
@@ -102,12 +112,17 @@ bool config_from_env(DeviceConfig& cfg, std::string& why);
 bool initgraph(Device& d, int16_t width, int16_t height, std::string& why);
 
 // Completes the recording and writes the snapshot if they are asked for (a
-// failure is reported on standard error), then closes the backend.
+// failure is reported on standard error), then closes the backend. A lost
+// window is reported on standard error.
 void closegraph(Device& d);
 
 // True when a headless run could not write its snapshot or its recording:
 // a batch run then ends with status 1, so that a script can tell.
 bool batchfailed(const Device& d);
+
+// True when the window was lost (see Device::lost): the run then ends with
+// status 1, since it did not end as the user asked.
+bool windowlost(const Device& d);
 
 // Names the file being shown (window title).
 void settitle(Device& d, const char* filename);

@@ -22,6 +22,7 @@
 #include "gfx/device/device.h"
 #include "gfx/device/sdlkeys.h"
 #include "gfx/device/sdlwm.h"
+#include "gfx/device/xwatch.h"
 #include "gfx/palette.h"
 
 namespace {
@@ -463,10 +464,23 @@ void handle(Device& d, SdlWindow& w, const SDL_Event& ev) {
         case SDL_MOUSEMOTION:
             pointat(d, w, ev.motion.x, ev.motion.y);
             break;
+        case SDL_SYSWMEVENT:
+            xwatch_event(ev);
+            break;
         default:
             pushcodes(d.kb, codes, sdl_event_codes(ev, codes));
             break;
     }
+}
+
+// A window that another program destroyed, or that an X error hit, is
+// lost: the keyboard is gone with it.
+void takelost(Device& d) {
+    const char* why = xwatch_lost();
+    if (why == nullptr || d.lost) return;
+    d.lost = true;
+    d.closed = true;
+    d.lostwhy = why;
 }
 
 void drain(Device& d, SdlWindow& w) {
@@ -660,8 +674,15 @@ bool makewindow(Device& d, SdlWindow& w, std::string& why) {
         why = nowindow(d, SDL_GetError());
         return false;
     }
-    w.ren = SDL_CreateRenderer(w.win, -1, SDL_RENDERER_ACCELERATED);
-    if (w.ren == nullptr) w.ren = SDL_CreateRenderer(w.win, -1, SDL_RENDERER_SOFTWARE);
+    if (!d.cfg.software) w.ren = SDL_CreateRenderer(w.win, -1, SDL_RENDERER_ACCELERATED);
+    if (w.ren == nullptr) {
+        // SDL's own renderer, without the graphics card: asked for, or the
+        // display's GL cannot be driven from here (a display over ssh -X
+        // offers GLX, but the client has no driver for it). Its window
+        // surface would try GL once more unless told not to.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        w.ren = SDL_CreateRenderer(w.win, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (w.ren == nullptr) {
         why = nowindow(d, SDL_GetError());
         return false;
@@ -677,12 +698,14 @@ bool makewindow(Device& d, SdlWindow& w, std::string& why) {
 }
 
 void destroy(SdlWindow* w) {
+    xwatch_disarm();
     dropscaled(*w);
     if (w->tex) SDL_DestroyTexture(w->tex);
     if (w->ren) SDL_DestroyRenderer(w->ren);
     if (w->win) SDL_DestroyWindow(w->win);
     delete w;
     SDL_Quit();
+    xwatch_stop();
 }
 
 }  // namespace
@@ -748,7 +771,11 @@ bool win_open(Device& d, std::string& why) {
     // Ctrl+C and kill end the program as they end any console program.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    if (!startvideo(d, why)) return false;
+    xwatch_start(d, d.onlostconnection);
+    if (!startvideo(d, why)) {
+        xwatch_stop();
+        return false;
+    }
     auto* w = new SdlWindow;
     for (int i = 0; i < 16; ++i) {
         const uint8_t* c = palette16[i];
@@ -761,6 +788,7 @@ bool win_open(Device& d, std::string& why) {
     }
     d.win = w;
     w->xfd = sdl_displayfd(w->win);
+    xwatch_arm(w->win);
     SDL_ShowWindow(w->win);
     awaitframe(*w);
     placewindow(d, *w);
@@ -771,7 +799,17 @@ bool win_open(Device& d, std::string& why) {
 
 void win_close(Device& d) {
     if (d.win == nullptr) return;
-    destroy(&state(d));
+    if (d.lost) {
+        // SDL would hide the window before freeing it and wait for the
+        // server to confirm, which never happens for a window that is gone
+        // (and it reads the window's state from a failed request). The run
+        // ends now: SDL keeps what it holds until the process exits; only
+        // the program's own part is freed.
+        xwatch_disarm();
+        delete &state(d);
+    } else {
+        destroy(&state(d));
+    }
     d.win = nullptr;
 }
 
@@ -787,6 +825,7 @@ void win_pump(Device& d, bool force) {
     w.lastpump = now;
     retitle(d, w, false);
     if (force || w.repaint || (dueinrun(w) && changed(d, w))) show(d, w);
+    takelost(d);
 }
 
 void win_waitevent(Device& d, int timeout_ms) {
@@ -815,6 +854,7 @@ void win_waitevent(Device& d, int timeout_ms) {
     }
     waitfor(d, w, wait);
     if (w.repaint) show(d, w);
+    takelost(d);
 }
 
 bool win_waitfd(Device& d, int fd, int timeout_ms) {
@@ -846,6 +886,7 @@ bool win_waitfd(Device& d, int fd, int timeout_ms) {
             waitboth(d, w, fd, static_cast<int>(slice));
         else
             waitfor(d, w, static_cast<int>(slice));
+        takelost(d);
         if (d.closed || d.kb.count > 0 || d.paused != paused || d.steps != steps || d.prints > 0) return false;
         if (w.repaint) pending = true;
     }
@@ -854,6 +895,7 @@ bool win_waitfd(Device& d, int fd, int timeout_ms) {
 void win_settitle(Device& d) {
     if (d.win == nullptr) return;
     titlenow(d, state(d));
+    takelost(d);
 }
 
 // The table the program finds in the module (backend.h).

@@ -7,15 +7,17 @@ namespace {
 constexpr Colours normal   = {0, 15, 14,  7,   8,    1,  13,  12,  10,  15,  15,  12,  14};
 constexpr Colours negative = {15, 0,  6,  0,   8,    1,  13,   4,   2,   0,   0,   4,   6};
 
-// The colours of the later files of a comparison. On black the light
-// colours that the first file leaves (light magenta, light cyan, light
-// green, light blue), then brown and cyan; on white the dark ones that show
-// there (blue, green, magenta, cyan), then light blue and light magenta.
-// Neighbours in a sequence differ in hue, so that two runs that lie close
-// together can be told apart. The joint curves share these indices; they
-// keep their labels in the title line as their legend.
-constexpr int16_t comparenormal[] = {13, 11, 10, 9, 6, 3};
-constexpr int16_t comparenegative[] = {1, 2, 5, 3, 9, 13};
+// The colours of the later files of a comparison: none is the background,
+// an axis or a colour of the first file's roles (arm, tip path, cost,
+// measure, start configuration, obstacle), and for the first four later
+// files an arm of up to four joints (joint colours 9 to 12) keeps its curve
+// colours to itself. On black:
+// light magenta, cyan, brown, magenta, green, blue; on white the dark
+// colours that show there: blue, magenta, cyan, dark grey, then light
+// magenta and light blue. Neighbours in a sequence differ in hue, so that
+// two runs that lie close together can be told apart.
+constexpr int16_t comparenormal[] = {13, 3, 6, 5, 2, 1};
+constexpr int16_t comparenegative[] = {1, 5, 3, 8, 13, 9};
 
 }  // namespace
 
