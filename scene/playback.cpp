@@ -145,7 +145,7 @@ void handover(Scene& st) {
 
 }  // namespace
 
-Next playback(Scene& st) {
+void startplayback(Scene& st) {
     Traj& tr = *st.tr;
     Play& p = st.pl;
     p.ortw1 = 0;
@@ -158,6 +158,17 @@ Next playback(Scene& st) {
     p.frame[0] = p.frame[1] = Frame{};
     p.cur = 0;
     prereadfirst(st);
+}
+
+void playrecord(Scene& st) {
+    drawrecord(st);
+    handover(st);
+}
+
+Next playback(Scene& st) {
+    Traj& tr = *st.tr;
+    Play& p = st.pl;
+    startplayback(st);
     KeyAction a = takekey(st, KeyPhase::start);
     if (a == KeyAction::gone) return Next::gone;
     playkey(st, a);
@@ -171,8 +182,7 @@ Next playback(Scene& st) {
         if (p.quit != 0) break;
         delay(*st.dev, st.wait);
         if (!readrecord(tr)) break;
-        drawrecord(st);
-        handover(st);
+        playrecord(st);
     }
     // A window closed during the last delay has had no key read since to
     // tell of it.
