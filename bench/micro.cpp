@@ -177,12 +177,14 @@ BENCHMARK(BM_outtextxy);
 // trajectory, as readrecord would, and plays it (mapping, frame compare,
 // drawing, hand-over to the next record) through the playback's own step.
 // After the last record the playback starts again from the state it had
-// before the first. The files are named by ARMPLOT_BENCH_D10 (records of
-// 10 points in the distance mode, most of them drawing nothing) and
-// ARMPLOT_BENCH_HEAVY (an arm that moves far every record); bench/run.sh
-// sets both.
+// before the first. BM_recordfeed only puts the records into the
+// trajectory: what that costs (for a large file mostly the stream of its
+// records from memory) is part of every figure of BM_recordloop. The files
+// are named by ARMPLOT_BENCH_D10 (records of 10 points in the distance
+// mode, most of them drawing nothing) and ARMPLOT_BENCH_HEAVY (an arm that
+// moves far every record); bench/run.sh sets both.
 struct Heldfile {
-    bool ok = false;
+    std::string name;           // the file, empty until one is held
     int anz = 0;
     bool measure = false;
     size_t per = 0;             // values per record
@@ -191,11 +193,13 @@ struct Heldfile {
     double ortalt[MAXANZ][2];   // the start configuration
     double winkelalt[MAXANZ - 1];
     Play start;                 // the playback state before the first record
+    std::vector<uint8_t> scene; // the picture of the static scene
 };
 
 Device benchdev;
 Traj benchtr;
 Run benchrun;
+Heldfile held;
 
 void putrecord(Traj& tr, const Heldfile& h, size_t k) {
     const double* r = &h.v[k * h.per];
@@ -215,11 +219,11 @@ void restart(Scene& s, const Heldfile& h) {
 }
 
 // Opens the file as armplot1 does, draws the static scene, starts the
-// playback and reads every record into memory; the screen is left as the
-// scene drew it.
+// playback and reads every record into memory.
 bool holdfile(const char* file, Heldfile& h) {
     static std::vector<std::string> args;
     static std::vector<char*> argv;
+    h = Heldfile{};
     args = {"armplot1", file};
     argv = {args[0].data(), args[1].data(), nullptr};
     benchdev = Device{};
@@ -240,6 +244,7 @@ bool holdfile(const char* file, Heldfile& h) {
     std::memcpy(h.ortalt, benchtr.ortalt, sizeof h.ortalt);
     std::memcpy(h.winkelalt, benchtr.winkelalt, sizeof h.winkelalt);
     h.start = s.pl;
+    h.scene.assign(benchdev.scr.pix, benchdev.scr.pix + sizeof benchdev.scr.pix);
     while (readrecord(benchtr)) {
         int anz = h.anz;
         for (int i = 0; i < anz; ++i) {
@@ -252,57 +257,76 @@ bool holdfile(const char* file, Heldfile& h) {
         ++h.count;
     }
     closedat(benchtr);
-    h.ok = h.anz >= 1 && h.count > 0;
-    return h.ok;
+    if (h.anz < 1 || h.count == 0) return false;
+    h.name = file;
+    return true;
 }
 
-void BM_recordloop(benchmark::State& state, const char* var) {
+// The file named by var, held in memory; read again only when another
+// file was held since.
+const Heldfile* heldfile(benchmark::State& state, const char* var) {
     const char* file = std::getenv(var);
     if (!file || !*file) {
         state.SkipWithError((std::string(var) + " names no file").c_str());
-        return;
+        return nullptr;
     }
-    static Heldfile h;
-    h = Heldfile{};
-    if (!holdfile(file, h)) {
+    if (held.name != file && !holdfile(file, held)) {
         state.SkipWithError("cannot hold the file's records");
-        return;
+        return nullptr;
     }
+    return &held;
+}
+
+void BM_recordloop(benchmark::State& state, const char* var) {
+    const Heldfile* h = heldfile(state, var);
+    if (!h) return;
     Scene& s = benchrun.scene;
-    std::vector<uint8_t> before(benchdev.scr.pix, benchdev.scr.pix + sizeof benchdev.scr.pix);
-    restart(s, h);
+    restart(s, *h);
     size_t k = 0;
     for (auto _ : state) {
-        putrecord(benchtr, h, k);
+        putrecord(benchtr, *h, k);
         playrecord(s);
-        if (++k == h.count) {
+        if (++k == h->count) {
             k = 0;
-            restart(s, h);
+            restart(s, *h);
         }
     }
     benchmark::ClobberMemory();
     state.SetItemsProcessed(state.iterations());
-    state.counters["records"] = double(h.count);
+    state.counters["records"] = double(h->count);
     // One whole pass over the picture of the static scene: the pixels it
     // changes and a checksum of the picture it leaves, so that two builds
     // can be seen to draw the same.
-    std::memcpy(benchdev.scr.pix, before.data(), before.size());
-    restart(s, h);
-    for (size_t j = 0; j < h.count; ++j) {
-        putrecord(benchtr, h, j);
+    std::memcpy(benchdev.scr.pix, h->scene.data(), h->scene.size());
+    restart(s, *h);
+    for (size_t j = 0; j < h->count; ++j) {
+        putrecord(benchtr, *h, j);
         playrecord(s);
     }
     int64_t changed = 0;
     uint32_t sum = 2166136261u;
-    for (size_t i = 0; i < before.size(); ++i) {
-        changed += benchdev.scr.pix[i] != before[i];
+    for (size_t i = 0; i < h->scene.size(); ++i) {
+        changed += benchdev.scr.pix[i] != h->scene[i];
         sum = (sum ^ benchdev.scr.pix[i]) * 16777619u;
     }
     state.counters["changedpx"] = double(changed);
     state.counters["picture"] = double(sum);
 }
+
+void BM_recordfeed(benchmark::State& state, const char* var) {
+    const Heldfile* h = heldfile(state, var);
+    if (!h) return;
+    size_t k = 0;
+    for (auto _ : state) {
+        putrecord(benchtr, *h, k);
+        benchmark::DoNotOptimize(benchtr);
+        if (++k == h->count) k = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
 BENCHMARK_CAPTURE(BM_recordloop, d10, "ARMPLOT_BENCH_D10");
 BENCHMARK_CAPTURE(BM_recordloop, heavy, "ARMPLOT_BENCH_HEAVY");
+BENCHMARK_CAPTURE(BM_recordfeed, d10, "ARMPLOT_BENCH_D10");
 
 }  // namespace
 
