@@ -78,6 +78,8 @@ def records(name):
 print("| what | before | after | before / after | n |")
 print("|---|---:|---:|---:|---:|")
 for (kind, name), v in sorted(runs.items()):
+    if "before" not in v or "after" not in v:
+        continue  # a benchmark one of the builds does not have
     b, a = statistics.median(v["before"]), statistics.median(v["after"])
     if kind == "micro":
         print(f"| {name} ns per record | {b:.1f} | {a:.1f} | {b / a:.2f} | {len(v['after'])} |")
