@@ -21,6 +21,12 @@ void drawscene(Scene& st);
 // prompt is taken away.
 Next playback(Scene& st);
 
+// The two steps of the playback between its keys and its reading, for the
+// benchmarks: the start (the first record pre-read and the file put back
+// before it), and one record that readrecord has just read.
+void startplayback(Scene& st);
+void playrecord(Scene& st);
+
 // Closes or replays a periodic file, then waits for the final key. Repeat
 // for the key 'w' (the head is re-read), else on or gone.
 Next endplayback(Scene& st);
