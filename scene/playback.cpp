@@ -22,9 +22,28 @@ bool samepoints(const Pt* a, const Pt* b, int anz) {
     return true;
 }
 
-// Maps the record to the screen. The previous arm is the arm of the frame
-// before, which was mapped from the same numbers; the first record maps
-// the start configuration.
+bool samebits(double a, double b) {
+    uint64_t u, v;
+    std::memcpy(&u, &a, sizeof u);
+    std::memcpy(&v, &b, sizeof v);
+    return u == v;
+}
+
+// Two frames of one playback over their used entries: the entries beyond
+// anz are the same zeros in both (see Frame), so this is a == b at a
+// fraction of its cost.
+bool sameframe(const Frame& a, const Frame& b, int anz) {
+    size_t pts = sizeof(Pt) * static_cast<size_t>(anz);
+    size_t rows = sizeof(int32_t) * static_cast<size_t>(anz >= 1 ? anz - 1 : 0);
+    return a.armmode == b.armmode && a.ortw1 == b.ortw1 && a.galtw2 == b.galtw2 &&
+           a.ortw2 == b.ortw2 && a.gw2 == b.gw2 && a.galts == b.galts && a.gs == b.gs &&
+           std::memcmp(a.arm, b.arm, pts) == 0 && std::memcmp(a.old, b.old, pts) == 0 &&
+           std::memcmp(a.jalt, b.jalt, rows) == 0 && std::memcmp(a.jnew, b.jnew, rows) == 0;
+}
+
+// Maps the record to the screen. The previous arm and angle rows are those
+// of the record before, which were mapped from the same numbers; the first
+// record maps the start configuration.
 void makeframe(Scene& st, Frame& f, const Frame* before) {
     Traj& tr = *st.tr;
     Play& p = st.pl;
@@ -33,26 +52,37 @@ void makeframe(Scene& st, Frame& f, const Frame* before) {
         f.armmode = ARM_ERASE;
     else
         f.armmode = static_cast<int64_t>(p.nt) % p.wegv == 0 ? ARM_KEEP : ARM_TIPONLY;
-    for (int i = 0; i < anz; ++i) {
-        f.arm[i] = screenpoint(st.sc, tr.ort[i][0], tr.ort[i][1]);
-        f.old[i] = before ? before->arm[i] : screenpoint(st.sc, tr.ortalt[i][0], tr.ortalt[i][1]);
-    }
+    screenpoints(st.sc, tr.ort, anz, f.arm);
+    if (before)
+        std::memcpy(f.old, before->arm, sizeof(Pt) * anz);
+    else
+        screenpoints(st.sc, tr.ortalt, anz, f.old);
     p.ortw2 = timecolumn(p.t, p.tf);
     p.gw2 = costrow(st.sc, tr.kosten);
-    if (tr.hflag == MODE_MEASURE) p.gs = measurerow(st.sc, tr.dflag, tr.singul);
+    // A measure as the record before's keeps its row; most measures are,
+    // and a distance's row takes a logarithm.
+    if (tr.hflag == MODE_MEASURE && !(before && samebits(tr.singul, p.gssingul))) {
+        p.gs = measurerow(st.sc, tr.dflag, tr.singul);
+        p.gssingul = tr.singul;
+    }
     f.ortw1 = p.ortw1;
     f.ortw2 = p.ortw2;
     f.galtw2 = p.galtw2;
     f.gw2 = p.gw2;
     f.galts = p.galts;
     f.gs = p.gs;
+    // The rows of the angles before are those mapped for the record before.
+    int32_t* rowalt = p.rows[1 - p.cur];
+    int32_t* rownew = p.rows[p.cur];
+    if (!before) anglerows(st.sc, tr.winkelalt, anz - 1, rowalt);
+    anglerows(st.sc, tr.winkel, anz - 1, rownew);
     // A joint whose angle jumped by pi or more leaves a gap, not a stroke
     // across the strip.
     for (int nr = 0; nr <= anz - 2; ++nr) {
         double dw = tr.winkel[nr] - tr.winkelalt[nr];
         bool drawn = dw * dw < pi2;
-        f.jalt[nr] = drawn ? anglerow(st.sc, tr.winkelalt[nr]) : NOPOS;
-        f.jnew[nr] = drawn ? anglerow(st.sc, tr.winkel[nr]) : NOPOS;
+        f.jalt[nr] = drawn ? rowalt[nr] : NOPOS;
+        f.jnew[nr] = drawn ? rownew[nr] : NOPOS;
     }
 }
 
@@ -117,7 +147,7 @@ void drawrecord(Scene& st) {
     p.galtw2 = p.gw2;
     p.galts = p.gs;
     p.cur = 1 - p.cur;
-    if (before && f == *before) return;
+    if (before && sameframe(f, *before, st.tr->anz)) return;
     drawrecordarm(st, f);
     drawtip(st, f);
     drawcurves(st, f);
@@ -147,8 +177,17 @@ void tellscales(Scene& st) {
     setreadout(*st.dev, readout_of(st.sc, st.pl.tf, m, name));
 }
 
-// The state of a playback set up anew, the first record read ahead.
-void beginplay(Scene& st) {
+// The records begin: the title says that the program plays, the start
+// prompt is taken away.
+void startrecords(Scene& st) {
+    setphase(*st.dev, Phase::playing);
+    const Layout& l = *st.layout;
+    if (st.grflag == 1) bar(st.dev->scr, l.erase[0], l.erase[1], l.erase[2], l.erase[3]);
+}
+
+}  // namespace
+
+void startplayback(Scene& st) {
     Traj& tr = *st.tr;
     Play& p = st.pl;
     p.ortw1 = 0;
@@ -165,15 +204,10 @@ void beginplay(Scene& st) {
     prereadfirst(st);
 }
 
-// The records begin: the title says that the program plays, the start
-// prompt is taken away.
-void startrecords(Scene& st) {
-    setphase(*st.dev, Phase::playing);
-    const Layout& l = *st.layout;
-    if (st.grflag == 1) bar(st.dev->scr, l.erase[0], l.erase[1], l.erase[2], l.erase[3]);
+void playrecord(Scene& st) {
+    drawrecord(st);
+    handover(st);
 }
-
-}  // namespace
 
 void takefirst(Scene& st) {
     Traj& tr = *st.tr;
@@ -187,14 +221,14 @@ void takefirst(Scene& st) {
 }
 
 void playanew(Scene& st) {
-    beginplay(st);
+    startplayback(st);
     startrecords(st);
 }
 
 Next playback(Scene& st) {
     Traj& tr = *st.tr;
     Play& p = st.pl;
-    beginplay(st);
+    startplayback(st);
     KeyAction a = takekey(st, KeyPhase::start);
     if (a == KeyAction::gone) return Next::gone;
     playkey(st, a);
@@ -214,8 +248,7 @@ Next playback(Scene& st) {
         } else if (!readrecord(tr)) {
             break;
         }
-        drawrecord(st);
-        handover(st);
+        playrecord(st);
     }
     // A window closed during the last delay has had no key read since to
     // tell of it.

@@ -21,6 +21,12 @@ void drawscene(Scene& st);
 // prompt is taken away.
 Next playback(Scene& st);
 
+// The two steps of the playback between its keys and its reading, for the
+// benchmarks: the start (the first record pre-read and the file put back
+// before it), and one record that readrecord has just read.
+void startplayback(Scene& st);
+void playrecord(Scene& st);
+
 // The start of a playback after its start key: the state set up anew, the
 // first record read ahead, the start prompt taken away. A file that starts
 // anew in follow mode goes on from here without a start key.

@@ -53,12 +53,14 @@ struct Play {
     int32_t gw2 = 0;     // cost row of the current record
     int32_t galts = 0;   // measure row of the previous record
     int32_t gs = 0;      // measure row of the current record
+    double gssingul = 0;  // the measure gs was mapped from
     double sx = 0, sy = 0;  // tip of the first record
     int16_t col = 0;     // current colour of the joint cycle
     int16_t gchar = 0;   // code of the last key read
     bool penok = false;  // the current position is a screen position
     Frame frame[2] = {};  // this record's frame and the one before
     int cur = 0;          // index of this record's frame
+    int32_t rows[2][MAXANZ - 1] = {};  // angle rows of each frame's record
 };
 
 struct Scene {

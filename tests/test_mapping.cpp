@@ -106,6 +106,49 @@ TEST(Mapping, TruncationTowardZeroAndLow16Bits) {
     EXPECT_EQ(trunc16(9223372036854775808.0), NOPOS);  // 2^63 itself
 }
 
+// Ordinary values first (among them some whose coordinate wraps in 16
+// bits), then the edges: scaled values just inside and outside 32 bits,
+// values beyond 2^63, infinite and not a number.
+std::vector<double> setvalues(const Scales& s) {
+    std::vector<double> v = {0.0, -0.0, 1.0, -2.5, 0.3, 3.14159, 600.0, -600.0, 1e-300};
+    const double two31 = 2147483648.0;
+    for (double edge : {(two31 - s.mx) / s.zoom, (-two31 - s.mx) / s.zoom, (s.my - two31) / s.zoom,
+                        (s.my + two31) / s.zoom, two31 / s.lypi, -two31 / s.lypi}) {
+        v.push_back(std::nextafter(edge, 0.0));
+        v.push_back(edge);
+        v.push_back(std::nextafter(edge, edge * 2));
+    }
+    for (double e : {1e17, -1e17, 1e30, inf, -inf, nan, 2.0}) v.push_back(e);
+    return v;
+}
+
+TEST(Mapping, ArmsAndAngleSetsMapAsEachValueAlone) {
+    for (const Profile* pr : {&profile_svga, &profile_vga}) {
+        Scales s = scales_of(*pr);
+        std::vector<double> v = setvalues(s);
+        for (size_t n = 0; n <= 7; ++n) {
+            for (size_t start = 0; start + n <= v.size(); ++start) {
+                double w[7][2];
+                Pt pts[7];
+                int32_t rows[7];
+                for (size_t i = 0; i < n; ++i) {
+                    w[i][0] = v[start + i];
+                    w[i][1] = v[(start + 3 * i + 1) % v.size()];
+                }
+                screenpoints(s, w, static_cast<int>(n), pts);
+                anglerows(s, &v[start], static_cast<int>(n), rows);
+                for (size_t i = 0; i < n; ++i) {
+                    Pt one = screenpoint(s, w[i][0], w[i][1]);
+                    EXPECT_TRUE(pts[i] == one) << "point " << i << " of " << n << " from " << start
+                                               << ": (" << w[i][0] << ", " << w[i][1] << ")";
+                    EXPECT_EQ(rows[i], anglerow(s, v[start + i]))
+                        << "angle " << i << " of " << n << " from " << start << ": " << v[start + i];
+                }
+            }
+        }
+    }
+}
+
 TEST(Colours, SchemesAndJointCycle) {
     Colours n = choosecolours(0), g = choosecolours(1);
     const int16_t normal[] = {n.colbkg, n.colsys, n.colkost, n.colsing, n.colbahn, n.colranf, n.colhind};
