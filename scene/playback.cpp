@@ -10,15 +10,9 @@ namespace {
 
 void prereadfirst(Scene& st) {
     Traj& tr = *st.tr;
-    Play& p = st.pl;
     markpos(tr);
     readrecord(tr);
-    p.galtw2 = costrow(st.sc, tr.kosten);
-    if (tr.anz >= 1) {
-        p.sx = tr.ort[tr.anz - 1][0];
-        p.sy = tr.ort[tr.anz - 1][1];
-    }
-    if (tr.hflag == MODE_MEASURE) p.galts = measurerow(st.sc, tr.dflag, tr.singul);
+    takefirst(st);
     restorepos(tr);
 }
 
@@ -183,6 +177,14 @@ void tellscales(Scene& st) {
     setreadout(*st.dev, readout_of(st.sc, st.pl.tf, m, name));
 }
 
+// The records begin: the title says that the program plays, the start
+// prompt is taken away.
+void startrecords(Scene& st) {
+    setphase(*st.dev, Phase::playing);
+    const Layout& l = *st.layout;
+    if (st.grflag == 1) bar(st.dev->scr, l.erase[0], l.erase[1], l.erase[2], l.erase[3]);
+}
+
 }  // namespace
 
 void startplayback(Scene& st) {
@@ -207,6 +209,22 @@ void playrecord(Scene& st) {
     handover(st);
 }
 
+void takefirst(Scene& st) {
+    Traj& tr = *st.tr;
+    Play& p = st.pl;
+    p.galtw2 = costrow(st.sc, tr.kosten);
+    if (tr.anz >= 1) {
+        p.sx = tr.ort[tr.anz - 1][0];
+        p.sy = tr.ort[tr.anz - 1][1];
+    }
+    if (tr.hflag == MODE_MEASURE) p.galts = measurerow(st.sc, tr.dflag, tr.singul);
+}
+
+void playanew(Scene& st) {
+    startplayback(st);
+    startrecords(st);
+}
+
 Next playback(Scene& st) {
     Traj& tr = *st.tr;
     Play& p = st.pl;
@@ -214,9 +232,7 @@ Next playback(Scene& st) {
     KeyAction a = takekey(st, KeyPhase::start);
     if (a == KeyAction::gone) return Next::gone;
     playkey(st, a);
-    setphase(*st.dev, Phase::playing);
-    const Layout& l = *st.layout;
-    if (st.grflag == 1) bar(st.dev->scr, l.erase[0], l.erase[1], l.erase[2], l.erase[3]);
+    startrecords(st);
     // At most one key per record.
     while (p.quit == 0) {
         a = pollkey(st, KeyPhase::record);
@@ -224,7 +240,14 @@ Next playback(Scene& st) {
         playkey(st, a);
         if (p.quit != 0) break;
         delay(*st.dev, st.wait);
-        if (!readrecord(tr)) break;
+        // Following, the end of the data is where the file may grow.
+        if (st.follow.on) {
+            FollowRead got = followrecord(st);
+            if (got == FollowRead::gone) return Next::gone;
+            if (got == FollowRead::end) break;
+        } else if (!readrecord(tr)) {
+            break;
+        }
         playrecord(st);
     }
     // A window closed during the last delay has had no key read since to

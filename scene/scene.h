@@ -27,6 +27,32 @@ Next playback(Scene& st);
 void startplayback(Scene& st);
 void playrecord(Scene& st);
 
+// The start of a playback after its start key: the state set up anew, the
+// first record read ahead, the start prompt taken away. A file that starts
+// anew in follow mode goes on from here without a start key.
+void playanew(Scene& st);
+
+// What the playback takes from the first record before drawing it: the
+// first cost and measure rows and the tip of the first record.
+void takefirst(Scene& st);
+
+// What the follow mode's reading hands the record loop.
+enum class FollowRead : uint8_t {
+    record,  // a complete record is there to be drawn
+    end,     // the playback ends: 'q', a used-up key script, data that end for good
+    gone,    // the keyboard is gone: the run ends where it stands
+};
+
+// Follow mode (follow.cpp). The next complete record, waiting for the file
+// to grow where the data end; while it waits, the record loop's key poll is
+// made once per wait of at most 20 ms. A file replaced or cut short under
+// its name starts anew: its scene is drawn over the picture and the
+// playback goes on with its records.
+FollowRead followrecord(Scene& st);
+
+// Stops watching the file once its cycle is over.
+void followend(Scene& st);
+
 // Closes or replays a periodic file, then waits for the final key. Repeat
 // for the key 'w' (the head is re-read), else on or gone.
 Next endplayback(Scene& st);

@@ -1,12 +1,14 @@
 // The state the scene draws and plays from: the device and the trajectory,
 // the program's scales, colours and layout, the file being shown, what holds
-// for the whole run (keep interval, delay), and the state of one playback.
+// for the whole run (keep interval, delay, follow mode), and the state of one
+// playback.
 // The driver fills it and hands it over; drawing and playback read and
 // write nothing else. Tests build one to drive the scene directly.
 #pragma once
 #include <cstdint>
 
 #include "gfx/device/device.h"
+#include "scene/follow.h"
 #include "scene/layout.h"
 #include "trajectory/traj.h"
 #include "viewer/profile/colours.h"
@@ -81,4 +83,5 @@ struct Scene {
     uint16_t wf = 6;         // delay factor of the digit keys
 
     Play pl;
+    Follow follow;           // follow mode: on, and the watch of the file
 };

@@ -18,6 +18,7 @@
 
 #include "gfx/device/backend.h"
 #include "gfx/device/device.h"
+#include "gfx/device/watch.h"
 #include "gfx/picture/picfile.h"
 #include "tests/support/runprog.h"
 
@@ -356,6 +357,54 @@ TEST(DummyWindow, TitleShowsTheRecordAFewTimesPerSecond) {
     // A new file begins without a record.
     settitle(*d, "lauf2.dat");
     EXPECT_STREQ(SDL_GetWindowTitle(win), "armplot1 \u2013 lauf2.dat");
+    d->open = false;
+}
+
+// Following a file: the title says that the program waits for data, and
+// the wait ends at a change of the file or at a typed key, the window's
+// events being handled meanwhile.
+TEST(DummyWindow, FollowWaitShowsInTheTitleAndEndsAtAChangeOrAKey) {
+    DummyDevice t;
+    auto& d = t.d;
+    t.open();
+    SDL_Window* win = nullptr;
+    for (Uint32 id = 1; win == nullptr && id < 64; ++id) win = SDL_GetWindowFromID(id);
+    ASSERT_NE(win, nullptr);
+    settitle(*d, "lauf1.dat");
+    d->open = true;
+    setfollowwait(*d, true);
+    SDL_Delay(260);
+    win_pump(*d, true);
+    EXPECT_STREQ(SDL_GetWindowTitle(win), "armplot1 \u2013 lauf1.dat \u2013 folgt der Datei, wartet auf Daten");
+    std::string path = writefile(tempdir(), "lauf1.dat", "3 5 0.02 1.0\n");
+    FileWatch w;
+    ASSERT_TRUE(watchstart(w, path.c_str()));
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        std::FILE* f = std::fopen(path.c_str(), "a");
+        std::fputs("0 0\n", f);
+        std::fclose(f);
+    });
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(waitchange(*d, w, 3000));
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    writer.join();
+    EXPECT_LT(took, 1.0);
+    watchtake(w);
+    d->kb = Keyboard{};
+    SDL_Event key = textevent("q");
+    t.push(key);
+    start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(waitchange(*d, w, 3000));
+    took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(took, 1.0);
+    EXPECT_EQ(d->kb.count, 1);
+    // Data came: the title no longer says that it waits.
+    setfollowwait(*d, false);
+    SDL_Delay(260);
+    win_pump(*d, true);
+    EXPECT_STREQ(SDL_GetWindowTitle(win), "armplot1 \u2013 lauf1.dat");
+    watchstop(w);
     d->open = false;
 }
 

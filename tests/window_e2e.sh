@@ -236,6 +236,95 @@ else
     echo "note: python3 with libX11 is missing, closing the window is not tested"
 fi
 
+# Following a file in the window: while the program waits for data the
+# title says so; the rest of the file, appended in pieces cut inside numbers
+# with pauses, is shown as it comes, ending in the picture of the complete
+# file played without following.
+mkdir -p "$work/follow/ref" "$work/follow/ref2" "$work/follow/print"
+cp "$work/lang.dat" "$work/follow/ref/live.dat"
+head -n 59 "$work/lang.dat" >"$work/follow/live.dat"  # head and 50 records
+headless armplot1 "$work/follow/ref/live.dat" "x" "$work/follow.h.bmp"
+rgb_of "$work/follow.h.bmp" 1 "$work/follow.h.rgb"
+# Two records more, for the pause below, and the picture with them.
+awk 'BEGIN { for (i = 301; i <= 302; i++) { a = i * 0.01; x = 1 + cos(a); y = sin(a);
+    printf "0 0 1 0 %.4f %.4f 0 %.4f %.4f %.4f\n", x, y, a, 0.8 - i * 0.002, 0.3 - i * 0.0005 } }' >"$work/follow/more"
+cat "$work/lang.dat" "$work/follow/more" >"$work/follow/ref2/live.dat"
+headless armplot1 "$work/follow/ref2/live.dat" "x" "$work/follow.more.h.bmp"
+# The option goes in front of the file: start_window passes FILE first.
+cd "$work/follow/print"
+start_window armplot1 --follow "x" "$work/follow.w.bmp" "$work/follow/live.dat"
+started=$?
+cd "$work"
+if [ "$started" -eq 0 ]; then
+    wait_title 'armplot1 – live.dat – Datensatz 50, t = * – folgt der Datei, wartet auf Daten' &&
+        pass "follow: title $title" || fail "follow: title is $title"
+    python3 - "$work/lang.dat" "$work/follow/live.dat" <<'EOF2'
+import sys, time
+data = open(sys.argv[1], 'rb').read()
+pos = len(open(sys.argv[2], 'rb').read())
+with open(sys.argv[2], 'ab', buffering=0) as f:
+    step = 0
+    while pos < len(data):
+        n = 37 + 61 * (step % 5)  # pieces that end anywhere, inside numbers too
+        f.write(data[pos:pos + n])
+        pos += n
+        step += 1
+        time.sleep(0.03 if step % 3 else 0.2)
+EOF2
+    window_shows "$work/follow.h.rgb" "$work/follow.shot" && pass "follow: the appended records are shown, as the complete file" ||
+        fail "follow: the window does not show the complete file's picture (see $work/follow.shot.png)"
+    wait_title '* – Datensatz 300, t = * – folgt der Datei, wartet auf Daten' &&
+        pass "follow: waits again after the last record" || fail "follow: title after the last record is $title"
+    # F12 while it waits writes the picture at once; Pause holds the wait,
+    # and Pause again lets exactly the next record through once it comes.
+    type_keys F12
+    wait_title '* – folgt der Datei, wartet auf Daten – gespeichert: armplot1-live.dat-2*.png' &&
+        ls "$work/follow/print"/armplot1-live.dat-2*.png >/dev/null 2>&1 &&
+        pass "follow: F12 while waiting writes the picture" || fail "follow: F12 while waiting: title $title"
+    type_keys Pause
+    wait_title '* – Datensatz 300, * – angehalten: Pause = ein Schritt, andere Taste = weiter' ||
+        fail "follow: Pause while waiting: title $title"
+    type_keys Pause
+    sleep 0.3
+    cat "$work/follow/more" >>"$work/follow/live.dat"
+    wait_title '* – Datensatz 301, * – angehalten: *' && sleep 0.5 && wait_title '* – Datensatz 301, * – angehalten: *' &&
+        pass "follow: a step asked for while waiting draws exactly the next record" ||
+        fail "follow: step while waiting: title $title"
+    type_keys space
+    wait_title '* – Datensatz 302, t = * – folgt der Datei, wartet auf Daten – gespeichert: *' &&
+        pass "follow: a key ends the pause, the rest is drawn" || fail "follow: after the pause: title $title"
+    type_keys q
+    wait_title '* – Datensatz 302, * – Dateiende: w = noch einmal, s = speichern, andere Taste = beenden' ||
+        fail "follow: q while waiting: title $title"
+    type_keys x
+    wait_exit
+    [ "$rc" -eq 0 ] && cmp -s "$work/follow.w.bmp" "$work/follow.more.h.bmp" &&
+        pass "follow: q and x end it, snapshot as headless of the complete file" ||
+        fail "follow: exit status $rc, or the snapshot differs from the headless one"
+else
+    fail "follow: no window appeared"
+fi
+
+# Closing the window while it waits for data ends the program at once, as
+# anywhere else: status 0, the snapshot of what was drawn.
+if [ "$can_close" -eq 1 ]; then
+    head -n 59 "$work/lang.dat" >"$work/follow/live.dat"
+    headless armplot1 "$work/follow/live.dat" "x" "$work/follow.close.h.bmp"
+    if start_window armplot1 --follow "x" "$work/follow.close.w.bmp" "$work/follow/live.dat"; then
+        wait_title '* – Datensatz 50, * – folgt der Datei, wartet auf Daten' || fail "follow: close: title $title"
+        begin=$(date +%s.%N)
+        close_window "$wid"
+        wait_exit
+        took=$(awk -v a="$begin" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
+        [ "$rc" -eq 0 ] && awk -v t="$took" 'BEGIN { exit !(t < 1) }' &&
+            cmp -s "$work/follow.close.w.bmp" "$work/follow.close.h.bmp" &&
+            pass "follow: closing the window while it waits ends it after $took s, status 0, snapshot as headless" ||
+            fail "follow: closing while it waits: exit status $rc after $took s, or the snapshot differs"
+    else
+        fail "follow: close: no window appeared"
+    fi
+fi
+
 # A larger desktop enlarges the picture by a whole factor, without blur.
 if start_x 2400x1800x24; then
     echo "X server on $DISPLAY (2400x1800)"

@@ -38,13 +38,15 @@ if [ -n "$asan" ]; then
 fi
 
 # Starts armplot1 FILE in a window with key script KEYS, snapshot SNAP and
-# recording REC, the environment given after them added; sets pid and wid.
-# Standard output and error go to $work/out.txt and $work/err.txt.
+# recording REC, the environment given after them added, and the options in
+# the array options before FILE; sets pid and wid. Standard output and
+# error go to $work/out.txt and $work/err.txt.
+options=()
 start_rec() {
     local file=$1 keys=$2 snap=$3 rec=$4
     shift 4
     env ARMPLOT_SCREEN=window ARMPLOT_KEYS="$keys" ARMPLOT_SNAPSHOT="$snap" ARMPLOT_RECORD="$rec" \
-        SDL_VIDEODRIVER=x11 "$@" "$build/armplot1" "$file" >"$work/out.txt" 2>"$work/err.txt" &
+        SDL_VIDEODRIVER=x11 "$@" "$build/armplot1" "${options[@]}" "$file" >"$work/out.txt" 2>"$work/err.txt" &
     pid=$!
     wid=$(timeout 10 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
     [ -n "$wid" ] || { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; return 1; }
@@ -95,19 +97,25 @@ else
 fi
 
 # The window lost by ACTION (xdotool windowclose or windowkill) while the
-# program waits for the final key (KEYS x) or plays (KEYS 5: 150 ms per
-# record of 300): status 1, the German message MESSAGE, the snapshot, and a
-# recording that is complete and ends with the snapshot's picture; at the
-# final key the snapshot is the headless one.
+# program waits for the final key (KEYS x), plays (KEYS 5: 150 ms per
+# record of 300) or follows a file and waits for its data (KEYS follow):
+# status 1, the German message MESSAGE, the snapshot, and a recording that
+# is complete and ends with the snapshot's picture; waiting, the snapshot is
+# the headless one.
 # CASE ACTION KEYS MESSAGE
 lost_case() {
-    local case=$1 action=$2 keys=$3 message=$4
-    if ! start_rec "$work/lang.dat" "$keys" "$work/$case.bmp" "$work/$case.gif"; then
+    local case=$1 action=$2 keys=$3 message=$4 file=$work/lang.dat ref=$work/lang.h.bmp wait="* – Dateiende: *"
+    options=()
+    if [ "$keys" = follow ]; then
+        options=(--follow) file=$work/live/lang.dat ref=$work/live.h.bmp keys=x
+        wait="* – folgt der Datei, wartet auf Daten"
+    fi
+    if ! start_rec "$file" "$keys" "$work/$case.bmp" "$work/$case.gif"; then
         fail "$case: no window appeared: $(head -c 600 "$work/err.txt")"
         return
     fi
     if [ "$keys" = x ]; then
-        wait_title "* – Dateiende: *" || fail "$case: the final key was not reached: '$title'"
+        wait_title "$wait" || fail "$case: the wait was not reached: '$title'"
     else
         sleep 1.5
     fi
@@ -135,7 +143,7 @@ lost_case() {
         fi
     fi
     if [ "$keys" = x ]; then
-        cmp -s "$work/$case.bmp" "$work/lang.h.bmp" && pass "$case: snapshot as headless" ||
+        cmp -s "$work/$case.bmp" "$ref" && pass "$case: snapshot as headless" ||
             fail "$case: the snapshot differs from the headless one"
     fi
 }
@@ -145,6 +153,12 @@ lost_case destroyed windowclose x "von einem anderen Programm geschlossen"
 lost_case destroyed-playing windowclose 5 "von einem anderen Programm geschlossen"
 lost_case killed windowkill x "die Verbindung zur Anzeige ist abgebrochen"
 lost_case killed-playing windowkill 5 "die Verbindung zur Anzeige ist abgebrochen"
+# Following a file, in the wait for its data: the first 50 records.
+mkdir -p "$work/live"
+head -n 59 "$work/lang.dat" >"$work/live/lang.dat"
+headless armplot1 "$work/live/lang.dat" x "$work/live.h.bmp"
+lost_case destroyed-following windowclose follow "von einem anderen Programm geschlossen"
+lost_case killed-following windowkill follow "die Verbindung zur Anzeige ist abgebrochen"
 
 # With a window manager, which frames the window and unmaps it on its own
 # when it goes.

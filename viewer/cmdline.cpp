@@ -29,6 +29,8 @@ constexpr Option options[] = {
     {"--version", &CmdLine::version, "zeigt Programm und Version"},
     {"--compare", &CmdLine::compare, "Vergleich: jede weitere Datei zeichnet Spitzenbahn, Kostenkurve\n"
                                      "              und Dateinamen in einer eigenen Farbe"},
+    {"--follow", &CmdLine::follow, "folgt Dateien, die noch geschrieben werden: am Ende der Daten\n"
+                                   "              wartet die Wiedergabe auf weitere Datensätze"},
 };
 
 const Option* findoption(const char* arg) {

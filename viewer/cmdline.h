@@ -9,6 +9,7 @@ struct CmdLine {
     bool help = false;     // --help: the help text, exit status 0
     bool version = false;  // --version: program and version, exit status 0
     bool compare = false;  // --compare: each later file in a colour of its own
+    bool follow = false;   // --follow: the playback waits for the files to grow
     int first = 1;         // argv index of the first file argument
 };
 

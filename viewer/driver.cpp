@@ -158,6 +158,7 @@ int armplot_main(int argc, char** argv, const Deliverable& del) {
     static Run r;
     startrun(r, del, dev, tr, argc, argv);
     r.compare = cl.compare;
+    r.scene.follow.on = cl.follow;
     if (argc == 1) {
         printusage(del);
         return 0;
@@ -166,6 +167,7 @@ int armplot_main(int argc, char** argv, const Deliverable& del) {
         int status = openfile(r);
         if (status >= 0) return status;
         bool goon = showfile(r);
+        followend(r.scene);
         closedat(tr);
         if (!goon) break;
         if (morefiles(r)) {

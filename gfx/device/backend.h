@@ -30,10 +30,18 @@ struct Device;
 // ends the pause is dropped) and, while it is set, adds a step (d.steps);
 // Print Screen and F12 count up d.prints, F11 switches between the window
 // and the full screen. The window writes no pictures itself.
+// win_waitfd: the wait of a program that waits for a file: presents the
+//   picture if it changed (at the coming refresh at the latest), then waits
+//   until fd (-1: none) is readable (true), a key is typed, the window is
+//   closed, Pause or a step is asked for, Print Screen or F12 is pressed,
+//   or timeout_ms passes. Window events are handled as win_waitevent does;
+//   fd is waited on together with the display's connection, or looked at
+//   every 10 ms where there is none.
 bool win_open(Device& d, std::string& why);
 void win_close(Device& d);
 void win_pump(Device& d, bool force);
 void win_waitevent(Device& d, int timeout_ms);
+bool win_waitfd(Device& d, int fd, int timeout_ms);
 void win_settitle(Device& d);
 
 // The window backend as the device calls it: the functions above in one
@@ -54,6 +62,7 @@ struct WindowBackend {
     void (*close)(Device& d);
     void (*pump)(Device& d, bool force);
     void (*waitevent)(Device& d, int timeout_ms);
+    bool (*waitfd)(Device& d, int fd, int timeout_ms);
     void (*settitle)(Device& d);
 };
 #define WINDOW_ENTRY "armplot_window_backend"

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <csignal>
@@ -19,11 +20,16 @@
 #include <string_view>
 
 #include "gfx/device/backend.h"
+#include "gfx/device/watch.h"
 #include "gfx/picture/picfile.h"
 #include "gfx/picture/record.h"
 #include "gfx/picture/safefile.h"
 
 namespace {
+
+// In a window a wait for a file's change lasts at most this long
+// (milliseconds), unless the file changes or an event comes first.
+constexpr int WINDOW_WAIT_MS = 100;
 
 // Headless, a delay of 0 counts as this much time of the animation, so that
 // a run at full speed plays at about 50 records a second.
@@ -244,6 +250,7 @@ bool initgraph(Device& d, int16_t width, int16_t height, std::string& why) {
     d.saved.clear();
     d.readout = Readout{};
     d.outfailed = false;
+    d.followwait = false;
     if (!parsekeys(d.cfg.keys, d.kb.script, why)) return false;
     screen_init(d.scr, width, height);
     if (windowed(d) && !openwindow(d, why)) return false;
@@ -332,6 +339,19 @@ void setreadout(Device& d, const Readout& ro) {
     ++d.readoutcount;
 }
 
+void setfollowwait(Device& d, bool waiting) { d.followwait = waiting; }
+
+bool waitchange(Device& d, FileWatch& w, int ms) {
+    if (!windowed(d)) return watchwait(w, ms);
+    // Keys and the window's events end the wait at once, so in a window it
+    // may last longer: the fewer turns, the less the waiting costs. Without
+    // notification the file is looked at after ms, as headless.
+    int wait = w.fd >= 0 ? std::max(ms, WINDOW_WAIT_MS) : ms;
+    bool ready = d.backend != nullptr && d.backend->waitfd(d, w.fd, wait);
+    windowrequests(d);
+    return ready && watchtake(w);
+}
+
 int16_t getch(Device& d) {
     Keyboard& kb = d.kb;
     if (d.closed) return KEY_CLOSED;
@@ -362,19 +382,28 @@ int16_t getch(Device& d) {
     return KEY_CLOSED;
 }
 
-int kbhit(Device& d) {
+namespace {
+
+// The key poll; endstep: a step under way ends at this poll, so that the
+// pause holds here again.
+int keypoll(Device& d, bool endstep) {
     Keyboard& kb = d.kb;
     if (d.closed || kb.second >= 0) return 1;
     ++kb.polls;
     if (windowed(d)) {
         pump(d, false);
-        // A step under way ends at this poll.
-        d.stepping = false;
-        holdpause(d);
+        if (endstep) d.stepping = false;
+        if (!d.stepping) holdpause(d);
         if (d.closed) return 1;
     }
     return scriptvisible(kb) || kb.count > 0;
 }
+
+}  // namespace
+
+int kbhit(Device& d) { return keypoll(d, true); }
+
+int kbhitwaiting(Device& d) { return keypoll(d, false); }
 
 void delay(Device& d, uint16_t ms) {
     if (windowed(d) && !d.stepping) holdpause(d);

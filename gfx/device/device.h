@@ -20,6 +20,7 @@ enum class Phase : uint8_t { none, start, playing, replay, finalkey };
 
 struct Recording;      // gfx/picture/record.h
 struct WindowBackend;  // gfx/device/backend.h
+struct FileWatch;      // gfx/device/watch.h
 
 // What the start-up needs to know; config_from_env fills it from
 // ARMPLOT_SCREEN, ARMPLOT_RENDERER, ARMPLOT_KEYS (or ARMPLOT_KEYS_FILE),
@@ -58,6 +59,8 @@ struct Device {
     bool recinfo = false;
     int32_t recnt = 0;
     double rect = 0;
+    // The program follows a growing file and waits for its data (title).
+    bool followwait = false;
     // What the program is doing (setphase); at the final key whether 's'
     // saves the picture and whether another file follows.
     Phase phase = Phase::none;
@@ -141,11 +144,30 @@ void setsaved(Device& d, const std::string& name, bool ok);
 // The scales of the picture for the values under the mouse in the window.
 void setreadout(Device& d, const Readout& ro);
 
+// The program follows a file and now waits for it to grow, or no longer
+// (window title; shown a few times per second as the record is).
+void setfollowwait(Device& d, bool waiting);
+
+// Waits for a file to grow: returns after ms milliseconds, or earlier when
+// the watch reports a change of the file (true then). Headless only the
+// watch or the time ends it. In a window the window's events are handled
+// meanwhile; a typed key, closing the window, Pause or a step, Print Screen
+// or F12 end the wait too (the pictures are written before it returns), and
+// with notification the wait may last up to 100 ms, since nothing else
+// needs the program meanwhile.
+bool waitchange(Device& d, FileWatch& w, int ms);
+
 // Console services: a blocking key read that gives 0 first for an extended
 // key, a test that returns at once without taking the key, and a wait.
 int16_t getch(Device& d);
 int kbhit(Device& d);
 void delay(Device& d, uint16_t ms);
+
+// The key poll of a wait for something other than a key (a file to grow):
+// as kbhit, but a step asked for in a pause goes on through it, so that the
+// step still lets the next record through however long the program waits
+// for that record.
+int kbhitwaiting(Device& d);
 
 // True when no key can ever arrive for a poll any more: a headless script
 // that is used up or whose next key waits for a blocking read. A loop that

@@ -7,8 +7,10 @@
 // and the values under the mouse. Only this file talks to SDL's video
 // system.
 #include <SDL.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include "gfx/device/backend.h"
 #include "gfx/device/device.h"
 #include "gfx/device/sdlkeys.h"
+#include "gfx/device/sdlwm.h"
 #include "gfx/device/xwatch.h"
 #include "gfx/palette.h"
 
@@ -30,6 +33,9 @@ constexpr uint64_t FRAME_US = 16000;
 // share (1 / PRESENT_SHARE) of its time, so that a slow display (a virtual X
 // server, a remote desktop) hardly slows the playback down.
 constexpr uint64_t PRESENT_SHARE = 20;
+// While the program waits for a file, the file is looked at this often
+// (milliseconds) between the window's events.
+constexpr int FDLOOK_MS = 10;
 // The record in the title changes at most this often (milliseconds): more
 // cannot be read, and every change costs the window manager work.
 constexpr uint64_t TITLE_MS = 250;
@@ -64,6 +70,8 @@ struct SdlWindow {
     bool titleinfo = false;  // the record the title shows, if any
     int32_t titlent = 0;
     double titlet = 0;
+    bool titlewait = false;  // the title says that it waits for a followed file
+    int xfd = -1;            // the X display's connection, -1 on other drivers
     char titlerest[512] = {};  // the title's part after the record, as shown
     // The picture pixel under the mouse while it is over the picture, and
     // the text of its values as last computed.
@@ -489,6 +497,25 @@ void waitfor(Device& d, SdlWindow& w, int timeout_ms) {
     w.lastpump = SDL_GetTicks64();
 }
 
+bool readable(int fd) {
+    if (fd < 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+}
+
+// Waits on the display's connection and on fd at once: the events that
+// have come are taken first, since the connection shows only what SDL has
+// not read yet.
+void waitboth(Device& d, SdlWindow& w, int fd, int timeout_ms) {
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0) {
+        pollfd p[2] = {{w.xfd, POLLIN, 0}, {fd, POLLIN, 0}};
+        poll(p, fd >= 0 ? 2 : 1, timeout_ms);
+    }
+    drain(d, w);
+    w.lastpump = SDL_GetTicks64();
+}
+
 // The drivers that show nothing: SDL falls back to them without a display,
 // and a window there could never be seen nor get a key. They are used only
 // when asked for by name.
@@ -520,6 +547,7 @@ std::string windowtitle(const Device& d) {
         std::snprintf(rec, sizeof rec, " \u2013 Datensatz %ld, t = %g", static_cast<long>(d.recnt), d.rect);
         title += rec;
     }
+    if (d.followwait) title += " \u2013 folgt der Datei, wartet auf Daten";
     return title;
 }
 
@@ -601,6 +629,7 @@ void showtitle(const Device& d, SdlWindow& w, const char* rest) {
     w.titleinfo = d.recinfo;
     w.titlent = d.recnt;
     w.titlet = d.rect;
+    w.titlewait = d.followwait;
     std::snprintf(w.titlerest, sizeof w.titlerest, "%s", rest);
     w.lasttitle = SDL_GetTicks64();
 }
@@ -611,14 +640,22 @@ void titlenow(const Device& d, SdlWindow& w) {
     showtitle(d, w, rest);
 }
 
+// The title's record part (the record and whether it waits for a followed
+// file) shows something else than the device holds.
+bool recorddue(const Device& d, const SdlWindow& w) {
+    return d.recinfo != w.titleinfo || d.recnt != w.titlent || d.rect != w.titlet ||
+           d.followwait != w.titlewait;
+}
+
 // Brings the title up to date: a new state, picture or value under the
-// mouse at once, a new record at most every TITLE_MS, or at once when the
-// program is about to wait (urgent).
+// mouse at once, a new record (or the start or end of a wait for a followed
+// file, which may come with every record) at most every TITLE_MS, or at
+// once when the program is about to wait (urgent).
 void retitle(const Device& d, SdlWindow& w, bool urgent) {
     char rest[sizeof w.titlerest];
     titlerest(d, w, rest, sizeof rest);
     bool restsame = std::strcmp(rest, w.titlerest) == 0;
-    if (restsame && d.recinfo == w.titleinfo && d.recnt == w.titlent && d.rect == w.titlet) return;
+    if (restsame && !recorddue(d, w)) return;
     if (restsame && !urgent && SDL_GetTicks64() - w.lasttitle < TITLE_MS) return;
     showtitle(d, w, rest);
 }
@@ -750,6 +787,7 @@ bool win_open(Device& d, std::string& why) {
         return false;
     }
     d.win = w;
+    w->xfd = sdl_displayfd(w->win);
     xwatch_arm(w->win);
     SDL_ShowWindow(w->win);
     awaitframe(*w);
@@ -819,6 +857,41 @@ void win_waitevent(Device& d, int timeout_ms) {
     takelost(d);
 }
 
+bool win_waitfd(Device& d, int fd, int timeout_ms) {
+    if (d.win == nullptr) return false;
+    SdlWindow& w = state(d);
+    uint64_t end = SDL_GetTicks64() + static_cast<uint64_t>(timeout_ms < 0 ? 0 : timeout_ms);
+    // The picture is compared once: nothing draws while the program waits.
+    bool pending = w.repaint || changed(d, w);
+    // A pause begun or ended, or a step asked for, is the device's to carry
+    // out: it ends the wait, as a picture asked for does.
+    bool paused = d.paused;
+    int32_t steps = d.steps;
+    for (;;) {
+        if (pending && (w.repaint || sincelast(w) >= FRAME_US)) {
+            show(d, w);
+            pending = false;
+        }
+        retitle(d, w, false);
+        if (readable(fd)) return true;
+        uint64_t now = SDL_GetTicks64();
+        if (now >= end) return false;
+        // Without the display's connection to wait on, the file is looked
+        // at between short waits for the window's events.
+        uint64_t slice = end - now;
+        if (w.xfd < 0 && slice > FDLOOK_MS) slice = FDLOOK_MS;
+        if (pending) slice = std::min<uint64_t>(slice, std::max<uint64_t>(1, (FRAME_US - sincelast(w) + 999) / 1000));
+        if (recorddue(d, w)) slice = std::min<uint64_t>(slice, std::max<uint64_t>(1, TITLE_MS - (now - w.lasttitle)));
+        if (w.xfd >= 0)
+            waitboth(d, w, fd, static_cast<int>(slice));
+        else
+            waitfor(d, w, static_cast<int>(slice));
+        takelost(d);
+        if (d.closed || d.kb.count > 0 || d.paused != paused || d.steps != steps || d.prints > 0) return false;
+        if (w.repaint) pending = true;
+    }
+}
+
 void win_settitle(Device& d) {
     if (d.win == nullptr) return;
     titlenow(d, state(d));
@@ -828,6 +901,6 @@ void win_settitle(Device& d) {
 // The table the program finds in the module (backend.h).
 const WindowBackend* armplot_window_backend() {
     static const WindowBackend table{WINDOW_ABI, sizeof(Device), win_open, win_close, win_pump, win_waitevent,
-                                     win_settitle};
+                                     win_waitfd, win_settitle};
     return &table;
 }
