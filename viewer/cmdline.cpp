@@ -67,7 +67,9 @@ void printenvironment() {
         "  ARMPLOT_RECORD    eine Datei: der Lauf wird dort als animiertes GIF\n"
         "                    aufgezeichnet\n"
         "  ARMPLOT_RECORD_SPEED  eine Zahl F ab 0.001 (Vorgabe 1): die Aufnahme läuft\n"
-        "                    F-mal so schnell wie der Lauf\n");
+        "                    F-mal so schnell wie der Lauf\n"
+        "  ARMPLOT_WINDOW_MODULE  die Datei des Fenstermoduls (armplot-window.so), wenn\n"
+        "                    es nicht neben dem Programm oder unter lib/armplot/ liegt\n");
 }
 
 void printwindowkeys(const Deliverable& del) {
