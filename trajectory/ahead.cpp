@@ -206,9 +206,19 @@ Ahead* create(int32_t blocksize, int workers) {
 Slot& waitblock(Ahead& a, int64_t k) {
     Slot& s = a.slots[size_t(k % int64_t(a.slots.size()))];
     std::unique_lock lk(a.m);
-    a.done.wait(lk, [&] { return s.block == k; });
+    if (s.block != k) {
+        // Waking the workers only for every few released slots (release)
+        // may leave free slots unclaimed: before waiting, all are woken.
+        a.work.notify_all();
+        a.done.wait(lk, [&] { return s.block == k; });
+    }
     return s;
 }
+
+// A woken worker reads blocks as long as slots are free: waking one for
+// every WAKEEVERY released slots saves most of the wake-ups while the ring
+// is full.
+constexpr int64_t WAKEEVERY = 4;
 
 void release(Ahead& a) {
     Slot& s = *a.cur;
@@ -217,7 +227,7 @@ void release(Ahead& a) {
         s.block = -1;
         s.freefor = a.cblock + int64_t(a.slots.size());
     }
-    a.work.notify_one();
+    if (a.cblock % WAKEEVERY == WAKEEVERY - 1) a.work.notify_one();
     blockstaken.fetch_add(1, std::memory_order_relaxed);
     ++a.cblock;
     a.cidx = 0;
@@ -311,6 +321,17 @@ int32_t aheadtake(AheadHandle& h, double* out, int32_t n, int64_t& behind) {
     }
     behind = a.behind;
     return got;
+}
+
+const double* aheadnext(AheadHandle& h, int32_t n, int64_t& behind) {
+    Ahead& a = *h.a;
+    if (!a.cur) a.cur = &waitblock(a, a.cblock);
+    Slot& s = *a.cur;
+    if (s.n - a.cidx < n) return nullptr;
+    const double* v = s.vals.get() + a.cidx;
+    a.cidx += n;
+    behind = a.behind = s.start + s.ends[a.cidx - 1];
+    return v;
 }
 
 bool aheadrewind(AheadHandle& h) {

@@ -47,6 +47,11 @@ bool aheadrunning(const AheadHandle& h);
 // file position behind the last value taken.
 int32_t aheadtake(AheadHandle& h, double* out, int32_t n, int64_t& behind);
 
+// The next n values when they lie together in one block, as a pointer into
+// it that stays good up to the next call; nullptr (and nothing taken)
+// otherwise, and then aheadtake takes them.
+const double* aheadnext(AheadHandle& h, int32_t n, int64_t& behind);
+
 // Goes back to the first value, when reading ahead has not yet left its
 // first block; false otherwise (nothing changes then).
 bool aheadrewind(AheadHandle& h);

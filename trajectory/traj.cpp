@@ -182,9 +182,17 @@ int fastfields(Traj& tr, int n) {
     int got;
     if (aheadgoeson(tr) || aheadbegins(tr)) {
         int64_t behind = 0;
-        got = aheadtake(tr.ahead, v, n, behind);
+        const double* all = aheadnext(tr.ahead, n, behind);
+        if (all) {
+            storefields(tr, all, n);
+            got = n;
+        } else {
+            got = aheadtake(tr.ahead, v, n, behind);
+            storefields(tr, v, got);
+        }
         streamsetpos(tr.robodat, behind);
         tr.aheadpos = behind;
+        return got;
     } else {
         got = buffered(tr, v, n);
     }
