@@ -400,12 +400,27 @@ TEST(SameValues, OddFilesCutAtEveryOffset) {
         many + "1 2 - 5 6 7 8\n" + rec + "3 -. 4 + . 5 6 7 8 9\n" + rec,
         many + "1 2.5.5 3 4 5 6 7\n" + rec + "1 2 3 ..5 4 5 6 7\n" + rec,
     };
+    // At every field of a record in turn: a token that a formatted read
+    // takes only in part, so that the reading number by number takes over
+    // at that field.
+    std::vector<std::string> glued;
+    for (const char* odd : {"7x", "1.5-2", "8e"}) {
+        std::string text = many;
+        for (int field = 0; field < 7; ++field) {
+            for (int j = 0; j < 7; ++j) text += (j == field ? std::string(odd) : std::to_string(j)) + " ";
+            text += "\n" + rec;
+        }
+        glued.push_back(text);
+    }
     std::vector<Way> ways;
     for (int32_t b = 1; b <= 24; ++b) ways.push_back({scankind(), 3, b});
     for (int32_t b : {40, 64, 200}) ways.push_back({ScanKind::generic, 2, b});
+    for (ScanKind k : {ScanKind::generic, ScanKind::sse41, ScanKind::avx2}) ways.push_back({k, 1, 0});
     std::string dir = tempdir();
     int i = 0;
-    for (const std::string& body : bodies) {
+    std::vector<std::string> all(std::begin(bodies), std::end(bodies));
+    all.insert(all.end(), glued.begin(), glued.end());
+    for (const std::string& body : all) {
         std::string file = writefile(dir, "odd" + std::to_string(i++) + ".dat", head + body);
         sameeverywhere(file, ways);
         // The same with the header shifted, so that the blocks begin elsewhere.

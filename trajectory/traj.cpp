@@ -89,22 +89,19 @@ int64_t readheader(Traj& tr) {
 constexpr int MAXFIELDS = 3 * MAXANZ + 1;
 static_assert(STREAMPAD >= SCANPAD, "the stream's buffer has room for the scanners' loads");
 
-// Field i of a record in reading order: x and y of each point, the joint
-// angles, the cost, the measure.
-double& field(Traj& tr, int i) {
-    int anz = armpoints(tr);
-    if (i < 2 * anz) return tr.ort[i / 2][i % 2];
-    if (i < 3 * anz - 1) return tr.winkel[i - 2 * anz];
-    return i == 3 * anz - 1 ? tr.kosten : tr.singul;
-}
-
-// Fields k .. n-1 number by number, after fields 0 .. k-1 (k >= 1) have been
-// read: the y of a point is not tried when its x fails, as in one formatted
-// read; point 0 is read as two single reads.
+// Fields k .. n-1 of a record number by number, after fields 0 .. k-1
+// (k >= 1) have been read. In reading order the fields are x and y of each
+// point, the joint angles, the cost and the measure; the y of a point is not
+// tried when its x fails, as in one formatted read, and point 0 is read as
+// two single reads.
 void readfields(Traj& tr, int k, int n) {
-    int pointfields = 2 * armpoints(tr);
-    for (int i = k; i < n; ++i)
-        if (!readreal(tr, field(tr, i)) && i >= 2 && i < pointfields && i % 2 == 0) ++i;
+    int anz = armpoints(tr);
+    int i = k;
+    if (i < 2 * anz && i % 2 == 1) readreal(tr, tr.ort[i / 2][1]), ++i;
+    for (; i < 2 * anz; i += 2) readpoint(tr, tr.ort[i / 2]);
+    for (; i < 3 * anz - 1; ++i) readreal(tr, tr.winkel[i - 2 * anz]);
+    if (i == 3 * anz - 1 && i < n) readreal(tr, tr.kosten), ++i;
+    if (i == 3 * anz && i < n) readreal(tr, tr.singul);
 }
 
 // Stores the first n fields of a record.
