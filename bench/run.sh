@@ -3,9 +3,11 @@
 # micro-benchmarks (reader, lines, text), whole-file reading with the
 # viewer's reader against the stdio fscanf reference, whole headless
 # playbacks of armplot1 on files of about 1 MB, 100 MB and 1 GB (with and
-# without a snapshot), the Python peer making its picture, and the start-up
-# time on the example files. The runs of one size alternate between the
-# programs, so that all ratios come from side-by-side measurements.
+# without a snapshot), the Python peer making its picture, a drawing-heavy
+# file (an arm that jumps to a new pose every record) read and played, and
+# the start-up time on the example files. The runs of one size alternate
+# between the programs, so that all ratios come from side-by-side
+# measurements.
 #
 # Usage: bench/run.sh [BUILD_DIR]          (default: build-bench)
 #   BENCH_REPS=N      repetitions of the 1 MB and 100 MB runs (default 5)
@@ -32,7 +34,7 @@ need "$py" "apt-get install python3-numpy python3-matplotlib"
 
 cmake -S "$src" -B "$build" -DARMPLOT_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target \
-    armplot1 armplot-gen armplot-fscanf armplot-readall armplot-bench-micro >/dev/null
+    armplot1 armplot-gen armplot-fscanf armplot-readall armplot-drawheavy armplot-bench-micro >/dev/null
 
 # ---- data: records of 10 points (9 links) in the distance mode ----
 mkdir -p "$data" "$out"
@@ -48,6 +50,14 @@ for size in "${sizes[@]}"; do
         mv "$file.part" "$file"
     fi
 done
+
+# ---- data: the drawing-heavy file, 100 000 records of 10 points ----
+heavy=$data/heavy-100k.dat
+if [ ! -s "$heavy" ]; then
+    echo "generating $heavy" >&2
+    "$build/armplot-drawheavy" 100000 "$heavy.part"
+    mv "$heavy.part" "$heavy"
+fi
 
 raw=$out/raw.tsv
 : >"$raw"
@@ -95,6 +105,10 @@ for size in "${sizes[@]}"; do
     [ "$size" = 1GB ] && n=1
     for _ in $(seq "$n"); do oneround "$size"; done
 done
+for _ in $(seq "$reps"); do
+    timed "readall/heavy" -- "$build/armplot-readall" "$heavy"
+    timed "play/heavy" "${headless[@]}" -- "$build/armplot1" "$heavy"
+done
 
 # ---- start-up to the first blocking key read ----
 # An empty key script is used up at the start key: the run ends there.
@@ -122,7 +136,9 @@ done
 
 # ---- micro-benchmarks ----
 echo "micro-benchmarks" >&2
-"$build/armplot-bench-micro" --benchmark_min_time=0.3 --benchmark_repetitions=3 \
+# The record-loop benchmarks hold the records of these files in memory.
+ARMPLOT_BENCH_D10=$data/d10-100MB.dat ARMPLOT_BENCH_HEAVY=$heavy \
+    "$build/armplot-bench-micro" --benchmark_min_time=0.3 --benchmark_repetitions=3 \
     --benchmark_report_aggregates_only=true \
     --benchmark_out="$out/micro.json" --benchmark_out_format=json >"$out/micro.txt" 2>&1
 

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Turns the raw figures of bench/run.sh into the result tables (Markdown on
-standard output): reading, whole-process playback, memory, micro-benchmarks
-and start-up, each ratio taken between runs of the same bench/run.sh call,
-and a check of every target.
+standard output): reading, whole-process playback, the drawing-heavy file,
+memory, micro-benchmarks and start-up, each ratio taken between runs of the
+same bench/run.sh call, and a check of every target.
 
 summary.py OUTDIR  (OUTDIR holds raw.tsv, micro.json, startup.tsv, machine.txt)
 """
@@ -109,6 +109,17 @@ def main():
             targets.append((f"playback 1 GB, all cores against one thread: {r:.2f}x (the target against the "
                             f"previous reader is taken between the runs before and after)", True))
 
+    if fig.has("play/heavy"):
+        # A record of the drawing-heavy file draws its whole frame: reading
+        # and drawing are told apart by the reader's own run over the file.
+        a = fig.reader("readall/heavy")
+        recs, mb = int(a["records"]), int(a["bytes"]) / 1e6
+        t, tr = fig.wall("play/heavy"), fig.wall("readall/heavy")
+        print("\n## Drawing-heavy file: an arm that jumps to a new pose every record\n")
+        print("| file | records | MB | playback s | records/s | reader alone s | playback − reader, ns per record | peak RSS kB | n |")
+        print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+        print(f"| heavy-100k | {recs} | {mb:.0f} | {fmt_s(t)} | {recs / t:,.0f} | {fmt_s(tr)} | {(t - tr) / recs * 1e9:.0f} | {fig.rss('play/heavy')} | {fig.n('play/heavy')} |")
+
     print("\n## Peak resident memory (GNU time -v)\n")
     print("| file | no snapshot kB | PNG snapshot kB |")
     print("|---|---:|---:|")
@@ -131,6 +142,18 @@ def main():
     for n in (3, 10, 50):
         a, p, b = med[f"BM_readrecord/{n}"], med[f"BM_pernumber_readrecord/{n}"], med[f"BM_fscanf_readrecord/{n}"]
         print(f"| {n} | {a['real_time']:.0f} | {p['real_time']:.0f} | {b['real_time']:.0f} | {b['real_time'] / a['real_time']:.1f} | {p['real_time'] / a['real_time']:.2f} | {a['bytes_per_second'] / 1e6:.0f} |")
+    if "BM_recordloop/d10" in med:
+        print("\n| record loop, records in memory | ns per record | records/s | pixels changed by one pass |")
+        print("|---|---:|---:|---:|")
+        for name, label in (("BM_recordloop/d10", "d10-100MB: map, compare, draw, hand over"),
+                            ("BM_recordfeed/d10", "d10-100MB: only the record put into the trajectory"),
+                            ("BM_recordloop/heavy", "heavy-100k: map, compare, draw, hand over")):
+            if name in med:
+                b = med[name]
+                px = f"{b['changedpx']:.0f}" if "changedpx" in b else "–"
+                print(f"| {label} | {b['real_time']:.1f} | {1e9 / b['real_time']:,.0f} | {px} |")
+        loop = med["BM_recordloop/d10"]["real_time"]
+        targets.append((f"record loop <= 100 ns per record on d10-100MB, records in memory: {loop:.1f} ns", loop <= 100))
     print("\n| line | visible px | ns | ns per visible px |")
     print("|---|---:|---:|---:|")
     names = ["short", "long", "clipped", "far_crossing", "far_off", "far_off_steep"]

@@ -23,14 +23,16 @@ std::string bmpname(const char* arg) {
     return name + ".bmp";
 }
 
-void savebmp(const Screen& s, const char* arg) {
+bool savebmp(const Screen& s, const char* arg) {
     std::string name = bmpname(arg);
     std::string why;
     PicFile pf;
     if (!picture_create(pf, name.c_str(), why)) {
         bells("\a\a");
-        return;
+        return false;
     }
     bells("\a");
-    bells(picture_commit(pf, s, why) ? "\a" : "\a\a");
+    bool ok = picture_commit(pf, s, why);
+    bells(ok ? "\a" : "\a\a");
+    return ok;
 }

@@ -13,4 +13,5 @@ std::string bmpname(const char* arg);
 // Saves the screen: one bell when the save starts and one when the picture
 // stands complete in place; two bells when it cannot be written, in which
 // case no partial file is left and an older picture of that name is kept.
-void savebmp(const Screen& s, const char* arg);
+// True when the picture was written.
+bool savebmp(const Screen& s, const char* arg);

@@ -4,72 +4,78 @@
 #include <cstring>
 
 #include "export/savebmp.h"
+#include "scene/keytable.h"
 #include "scene/scene.h"
 
 namespace {
 
-void closingline(Run& r) {
-    Traj& tr = *r.tr;
-    setcolor(r.dev->scr, r.c.colbahn);
-    Pt last = tipof(r, tr.ortalt);
-    Pt first = screenpoint(r.sc, r.pl.sx, r.pl.sy);
-    if (tr.anz >= 1) segment(r, last.x, last.y, first.x, first.y);
+void closingline(Scene& st) {
+    Traj& tr = *st.tr;
+    setcolor(st.dev->scr, st.c.colpath);
+    Pt last = tipof(st, tr.ortalt);
+    Pt first = screenpoint(st.sc, st.pl.sx, st.pl.sy);
+    if (tr.anz >= 1) segment(st, last.x, last.y, first.x, first.y);
 }
 
-// One key of the replay; false when the replay is to end.
-bool replaykey(Run& r) {
-    Device& d = *r.dev;
-    if (!kbhit(d)) return !nokeyahead(d);
-    int16_t g = readkey(d);
-    r.pl.gchar = g;
-    if (g == KEY_CLOSED || g == 'q') return false;
-    digitkey(r, g);
-    return true;
+// The key poll of the replay. When no key waits and none can come any more
+// (a used-up key script), the replay ends as for 'q'.
+KeyAction replaykey(Scene& st) {
+    Device& d = *st.dev;
+    if (!kbhit(d)) return nokeyahead(d) ? keyaction(KeyPhase::replay, 'q') : KeyAction::none;
+    return takekey(st, KeyPhase::replay);
 }
 
 // The arm moves through the records again and again, from the last back to
 // the first; nothing is drawn in the strip and no time passes.
-void replay(Run& r) {
-    Traj& tr = *r.tr;
-    Screen& s = r.dev->scr;
-    while (replaykey(r)) {
-        delay(*r.dev, r.wait);
+Next replay(Scene& st) {
+    Traj& tr = *st.tr;
+    Screen& s = st.dev->scr;
+    setphase(*st.dev, Phase::replay);
+    for (;;) {
+        KeyAction a = replaykey(st);
+        if (a == KeyAction::gone) return Next::gone;
+        if (a == KeyAction::quit) return Next::on;
+        playkey(st, a);
+        delay(*st.dev, st.wait);
         readcyclic(tr);
-        setcolor(s, r.c.colbkg);
-        drawarm(r, tr.ortalt);
-        setcolor(s, r.c.colsys);
-        drawarm(r, tr.ort);
-        setcolor(s, r.c.colbahn);
-        penline(r, tipof(r, tr.ortalt));
-        tippixel(r, tr.ort);
+        setcolor(s, st.c.colbkg);
+        drawarm(st, tr.ortalt);
+        setcolor(s, st.c.colsys);
+        drawarm(st, tr.ort);
+        setcolor(s, st.c.colpath);
+        penline(st, tipof(st, tr.ortalt));
+        tippixel(st, tr.ort);
         if (tr.anz >= 1) std::memcpy(tr.ortalt, tr.ort, sizeof(double) * 2 * tr.anz);
     }
 }
 
+// The final key; after a saved picture, one more. The window title tells
+// what the keys do and which picture was written.
+Next finalkey(Scene& st) {
+    Device& d = *st.dev;
+    setphase(d, Phase::finalkey, st.pictureexport, st.nextfile);
+    KeyAction a = takekey(st, st.pictureexport ? KeyPhase::finalsave : KeyPhase::final);
+    if (a == KeyAction::save) {
+        bool saved = savebmp(d.scr, st.arg);
+        setsaved(d, bmpname(st.arg), saved);
+        setphase(d, Phase::finalkey, false, st.nextfile);
+        a = takekey(st, KeyPhase::final);
+    }
+    if (a == KeyAction::gone) return Next::gone;
+    if (a != KeyAction::repeat) return Next::on;
+    rereadhead(*st.tr);
+    return Next::repeat;
+}
+
 }  // namespace
 
-bool endplayback(Run& r) {
-    Traj& tr = *r.tr;
-    Device& d = *r.dev;
-    if (d.closed) return false;
-    if (tr.hflag == 2 && r.pl.quit == 0) {
-        if (r.weg != 0)
-            closingline(r);
-        else
-            replay(r);
+Next endplayback(Scene& st) {
+    const Traj& tr = *st.tr;
+    if (tr.hflag == MODE_PERIODIC && st.pl.quit == 0) {
+        if (st.weg != 0)
+            closingline(st);
+        else if (replay(st) == Next::gone)
+            return Next::gone;
     }
-    int16_t g = getch(d);
-    if (g == KEY_CLOSED) return false;
-    if (r.del->pictureexport && g == 's') {
-        savebmp(d.scr, r.argv[r.argnr]);
-        g = getch(d);
-        if (g == KEY_CLOSED) return false;
-    }
-    r.pl.gchar = g;
-    if (g == 'w') {
-        rereadhead(tr);
-        return true;
-    }
-    if (g == 0) getch(d);
-    return false;
+    return finalkey(st);
 }

@@ -3,49 +3,17 @@
 // of the plot strip. Only what changes is drawn.
 #include <cstring>
 
+#include "scene/keytable.h"
 #include "scene/scene.h"
 
 namespace {
 
-void prereadfirst(Run& r) {
-    Traj& tr = *r.tr;
-    Play& p = r.pl;
+void prereadfirst(Scene& st) {
+    Traj& tr = *st.tr;
     markpos(tr);
     readrecord(tr);
-    p.galtw2 = costrow(r.sc, tr.kosten);
-    if (tr.anz >= 1) {
-        p.sx = tr.ort[tr.anz - 1][0];
-        p.sy = tr.ort[tr.anz - 1][1];
-    }
-    if (tr.hflag == 3) p.galts = measurerow(r.sc, tr.dflag, tr.singul);
+    takefirst(st);
     restorepos(tr);
-}
-
-// The start key: 'q' plays nothing, 'c' starts in erase mode, a digit sets
-// the delay, any other key just starts.
-void startkey(Run& r) {
-    Play& p = r.pl;
-    p.gchar = readkey(*r.dev);
-    if (p.gchar == KEY_CLOSED || p.gchar == 'q')
-        p.quit = 1;
-    else if (p.gchar == 'c')
-        p.wegv = 0;
-    else
-        digitkey(r, p.gchar);
-}
-
-// At most one key per record: 'q' stops, 'c' toggles keep and erase mode, a
-// digit sets the delay; everything else is ignored.
-void pollkey(Run& r) {
-    Play& p = r.pl;
-    if (!kbhit(*r.dev)) return;
-    p.gchar = readkey(*r.dev);
-    if (p.gchar == KEY_CLOSED || p.gchar == 'q')
-        p.quit = 1;
-    else if (p.gchar == 'c')
-        p.wegv = p.wegv == 0 ? r.weg : 0;
-    else
-        digitkey(r, p.gchar);
 }
 
 bool samepoints(const Pt* a, const Pt* b, int anz) {
@@ -54,83 +22,116 @@ bool samepoints(const Pt* a, const Pt* b, int anz) {
     return true;
 }
 
-// Maps the record to the screen. The previous arm is the arm of the frame
-// before, which was mapped from the same numbers; the first record maps
-// the start configuration.
-void makeframe(Run& r, Frame& f, const Frame* before) {
-    Traj& tr = *r.tr;
-    Play& p = r.pl;
+bool samebits(double a, double b) {
+    uint64_t u, v;
+    std::memcpy(&u, &a, sizeof u);
+    std::memcpy(&v, &b, sizeof v);
+    return u == v;
+}
+
+// Two frames of one playback over their used entries: the entries beyond
+// anz are the same zeros in both (see Frame), so this is a == b at a
+// fraction of its cost.
+bool sameframe(const Frame& a, const Frame& b, int anz) {
+    size_t pts = sizeof(Pt) * static_cast<size_t>(anz);
+    size_t rows = sizeof(int32_t) * static_cast<size_t>(anz >= 1 ? anz - 1 : 0);
+    return a.armmode == b.armmode && a.ortw1 == b.ortw1 && a.galtw2 == b.galtw2 &&
+           a.ortw2 == b.ortw2 && a.gw2 == b.gw2 && a.galts == b.galts && a.gs == b.gs &&
+           std::memcmp(a.arm, b.arm, pts) == 0 && std::memcmp(a.old, b.old, pts) == 0 &&
+           std::memcmp(a.jalt, b.jalt, rows) == 0 && std::memcmp(a.jnew, b.jnew, rows) == 0;
+}
+
+// Maps the record to the screen. The previous arm and angle rows are those
+// of the record before, which were mapped from the same numbers; the first
+// record maps the start configuration.
+void makeframe(Scene& st, Frame& f, const Frame* before) {
+    Traj& tr = *st.tr;
+    Play& p = st.pl;
     int anz = tr.anz;
-    f.armmode = p.wegv == 0 ? 0 : (static_cast<int64_t>(p.nt) % p.wegv == 0 ? 1 : 2);
-    for (int i = 0; i < anz; ++i) {
-        f.arm[i] = screenpoint(r.sc, tr.ort[i][0], tr.ort[i][1]);
-        f.old[i] = before ? before->arm[i] : screenpoint(r.sc, tr.ortalt[i][0], tr.ortalt[i][1]);
-    }
+    if (p.wegv == 0)
+        f.armmode = ARM_ERASE;
+    else
+        f.armmode = static_cast<int64_t>(p.nt) % p.wegv == 0 ? ARM_KEEP : ARM_TIPONLY;
+    screenpoints(st.sc, tr.ort, anz, f.arm);
+    if (before)
+        std::memcpy(f.old, before->arm, sizeof(Pt) * anz);
+    else
+        screenpoints(st.sc, tr.ortalt, anz, f.old);
     p.ortw2 = timecolumn(p.t, p.tf);
-    p.gw2 = costrow(r.sc, tr.kosten);
-    if (tr.hflag == 3) p.gs = measurerow(r.sc, tr.dflag, tr.singul);
+    p.gw2 = costrow(st.sc, tr.kosten);
+    // A measure as the record before's keeps its row; most measures are,
+    // and a distance's row takes a logarithm.
+    if (tr.hflag == MODE_MEASURE && !(before && samebits(tr.singul, p.gssingul))) {
+        p.gs = measurerow(st.sc, tr.dflag, tr.singul);
+        p.gssingul = tr.singul;
+    }
     f.ortw1 = p.ortw1;
     f.ortw2 = p.ortw2;
     f.galtw2 = p.galtw2;
     f.gw2 = p.gw2;
     f.galts = p.galts;
     f.gs = p.gs;
+    // The rows of the angles before are those mapped for the record before.
+    int32_t* rowalt = p.rows[1 - p.cur];
+    int32_t* rownew = p.rows[p.cur];
+    if (!before) anglerows(st.sc, tr.winkelalt, anz - 1, rowalt);
+    anglerows(st.sc, tr.winkel, anz - 1, rownew);
     // A joint whose angle jumped by pi or more leaves a gap, not a stroke
     // across the strip.
     for (int nr = 0; nr <= anz - 2; ++nr) {
         double dw = tr.winkel[nr] - tr.winkelalt[nr];
         bool drawn = dw * dw < pi2;
-        f.jalt[nr] = drawn ? anglerow(r.sc, tr.winkelalt[nr]) : NOPOS;
-        f.jnew[nr] = drawn ? anglerow(r.sc, tr.winkel[nr]) : NOPOS;
+        f.jalt[nr] = drawn ? rowalt[nr] : NOPOS;
+        f.jnew[nr] = drawn ? rownew[nr] : NOPOS;
     }
 }
 
 // The arm: erased and drawn anew, kept, or only the pen moved to its tip.
 // An old arm on the same points as the new one is not painted over first:
 // the new arm sets exactly its pixels again.
-void drawrecordarm(Run& r, const Frame& f) {
-    Screen& s = r.dev->scr;
-    int anz = r.tr->anz;
-    if (f.armmode == 0) {
-        setcolor(s, r.c.colbkg);
-        if (!samepoints(f.old, f.arm, anz)) drawpoints(r, f.old);
-        setcolor(s, r.c.colsys);
-        drawpoints(r, f.arm);
-    } else if (f.armmode == 1) {
-        setcolor(s, r.c.colsys);
-        drawpoints(r, f.arm);
+void drawrecordarm(Scene& st, const Frame& f) {
+    Screen& s = st.dev->scr;
+    int anz = st.tr->anz;
+    if (f.armmode == ARM_ERASE) {
+        setcolor(s, st.c.colbkg);
+        if (!samepoints(f.old, f.arm, anz)) drawpoints(st, f.old);
+        setcolor(s, st.c.colsys);
+        drawpoints(st, f.arm);
+    } else if (f.armmode == ARM_KEEP) {
+        setcolor(s, st.c.colsys);
+        drawpoints(st, f.arm);
     } else {
-        penmove(r, anz >= 1 ? f.arm[anz - 1] : Pt{NOPOS, NOPOS});
+        penmove(st, anz >= 1 ? f.arm[anz - 1] : Pt{NOPOS, NOPOS});
     }
 }
 
-void drawtip(Run& r, const Frame& f) {
-    int anz = r.tr->anz;
-    setcolor(r.dev->scr, r.c.colbahn);
+void drawtip(Scene& st, const Frame& f) {
+    int anz = st.tr->anz;
+    setcolor(st.dev->scr, st.c.colpath);
     if (anz < 1) {
-        penmove(r, Pt{NOPOS, NOPOS});
+        penmove(st, Pt{NOPOS, NOPOS});
         return;
     }
-    penline(r, f.old[anz - 1]);
+    penline(st, f.old[anz - 1]);
     Pt tip = f.arm[anz - 1];
-    if (tip.ok()) putpixel(r.dev->scr, low16(tip.x), low16(tip.y), r.c.colsys);
+    if (tip.ok()) putpixel(st.dev->scr, low16(tip.x), low16(tip.y), st.c.colsys);
 }
 
-void drawcurves(Run& r, const Frame& f) {
-    Traj& tr = *r.tr;
-    Play& p = r.pl;
-    Screen& s = r.dev->scr;
-    setcolor(s, r.c.colkost);
-    segment(r, f.ortw1, f.galtw2, f.ortw2, f.gw2);
-    if (tr.hflag == 3) {
-        setcolor(s, r.c.colsing);
-        segment(r, f.ortw1, f.galts, f.ortw2, f.gs);
+void drawcurves(Scene& st, const Frame& f) {
+    Traj& tr = *st.tr;
+    Play& p = st.pl;
+    Screen& s = st.dev->scr;
+    setcolor(s, st.c.colcost);
+    segment(st, f.ortw1, f.galtw2, f.ortw2, f.gw2);
+    if (tr.hflag == MODE_MEASURE) {
+        setcolor(s, st.c.colsing);
+        segment(st, f.ortw1, f.galts, f.ortw2, f.gs);
     }
-    p.col = r.c.colstart;
+    p.col = st.c.colstart;
     for (int nr = 0; nr <= tr.anz - 2; ++nr) {
-        p.col = nextcol(r.c, p.col);
+        p.col = nextcol(st.c, p.col);
         setcolor(s, p.col);
-        segment(r, f.ortw1, f.jalt[nr], f.ortw2, f.jnew[nr]);
+        segment(st, f.ortw1, f.jalt[nr], f.ortw2, f.jnew[nr]);
     }
 }
 
@@ -138,23 +139,23 @@ void drawcurves(Run& r, const Frame& f) {
 // nothing: the same primitives in the same order over a picture they have
 // already made leave every pixel as it is. In a file of many records most
 // records fall on the pixels of the one before.
-void drawrecord(Run& r) {
-    Play& p = r.pl;
+void drawrecord(Scene& st) {
+    Play& p = st.pl;
     Frame& f = p.frame[p.cur];
     const Frame* before = p.nt > 0 ? &p.frame[1 - p.cur] : nullptr;
-    makeframe(r, f, before);
+    makeframe(st, f, before);
     p.galtw2 = p.gw2;
     p.galts = p.gs;
     p.cur = 1 - p.cur;
-    if (before && std::memcmp(&f, before, sizeof f) == 0) return;
-    drawrecordarm(r, f);
-    drawtip(r, f);
-    drawcurves(r, f);
+    if (before && sameframe(f, *before, st.tr->anz)) return;
+    drawrecordarm(st, f);
+    drawtip(st, f);
+    drawcurves(st, f);
 }
 
-void handover(Run& r) {
-    Traj& tr = *r.tr;
-    Play& p = r.pl;
+void handover(Scene& st) {
+    Traj& tr = *st.tr;
+    Play& p = st.pl;
     p.ortw1 = p.ortw2;
     int anz = tr.anz;
     if (anz >= 1) {
@@ -162,35 +163,94 @@ void handover(Run& r) {
         std::memcpy(tr.winkelalt, tr.winkel, sizeof(double) * (anz - 1));
     }
     p.nt = static_cast<int32_t>(static_cast<uint32_t>(p.nt) + 1u);
-    setrecordinfo(*r.dev, p.nt, p.t);  // the record just drawn, for the window title
+    setrecordinfo(*st.dev, p.nt, p.t);  // the record just drawn, for the window title
     p.t = p.t + p.tjmpdt;
+}
+
+// The scales of this file's picture, for the values under the mouse.
+void tellscales(Scene& st) {
+    const Traj& tr = *st.tr;
+    Measure m = tr.hflag != MODE_MEASURE ? Measure::none
+                : tr.dflag == 0          ? Measure::convergence
+                                         : Measure::distance;
+    const char* name = m == Measure::convergence ? st.layout->convlegendtext : "D";
+    setreadout(*st.dev, readout_of(st.sc, st.pl.tf, m, name));
+}
+
+// The records begin: the title says that the program plays, the start
+// prompt is taken away.
+void startrecords(Scene& st) {
+    setphase(*st.dev, Phase::playing);
+    const Layout& l = *st.layout;
+    if (st.grflag == 1) bar(st.dev->scr, l.erase[0], l.erase[1], l.erase[2], l.erase[3]);
 }
 
 }  // namespace
 
-void playback(Run& r) {
-    Traj& tr = *r.tr;
-    Play& p = r.pl;
+void startplayback(Scene& st) {
+    Traj& tr = *st.tr;
+    Play& p = st.pl;
     p.ortw1 = 0;
     p.tjmpdt = static_cast<double>(tr.tjmp) * tr.dt;
-    p.tf = computetf(r.sc, tr.tmax);
+    p.tf = computetf(st.sc, tr.tmax);
+    tellscales(st);
+    setphase(*st.dev, Phase::start);
     p.nt = 0;
     p.quit = 0;
     p.t = 0.0;
-    p.wegv = r.weg;
+    p.wegv = st.weg;
     p.frame[0] = p.frame[1] = Frame{};
     p.cur = 0;
-    prereadfirst(r);
-    startkey(r);
-    if (r.dev->closed) return;  // the run ends at once
-    const Layout& l = *r.del->layout;
-    if (r.grflag == 1) bar(r.dev->scr, l.erase[0], l.erase[1], l.erase[2], l.erase[3]);
-    while (p.quit == 0) {
-        pollkey(r);
-        if (p.quit != 0) break;
-        delay(*r.dev, r.wait);
-        if (!readrecord(tr)) break;
-        drawrecord(r);
-        handover(r);
+    prereadfirst(st);
+}
+
+void playrecord(Scene& st) {
+    drawrecord(st);
+    handover(st);
+}
+
+void takefirst(Scene& st) {
+    Traj& tr = *st.tr;
+    Play& p = st.pl;
+    p.galtw2 = costrow(st.sc, tr.kosten);
+    if (tr.anz >= 1) {
+        p.sx = tr.ort[tr.anz - 1][0];
+        p.sy = tr.ort[tr.anz - 1][1];
     }
+    if (tr.hflag == MODE_MEASURE) p.galts = measurerow(st.sc, tr.dflag, tr.singul);
+}
+
+void playanew(Scene& st) {
+    startplayback(st);
+    startrecords(st);
+}
+
+Next playback(Scene& st) {
+    Traj& tr = *st.tr;
+    Play& p = st.pl;
+    startplayback(st);
+    KeyAction a = takekey(st, KeyPhase::start);
+    if (a == KeyAction::gone) return Next::gone;
+    playkey(st, a);
+    startrecords(st);
+    // At most one key per record.
+    while (p.quit == 0) {
+        a = pollkey(st, KeyPhase::record);
+        if (a == KeyAction::gone) return Next::gone;
+        playkey(st, a);
+        if (p.quit != 0) break;
+        delay(*st.dev, st.wait);
+        // Following, the end of the data is where the file may grow.
+        if (st.follow.on) {
+            FollowRead got = followrecord(st);
+            if (got == FollowRead::gone) return Next::gone;
+            if (got == FollowRead::end) break;
+        } else if (!readrecord(tr)) {
+            break;
+        }
+        playrecord(st);
+    }
+    // A window closed during the last delay has had no key read since to
+    // tell of it.
+    return st.dev->closed ? Next::gone : Next::on;
 }

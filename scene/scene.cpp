@@ -5,16 +5,14 @@
 
 #include <cstdio>
 
-#include "viewer/driver.h"
-
 namespace {
 
 void text(Screen& s, XY at, const char* str) { outtextxy(s, at.x, at.y, str); }
 
-void axes(Run& r) {
-    Screen& s = r.dev->scr;
-    const Layout& l = *r.del->layout;
-    setcolor(s, r.c.colsys);
+void axes(Scene& st) {
+    Screen& s = st.dev->scr;
+    const Layout& l = *st.layout;
+    setcolor(s, st.c.colsys);
     line(s, l.timeaxis0.x, l.timeaxis0.y, l.timeaxis1.x, l.timeaxis1.y);
     line(s, l.vaxis0.x, l.vaxis0.y, l.vaxis1.x, l.vaxis1.y);
     text(s, l.label180, " 180°");
@@ -22,154 +20,150 @@ void axes(Run& r) {
     text(s, l.labelt, "t");
 }
 
-void filename(Run& r) {
-    const Layout& l = *r.del->layout;
-    int16_t y = low16(l.namedy * r.grflag - l.namey0);
-    outtextxy(r.dev->scr, l.namex, y, basename_of(r.argv[r.argnr]));
+// The row is a 16-bit screen coordinate: namedy * n - namey0 taken modulo
+// 2^16, for any number of files n. After some fifty files the rows leave
+// the screen and are clipped; some come round onto it again (from file
+// 4682 in armplot1, 5463 in armplot), and from file 32769 on the rows repeat
+// those of file 1, 2, ..., since namedy * 32768 is a multiple of 2^16 in
+// both layouts.
+void filename(Scene& st) {
+    const Layout& l = *st.layout;
+    int64_t row = int64_t{l.namedy} * st.grflag - l.namey0;
+    int16_t y = low16(static_cast<int32_t>(row));
+    setcolor(st.dev->scr, st.c.colname);
+    outtextxy(st.dev->scr, l.namex, y, st.label);
+    setcolor(st.dev->scr, st.c.colsys);
 }
 
-void title(Run& r) {
-    Screen& s = r.dev->scr;
-    const Layout& l = *r.del->layout;
-    const Traj& tr = *r.tr;
-    if (tr.hflag == 3 && tr.dflag != 0) {
+void title(Scene& st) {
+    Screen& s = st.dev->scr;
+    const Layout& l = *st.layout;
+    const Traj& tr = *st.tr;
+    if (tr.hflag == MODE_MEASURE && tr.dflag != 0) {
         text(s, l.disttitle, l.disttitletext);
-        setcolor(s, r.c.colsing);
+        setcolor(s, st.c.colsing);
         text(s, l.distlegend, "lnD");
-    } else if (tr.hflag == 3) {
+    } else if (tr.hflag == MODE_MEASURE) {
         text(s, l.convtitle, l.convtitletext);
-        setcolor(s, r.c.colsing);
+        setcolor(s, st.c.colsing);
         text(s, l.convlegend, l.convlegendtext);
     } else {
         text(s, l.plaintitle, "Kostenf. u. Winkel-Nr.:");
     }
 }
 
-void costlegend(Run& r) {
-    Screen& s = r.dev->scr;
-    const Layout& l = *r.del->layout;
-    setcolor(s, r.c.colkost);
+void costlegend(Scene& st) {
+    Screen& s = st.dev->scr;
+    const Layout& l = *st.layout;
+    setcolor(s, st.c.colkost);
     text(s, l.costlegend, "U");
-    putpixel(s, l.costpixel.x, l.costpixel.y, r.c.colkost);
+    putpixel(s, l.costpixel.x, l.costpixel.y, st.c.colkost);
 }
 
 // Joint k takes the k-th colour after colstart, as its angle curve does.
-void jointlabels(Run& r) {
-    Screen& s = r.dev->scr;
-    const Layout& l = *r.del->layout;
+void jointlabels(Scene& st) {
+    Screen& s = st.dev->scr;
+    const Layout& l = *st.layout;
     char label[12];
-    r.pl.col = r.c.colstart;
-    for (int nr = 0; nr <= r.tr->anz - 2; ++nr) {
-        r.pl.col = nextcol(r.c, r.pl.col);
-        setcolor(s, r.pl.col);
+    st.pl.col = st.c.colstart;
+    for (int nr = 0; nr <= st.tr->anz - 2; ++nr) {
+        st.pl.col = nextcol(st.c, st.pl.col);
+        setcolor(s, st.pl.col);
         std::snprintf(label, sizeof label, "%d", nr + 1);
         outtextxy(s, low16(l.jointx0 + l.jointdx * nr), l.jointy, label);
     }
 }
 
-void basecross(Run& r) {
-    Screen& s = r.dev->scr;
-    const Layout& l = *r.del->layout;
-    setcolor(s, r.c.colbahn);
+void basecross(Scene& st) {
+    Screen& s = st.dev->scr;
+    const Layout& l = *st.layout;
+    setcolor(s, st.c.colbahn);
     line(s, l.crossh0.x, l.crossh0.y, l.crossh1.x, l.crossh1.y);
     line(s, l.crossv0.x, l.crossv0.y, l.crossv1.x, l.crossv1.y);
 }
 
 // Every point is marked by a pixel; verb[i] decides the edge from point i
 // to point i + 1, the last one back to point 0.
-void obstacle(Run& r) {
-    Traj& tr = *r.tr;
-    Screen& s = r.dev->scr;
+void obstacle(Scene& st) {
+    Traj& tr = *st.tr;
+    Screen& s = st.dev->scr;
     readhind(tr);
-    setcolor(s, r.c.colhind);
-    Pt h = screenpoint(r.sc, tr.hindp[0][0], tr.hindp[0][1]);
-    penmove(r, h);
+    setcolor(s, st.c.colhind);
+    Pt h = screenpoint(st.sc, tr.hindp[0][0], tr.hindp[0][1]);
+    penmove(st, h);
     for (int i = 0; i < tr.hind; ++i) {
         if (h.ok()) {
             circle(s, low16(h.x), low16(h.y), 0);
-            putpixel(s, low16(h.x), low16(h.y), r.c.colhind);
+            putpixel(s, low16(h.x), low16(h.y), st.c.colhind);
         }
-        h = screenpoint(r.sc, tr.hindp[i + 1][0], tr.hindp[i + 1][1]);
+        h = screenpoint(st.sc, tr.hindp[i + 1][0], tr.hindp[i + 1][1]);
         if (tr.verb[i] != 0)
-            penline(r, h);
+            penline(st, h);
         else
-            penmove(r, h);
+            penmove(st, h);
     }
 }
 
 }  // namespace
 
-void penmove(Run& r, Pt p) {
-    if (p.ok()) moveto(r.dev->scr, low16(p.x), low16(p.y));
-    r.pl.penok = p.ok();
+void penmove(Scene& st, Pt p) {
+    if (p.ok()) moveto(st.dev->scr, low16(p.x), low16(p.y));
+    st.pl.penok = p.ok();
 }
 
-void penline(Run& r, Pt p) {
-    if (p.ok() && r.pl.penok)
-        lineto(r.dev->scr, low16(p.x), low16(p.y));
+void penline(Scene& st, Pt p) {
+    if (p.ok() && st.pl.penok)
+        lineto(st.dev->scr, low16(p.x), low16(p.y));
     else
-        penmove(r, p);
-    r.pl.penok = p.ok();
+        penmove(st, p);
+    st.pl.penok = p.ok();
 }
 
-void segment(Run& r, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+void segment(Scene& st, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (x1 == NOPOS || y1 == NOPOS || x2 == NOPOS || y2 == NOPOS) return;
-    line(r.dev->scr, low16(x1), low16(y1), low16(x2), low16(y2));
+    line(st.dev->scr, low16(x1), low16(y1), low16(x2), low16(y2));
 }
 
-void drawarm(Run& r, const double (*P)[2]) {
-    int anz = r.tr->anz;
+void drawarm(Scene& st, const double (*P)[2]) {
+    int anz = st.tr->anz;
     if (anz < 1) return;
-    penmove(r, screenpoint(r.sc, P[0][0], P[0][1]));
-    for (int i = 1; i < anz; ++i) penline(r, screenpoint(r.sc, P[i][0], P[i][1]));
+    penmove(st, screenpoint(st.sc, P[0][0], P[0][1]));
+    for (int i = 1; i < anz; ++i) penline(st, screenpoint(st.sc, P[i][0], P[i][1]));
 }
 
-void drawpoints(Run& r, const Pt* pts) {
-    int anz = r.tr->anz;
+void drawpoints(Scene& st, const Pt* pts) {
+    int anz = st.tr->anz;
     if (anz < 1) return;
-    penmove(r, pts[0]);
-    for (int i = 1; i < anz; ++i) penline(r, pts[i]);
+    penmove(st, pts[0]);
+    for (int i = 1; i < anz; ++i) penline(st, pts[i]);
 }
 
-Pt tipof(const Run& r, const double (*P)[2]) {
-    int anz = r.tr->anz;
+Pt tipof(const Scene& st, const double (*P)[2]) {
+    int anz = st.tr->anz;
     if (anz < 1) return Pt{NOPOS, NOPOS};
-    return screenpoint(r.sc, P[anz - 1][0], P[anz - 1][1]);
+    return screenpoint(st.sc, P[anz - 1][0], P[anz - 1][1]);
 }
 
-void tippixel(Run& r, const double (*P)[2]) {
-    Pt tip = tipof(r, P);
-    if (tip.ok()) putpixel(r.dev->scr, low16(tip.x), low16(tip.y), r.c.colsys);
+void tippixel(Scene& st, const double (*P)[2]) {
+    Pt tip = tipof(st, P);
+    if (tip.ok()) putpixel(st.dev->scr, low16(tip.x), low16(tip.y), st.c.colsys);
 }
 
-int16_t readkey(Device& d) {
-    int16_t g = getch(d);
-    if (g == 0) getch(d);
-    return g;
-}
-
-bool digitkey(Run& r, int16_t g) {
-    if (g < '0' || g > '9') return false;
-    int d = g - '0';
-    r.wait = static_cast<uint16_t>(r.wf * d * d);
-    return true;
-}
-
-void drawscene(Run& r) {
-    Screen& s = r.dev->scr;
-    const Layout& l = *r.del->layout;
-    setfillstyle(s, 1, r.c.colbkg);
-    if (r.grflag == 1) bar(s, 0, 0, low16(s.width - 1), low16(s.height - 1));
-    axes(r);
-    filename(r);
-    title(r);
-    costlegend(r);
-    jointlabels(r);
-    basecross(r);
-    if (r.tr->hflag != 0) obstacle(r);
-    readstart(*r.tr);
-    setcolor(s, r.c.colranf);
-    drawarm(r, r.tr->ortalt);
-    setcolor(s, r.c.colsys);
-    if (r.grflag == 1) text(s, l.prompt, "Für Start Taste drücken!");
+void drawscene(Scene& st) {
+    Screen& s = st.dev->scr;
+    const Layout& l = *st.layout;
+    setfillstyle(s, 1, st.c.colbkg);
+    if (st.grflag == 1) bar(s, 0, 0, low16(s.width - 1), low16(s.height - 1));
+    axes(st);
+    filename(st);
+    if (st.drawtitle) title(st);
+    costlegend(st);
+    jointlabels(st);
+    basecross(st);
+    if (st.tr->hflag != MODE_PLAIN) obstacle(st);
+    readstart(*st.tr);
+    setcolor(s, st.c.colranf);
+    drawarm(st, st.tr->ortalt);
+    setcolor(s, st.c.colsys);
+    if (st.grflag == 1) text(s, l.prompt, "Für Start Taste drücken!");
 }

@@ -3,41 +3,75 @@
 // replay, final key, repeat).
 #pragma once
 
-#include "viewer/run.h"
+#include "scene/state.h"
+
+// How the playback of a file goes on after a step of it.
+enum class Next : uint8_t {
+    on,      // after playback: on to its end; after the end: the file is done
+    repeat,  // the file is drawn again
+    gone,    // the keyboard is gone: the run ends where it stands
+};
 
 // Draws everything of the file's picture that does not move, reading the
 // obstacle block and the start configuration on the way.
-void drawscene(Run& r);
+void drawscene(Scene& st);
 
-// Plays the records after the start key until the data ends or 'q'.
-void playback(Run& r);
+// Plays the records after the start key until the data ends or 'q'. When
+// the keyboard goes away it stops at once, at the start key before the
+// prompt is taken away.
+Next playback(Scene& st);
 
-// Closes or replays a periodic file, then waits for the final key. True
-// when the file is to be drawn again (key 'w'; the head is re-read).
-bool endplayback(Run& r);
+// The two steps of the playback between its keys and its reading, for the
+// benchmarks: the start (the first record pre-read and the file put back
+// before it), and one record that readrecord has just read.
+void startplayback(Scene& st);
+void playrecord(Scene& st);
+
+// The start of a playback after its start key: the state set up anew, the
+// first record read ahead, the start prompt taken away. A file that starts
+// anew in follow mode goes on from here without a start key.
+void playanew(Scene& st);
+
+// What the playback takes from the first record before drawing it: the
+// first cost and measure rows and the tip of the first record.
+void takefirst(Scene& st);
+
+// What the follow mode's reading hands the record loop.
+enum class FollowRead : uint8_t {
+    record,  // a complete record is there to be drawn
+    end,     // the playback ends: 'q', a used-up key script, data that end for good
+    gone,    // the keyboard is gone: the run ends where it stands
+};
+
+// Follow mode (follow.cpp). The next complete record, waiting for the file
+// to grow where the data end; while it waits, the record loop's key poll is
+// made once per wait of at most 20 ms. A file replaced or cut short under
+// its name starts anew: its scene is drawn over the picture and the
+// playback goes on with its records.
+FollowRead followrecord(Scene& st);
+
+// Stops watching the file once its cycle is over.
+void followend(Scene& st);
+
+// Closes or replays a periodic file, then waits for the final key. Repeat
+// for the key 'w' (the head is re-read), else on or gone.
+Next endplayback(Scene& st);
 
 // The arm through the anz points of P in the current colour; the current
 // position ends at the tip.
-void drawarm(Run& r, const double (*P)[2]);
+void drawarm(Scene& st, const double (*P)[2]);
 
 // The same for an arm already mapped to screen points.
-void drawpoints(Run& r, const Pt* pts);
+void drawpoints(Scene& st, const Pt* pts);
 
 // Pen moves that leave out what would run to or from a point without a
 // screen position.
-void penmove(Run& r, Pt p);
-void penline(Run& r, Pt p);
-void segment(Run& r, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void penmove(Scene& st, Pt p);
+void penline(Scene& st, Pt p);
+void segment(Scene& st, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 // Screen point of the tip of P, or no position for an arm without points.
-Pt tipof(const Run& r, const double (*P)[2]);
+Pt tipof(const Scene& st, const double (*P)[2]);
 
 // The pixel at the tip of P in colsys.
-void tippixel(Run& r, const double (*P)[2]);
-
-// Reads one key; the second code of an extended key is dropped.
-int16_t readkey(Device& d);
-
-// A digit key d sets the delay per record to wf * d * d milliseconds;
-// false for any other key.
-bool digitkey(Run& r, int16_t g);
+void tippixel(Scene& st, const double (*P)[2]);

@@ -10,8 +10,9 @@
 #                                      tree and checks that each is reported)
 set -uo pipefail
 
-# Libraries of the platform and of the file formats, by their headers.
-sdl='^SDL2?/|^SDL[A-Za-z0-9_]*\.h$'
+# Libraries of the platform (SDL, Xlib) and of the file formats, by their
+# headers.
+sdl='^SDL2?/|^SDL[A-Za-z0-9_]*\.h$|^X11/'
 formats='^(png|pngconf|gif_lib|zlib)\.h$'
 
 # Which project includes a file in folder DIR may have: a regex over the
@@ -23,11 +24,8 @@ allowed() {
         gfx/device) echo '^gfx/[^/]+$|^gfx/picture/|^gfx/device/' ;;
         export) echo '^export/|^gfx/' ;;
         scene)
-            local r='^scene/|^export/|^gfx/|^trajectory/|^viewer/profile/'
-            # The profile headers until they live in viewer/profile/.
-            r+='|^viewer/(profile|mapping|colours|deliverable)\.h$'
-            r+='|^viewer/(run|driver)\.h$'  # removed by the scene state change
-            echo "$r" ;;
+            echo '^scene/|^export/|^gfx/|^trajectory/|^viewer/profile/' ;;
+        viewer/profile) echo '^viewer/profile/|^trajectory/|^gfx/[^/]+$' ;;
         trajectory) echo '^trajectory/' ;;
         *) echo '' ;;
     esac
@@ -39,6 +37,7 @@ folderof() {
     case "$1" in
         gfx/picture/*) echo gfx/picture ;;
         gfx/device/*) echo gfx/device ;;
+        viewer/profile/*) echo viewer/profile ;;
         gfx/*/*) echo "${1%/*}" ;;
         */*) echo "${1%%/*}" ;;
         *) echo . ;;
@@ -50,7 +49,7 @@ folderof() {
 verdict() {
     local file=$1 dir=$2 kind=$3 name=$4
     if [[ $name =~ $sdl && $dir != gfx/device ]]; then
-        echo "SDL only in gfx/device/"
+        echo "SDL and X11 only in gfx/device/"
     elif [[ $name =~ $formats && $dir != gfx/picture ]]; then
         echo "picture file libraries only in gfx/picture/"
     elif [[ $kind == a && $dir == gfx && ( $name == *.h || $name == */* ) ]]; then
@@ -100,23 +99,27 @@ selftest() {
     printf '#include "gfx/screen.h"\n#include <cstdint>\n#include "gfx/picture/bmp.h"\n' >"$t/gfx/a.cpp"
     printf '#include <unistd.h>\n  #  include <SDL.h>\n// #include "scene/scene.h"\n' >"$t/gfx/b.h"
     printf '#include "gfx/picture/bmp.h"\n#include <png.h>\n#include "gfx/device/device.h"\n' >"$t/gfx/picture/p.cpp"
-    printf '#include <SDL.h>\n#include "gfx/picture/picfile.h"\n#include "scene/scene.h"\n' >"$t/gfx/device/d.cpp"
+    printf '#include <SDL.h>\n#include "gfx/picture/picfile.h"\n#include "scene/scene.h"\n#include <X11/Xlib.h>\n' >"$t/gfx/device/d.cpp"
     printf '#include "gfx/picture/picfile.h"\n#include "scene/scene.h"\n' >"$t/export/e.cpp"
     printf '#include "viewer/profile/profile.h"\n#include "viewer/mapping.h"\n#include "viewer/messages.h"\n' >"$t/scene/s.cpp"
     printf '#include <unistd.h>\n#include "trajectory/traj.h"\n#include "gfx/screen.h"\n#include <gif_lib.h>\n' >"$t/trajectory/t.cpp"
-    printf '#include "scene/scene.h"\n#include <SDL2/SDL.h>\n' >"$t/viewer/v.cpp"
+    printf '#include "scene/scene.h"\n#include <SDL2/SDL.h>\n#include <X11/Xlib.h>\n' >"$t/viewer/v.cpp"
+    printf '#include "trajectory/format.h"\n#include "scene/state.h"\n' >"$t/viewer/profile/m.h"
     local want got
     want=$(cat <<'EOF'
 export/e.cpp:2: includes scene/scene.h (against the direction of export/)
 gfx/a.cpp:3: includes gfx/picture/bmp.h (against the direction of gfx/)
 gfx/b.h:1: includes unistd.h (gfx/ uses the C++ standard library only)
-gfx/b.h:2: includes SDL.h (SDL only in gfx/device/)
+gfx/b.h:2: includes SDL.h (SDL and X11 only in gfx/device/)
 gfx/device/d.cpp:3: includes scene/scene.h (against the direction of gfx/device/)
 gfx/picture/p.cpp:3: includes gfx/device/device.h (against the direction of gfx/picture/)
+scene/s.cpp:2: includes viewer/mapping.h (against the direction of scene/)
 scene/s.cpp:3: includes viewer/messages.h (against the direction of scene/)
 trajectory/t.cpp:3: includes gfx/screen.h (against the direction of trajectory/)
 trajectory/t.cpp:4: includes gif_lib.h (picture file libraries only in gfx/picture/)
-viewer/v.cpp:2: includes SDL2/SDL.h (SDL only in gfx/device/)
+viewer/profile/m.h:2: includes scene/state.h (against the direction of viewer/profile/)
+viewer/v.cpp:2: includes SDL2/SDL.h (SDL and X11 only in gfx/device/)
+viewer/v.cpp:3: includes X11/Xlib.h (SDL and X11 only in gfx/device/)
 EOF
 )
     got=$(check "$t")

@@ -10,7 +10,10 @@
 // same picture.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <optional>
@@ -224,6 +227,76 @@ TEST(BadInput, NotAFileOrNotReadable) {
     }
 }
 
+// Data that cannot be read again from the start (a FIFO with or without a
+// writer, a pipe) or that never ends (devices such as zero and full) are
+// refused by the viewer as a file that cannot be opened, and the checker
+// calls them unreadable: the two agree. A regular file reached through
+// /proc/self/fd is still a file. The devices are private nodes made in the
+// test's folder.
+TEST(BadInput, DataThatIsNotAFile) {
+    std::string dir = tempdir();
+    std::string lonely = dir + "/ohne-schreiber", fed = dir + "/mit-schreiber";
+    ASSERT_EQ(mkfifo(lonely.c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo(fed.c_str(), 0644), 0);
+    // The test holds the FIFO open for writing, with a whole file in it.
+    int writer = open(fed.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, good.data(), good.size()), ssize_t(good.size()));
+    // A pipe and a regular file the programs inherit, named by descriptor.
+    int pipefd[2];
+    ASSERT_EQ(pipe(pipefd), 0);
+    ASSERT_EQ(write(pipefd[1], good.data(), good.size()), ssize_t(good.size()));
+    int regular = open(writefile(dir, "lauf.dat", good).c_str(), O_RDONLY);
+    ASSERT_GE(regular, 0);
+    auto byfd = [](int fd) { return "/proc/self/fd/" + std::to_string(fd); };
+    struct Input {
+        std::string what, path;
+        bool readable;
+    };
+    std::vector<Input> inputs = {
+        {"FIFO without a writer", lonely, false},
+        {"FIFO with a writer and data", fed, false},
+        {"pipe", byfd(pipefd[0]), false},
+        {"regular file by descriptor", byfd(regular), true},
+    };
+    struct Node {
+        const char* name;
+        unsigned minor;
+    };
+    bool nodes = true;
+    for (Node n : {Node{"zero", 5}, Node{"full", 7}, Node{"null", 3}}) {
+        std::string path = dir + "/" + n.name;
+        nodes = nodes && mknod(path.c_str(), S_IFCHR | 0644, makedev(1, n.minor)) == 0;
+        if (nodes) inputs.push_back({std::string("character device ") + n.name, path, false});
+    }
+    for (const Input& in : inputs) {
+        SCOPED_TRACE(in.what);
+        Guards g{{keys}};
+        g.seconds = 20;
+        for (const char* prog : {"armplot1", "armplot"}) {
+            GuardedResult r = guardedrun(prog, {in.path}, g);
+            ASSERT_FALSE(r.hung) << prog;
+            EXPECT_EQ(r.status, in.readable ? 0 : 1) << prog;
+            EXPECT_EQ(r.out, in.readable ? "" : openmsg + in.path + openend) << prog;
+            EXPECT_EQ(r.err, "") << prog;
+        }
+        GuardedResult r = guardedrun("armplot-check", {in.path}, g);
+        ASSERT_FALSE(r.hung) << "armplot-check";
+        if (in.readable) {
+            EXPECT_NE(r.status, 2) << r.out;
+            EXPECT_NE(r.out.find(" Datensätze"), std::string::npos) << r.out;
+        } else {
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.out, in.path + ": Datei kann nicht gelesen werden\n");
+        }
+    }
+    close(writer);
+    close(pipefd[0]);
+    close(pipefd[1]);
+    close(regular);
+    if (!nodes) GTEST_SKIP() << "mknod not allowed here: the device cases were left out";
+}
+
 // A file rewritten by another program while the viewer shows it: before the
 // repeat key (the head is read again from the changed file) or right after
 // it (the next pass reads the changed body under the old head). The counts
@@ -266,14 +339,14 @@ TEST(BadInput, FileChangesBetweenTwoPasses) {
         playback(s.r);
         EXPECT_EQ(s.r.pl.nt, 2);
         if (c.beforerepeat) rewrite(f, c.text);
-        ASSERT_TRUE(endplayback(s.r));
+        ASSERT_EQ(endplayback(s.r), Next::repeat);
         if (!c.beforerepeat) rewrite(f, c.text);
         EXPECT_EQ(s.tr.anz, c.anz);
         EXPECT_EQ(s.tr.hind, c.hind);
         drawscene(s.r);
         playback(s.r);
         EXPECT_EQ(s.r.pl.nt, c.records);
-        EXPECT_FALSE(endplayback(s.r));
+        EXPECT_EQ(endplayback(s.r), Next::on);
         EXPECT_FALSE(s.dev.closed) << "the final key ended the file, the script was not used up";
     }
 }

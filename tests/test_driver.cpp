@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "tests/support/runprog.h"
 #include "viewer/driver.h"
@@ -124,6 +126,107 @@ TEST(Driver, BadEnvironmentIsReportedBeforeDrawing) {
     r = runprog("armplot", {f}, {"ARMPLOT_SCREEN=vga"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("'vga'"), std::string::npos) << r.err;
+    r = runprog("armplot", {f}, {"ARMPLOT_RENDERER=opengl", "ARMPLOT_KEYS=x"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ARMPLOT_RENDERER: unbekannter Wert 'opengl'"), std::string::npos) << r.err;
+}
+
+TEST(Driver, KeyScriptFromAFile) {
+    std::string dir = tempdir();
+    std::string f = writefile(dir, "ok.dat", plainfile);
+    std::string snap = dir + "/snap.bmp";
+    std::string keyfile = writefile(dir, "keys", "x\n\ts x\n");
+    std::string badkeys = writefile(dir, "badkeys", "x zz\n");
+    mkdir((dir + "/keydir").c_str(), 0755);
+    struct KeyCase {
+        const char* what;
+        std::vector<std::string> env;
+        std::string out, err;  // err: a part of standard error
+        int status;
+    };
+    const std::string unreadable = "ARMPLOT_KEYS_FILE: die Datei '" + dir;
+    const KeyCase cases[] = {
+        {"the file's keys are typed", {"ARMPLOT_KEYS_FILE=" + keyfile}, "\a\a", "", 0},
+        {"a bad key in the file", {"ARMPLOT_KEYS_FILE=" + badkeys}, "", "'zz'", 1},
+        {"a missing file", {"ARMPLOT_KEYS_FILE=" + dir + "/fehlt"}, "",
+         unreadable + "/fehlt' kann nicht gelesen werden\n", 1},
+        {"a directory", {"ARMPLOT_KEYS_FILE=" + dir + "/keydir"}, "",
+         unreadable + "/keydir' kann nicht gelesen werden\n", 1},
+        {"ARMPLOT_KEYS goes first", {"ARMPLOT_KEYS=x x", "ARMPLOT_KEYS_FILE=" + dir + "/fehlt"}, "", "", 0},
+        {"an empty ARMPLOT_KEYS too", {"ARMPLOT_KEYS=", "ARMPLOT_KEYS_FILE=" + badkeys}, "", "", 0},
+    };
+    for (const KeyCase& c : cases) {
+        unlink(snap.c_str());
+        std::vector<std::string> env = c.env;
+        env.push_back("ARMPLOT_SNAPSHOT=" + snap);
+        ProgResult r = runprog("armplot1", {f}, env);
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(r.out, c.out) << c.what << ": the bells of the saved picture";
+        if (c.err.empty())
+            EXPECT_EQ(r.err, "") << c.what;
+        else
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << ": " << r.err;
+        struct stat st;
+        EXPECT_EQ(stat(snap.c_str(), &st) == 0, c.status == 0) << c.what << ": snapshot only of a run";
+    }
+    // A file without end (the zero device) is cut off at 64 MiB.
+    std::string zero = dir + "/zero";
+    if (mknod(zero.c_str(), S_IFCHR | 0644, makedev(1, 5)) != 0) GTEST_SKIP() << "mknod not allowed here";
+    ProgResult r = runprog("armplot1", {f}, {"ARMPLOT_KEYS_FILE=" + zero});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "\nARMPLOT_KEYS_FILE: die Datei '" + zero + "' ist länger als 64 MiB, zu lang für eine "
+                     "Tastenfolge\n");
+}
+
+// More file arguments than a 16-bit count holds: each one is opened and
+// shown in turn with its own keys (from a key file, since such a script
+// does not fit the environment). The last file differs from the others, so
+// the picture shows whether it was drawn; a missing last file must be named.
+TEST(Driver, EveryOneOfTensOfThousandsOfFiles) {
+    std::string dir = tempdir();
+    std::string p = writefile(dir, "p", plainfile);
+    std::string q = writefile(dir, "q",
+                              "3 5 0.02 1.0\n0 0\n0 0 -1 0 -2 0\n0 0 -1 0 -1.995 -0.0998 0 -0.1 0.82\n");
+    std::string snap = dir + "/snap.bmp", refsnap = dir + "/ref.bmp", keys = dir + "/keys";
+    if (sysconf(_SC_ARG_MAX) < long(40000 * (p.size() + 1 + sizeof(char*)) + 65536))
+        GTEST_SKIP() << "the argument space is too small for 40000 file names";
+    auto keyfile = [&](int files) {
+        std::string k;
+        for (int i = 0; i < files; ++i) k += "x x\n";
+        writefile(dir, "keys", k);
+    };
+    for (const char* prog : {"armplot1", "armplot"}) {
+        // Left of the file-name column the picture is that of p and q.
+        const int width = std::string(prog) == "armplot1" ? 900 : 530;
+        Picture ref, ponly, pic;
+        ASSERT_EQ(runprog(prog, {p, q}, {"ARMPLOT_KEYS=x x x x", "ARMPLOT_SNAPSHOT=" + refsnap}).status, 0);
+        ASSERT_TRUE(readbmp4(refsnap, ref));
+        ASSERT_EQ(runprog(prog, {p}, {"ARMPLOT_KEYS=x x", "ARMPLOT_SNAPSHOT=" + refsnap}).status, 0);
+        ASSERT_TRUE(readbmp4(refsnap, ponly));
+        auto sameleft = [&](const Picture& a, const Picture& b) {
+            for (int y = 0; y < a.height; ++y)
+                for (int x = 0; x < width; ++x)
+                    if (a.at(x, y) != b.at(x, y)) return false;
+            return true;
+        };
+        ASSERT_FALSE(sameleft(ref, ponly)) << "q must show in the picture";
+        for (int files : {32768, 40000}) {
+            SCOPED_TRACE(std::string(prog) + ", " + std::to_string(files) + " files");
+            std::vector<std::string> args(files - 1, p);
+            args.push_back(q);
+            keyfile(files);
+            ProgResult r = runprog(prog, args, {"ARMPLOT_KEYS_FILE=" + keys, "ARMPLOT_SNAPSHOT=" + snap});
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.out + r.err, "");
+            ASSERT_TRUE(readbmp4(snap, pic));
+            EXPECT_TRUE(sameleft(pic, ref)) << "the last file is drawn over the others";
+            args.back() = dir + "/fehlt";
+            keyfile(files - 1);
+            r = runprog(prog, args, {"ARMPLOT_KEYS_FILE=" + keys});
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, openmsg + dir + "/fehlt!  Falscher Dateiname?\n");
+        }
+    }
 }
 
 TEST(Driver, SnapshotOnEveryCloseAndItsFailure) {
@@ -144,9 +247,10 @@ TEST(Driver, SnapshotOnEveryCloseAndItsFailure) {
     ASSERT_TRUE(readbmp4(snap, pic));
     EXPECT_EQ(pic.width, 640);
     EXPECT_EQ(pic.at(320, 87), 15);
-    // A snapshot that cannot be written: a message, the status stays.
+    // A snapshot that cannot be written: a message, and the batch run ends
+    // with status 1 so that a script can tell.
     r = runprog("armplot", {f}, {"ARMPLOT_KEYS=x", "ARMPLOT_SNAPSHOT=" + dir + "/no/such/dir/s.bmp"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("s.bmp"), std::string::npos) << r.err;
 }
 
@@ -178,11 +282,9 @@ TEST(Driver, OptionString) {
         {"/99999999999", 0, INT32_MAX},   {"/-99999999999", 0, INT32_MIN},
     };
     for (const auto& c : cases) {
-        ::Run r;
-        r.weg = 0;
-        parseoptions(r, c.opt);
-        EXPECT_EQ(r.negja, c.negja) << c.opt;
-        EXPECT_EQ(r.weg, c.weg) << c.opt;
+        Options o = parseoptions(c.opt);
+        EXPECT_EQ(o.negja, c.negja) << c.opt;
+        EXPECT_EQ(o.weg, c.weg) << c.opt;
     }
 }
 

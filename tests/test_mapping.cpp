@@ -4,9 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
-#include "viewer/colours.h"
-#include "viewer/mapping.h"
+#include "viewer/profile/colours.h"
+#include "viewer/profile/mapping.h"
 
 namespace {
 
@@ -105,6 +106,49 @@ TEST(Mapping, TruncationTowardZeroAndLow16Bits) {
     EXPECT_EQ(trunc16(9223372036854775808.0), NOPOS);  // 2^63 itself
 }
 
+// Ordinary values first (among them some whose coordinate wraps in 16
+// bits), then the edges: scaled values just inside and outside 32 bits,
+// values beyond 2^63, infinite and not a number.
+std::vector<double> setvalues(const Scales& s) {
+    std::vector<double> v = {0.0, -0.0, 1.0, -2.5, 0.3, 3.14159, 600.0, -600.0, 1e-300};
+    const double two31 = 2147483648.0;
+    for (double edge : {(two31 - s.mx) / s.zoom, (-two31 - s.mx) / s.zoom, (s.my - two31) / s.zoom,
+                        (s.my + two31) / s.zoom, two31 / s.lypi, -two31 / s.lypi}) {
+        v.push_back(std::nextafter(edge, 0.0));
+        v.push_back(edge);
+        v.push_back(std::nextafter(edge, edge * 2));
+    }
+    for (double e : {1e17, -1e17, 1e30, inf, -inf, nan, 2.0}) v.push_back(e);
+    return v;
+}
+
+TEST(Mapping, ArmsAndAngleSetsMapAsEachValueAlone) {
+    for (const Profile* pr : {&profile_svga, &profile_vga}) {
+        Scales s = scales_of(*pr);
+        std::vector<double> v = setvalues(s);
+        for (size_t n = 0; n <= 7; ++n) {
+            for (size_t start = 0; start + n <= v.size(); ++start) {
+                double w[7][2];
+                Pt pts[7];
+                int32_t rows[7];
+                for (size_t i = 0; i < n; ++i) {
+                    w[i][0] = v[start + i];
+                    w[i][1] = v[(start + 3 * i + 1) % v.size()];
+                }
+                screenpoints(s, w, static_cast<int>(n), pts);
+                anglerows(s, &v[start], static_cast<int>(n), rows);
+                for (size_t i = 0; i < n; ++i) {
+                    Pt one = screenpoint(s, w[i][0], w[i][1]);
+                    EXPECT_TRUE(pts[i] == one) << "point " << i << " of " << n << " from " << start
+                                               << ": (" << w[i][0] << ", " << w[i][1] << ")";
+                    EXPECT_EQ(rows[i], anglerow(s, v[start + i]))
+                        << "angle " << i << " of " << n << " from " << start << ": " << v[start + i];
+                }
+            }
+        }
+    }
+}
+
 TEST(Colours, SchemesAndJointCycle) {
     Colours n = choosecolours(0), g = choosecolours(1);
     const int16_t normal[] = {n.colbkg, n.colsys, n.colkost, n.colsing, n.colbahn, n.colranf, n.colhind};
@@ -121,6 +165,39 @@ TEST(Colours, SchemesAndJointCycle) {
         for (int k = 1; k <= 40; ++k) {
             col = nextcol(c, col);
             EXPECT_EQ(col, 1 + (k + 7) % 13) << "joint " << k;
+        }
+    }
+}
+
+TEST(Colours, CompareSequence) {
+    // A file owns its name, tip path and cost curve; in the scheme itself
+    // they have the colours of their roles, so a run without comparison
+    // draws as before.
+    struct {
+        int8_t negja;
+        std::vector<int16_t> seq;
+    } schemes[] = {{0, {13, 3, 6, 5, 2, 1}}, {1, {1, 5, 3, 8, 13, 9}}};
+    for (const auto& sc : schemes) {
+        Colours c = choosecolours(sc.negja);
+        EXPECT_EQ(c.colname, c.colsys);
+        EXPECT_EQ(c.colpath, c.colbahn);
+        EXPECT_EQ(c.colcost, c.colkost);
+        int n = static_cast<int>(sc.seq.size());
+        for (int nr = 1; nr <= 2 * n + 1; ++nr) {
+            int16_t col = comparecolour(sc.negja, nr);
+            EXPECT_EQ(col, sc.seq[(nr - 1) % n]) << "file " << nr + 1;
+            // Never the background, the axes or the first file's colours;
+            // the first four later files keep off the curve colours of the
+            // first four joints too (on white only five dark colours are
+            // left for that).
+            for (int16_t taken : {c.colbkg, c.colsys, c.colkost, c.colbahn, c.colsing, c.colranf, c.colhind})
+                EXPECT_NE(col, taken) << nr;
+            int16_t joint = c.colstart;
+            for (int k = 1; k <= 4 && (nr - 1) % n < 4; ++k) {
+                joint = nextcol(c, joint);
+                EXPECT_NE(col, joint) << nr << " joint " << k;
+            }
+            EXPECT_NE(col, comparecolour(sc.negja, nr + 1)) << "neighbours " << nr;
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstring>
 #include <filesystem>
@@ -293,14 +294,14 @@ TEST_F(Picfile, UnwritablePlacesFailWithoutLeftovers) {
     EXPECT_EQ(readfile(dir / "plain").size(), 23u);
 }
 
-// The rename fails when the target is a directory with something in it;
-// the directory and its content stay, and the temporary file goes.
-TEST_F(Picfile, FailedRenameKeepsTargetAndRemovesTemporary) {
+// A directory at the name cannot be replaced: the save is refused before
+// anything is written, and the directory and its content stay.
+TEST_F(Picfile, DirectoryAtTheNameIsRefusedAndKept) {
     fs::create_directory(dir / "pic.bmp");
     writefile(dir / "pic.bmp" / "inside", "keep");
     std::string why;
     EXPECT_FALSE(write_picture(*scr, (dir / "pic.bmp").c_str(), why));
-    EXPECT_NE(why.find("umbenennen"), std::string::npos) << why;
+    EXPECT_NE(why.find(std::strerror(EISDIR)), std::string::npos) << why;
     EXPECT_EQ(listing(dir), std::vector<std::string>{"pic.bmp"});
     EXPECT_EQ(readfile(dir / "pic.bmp" / "inside"), Bytes({'k', 'e', 'e', 'p'}));
 }

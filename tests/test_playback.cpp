@@ -170,18 +170,18 @@ TEST(EndOfPlayback, PeriodicClosingLineAndReplay) {
     // With a keep interval: a line from the last tip back to the first.
     SceneRun& s = scenerun(armplot1_deliverable, f, 1, 0, "x c@2 w", 2);
     play(s);
-    EXPECT_TRUE(endplayback(s.r)) << "final key w";
+    EXPECT_EQ(endplayback(s.r), Next::repeat) << "final key w";
     Pt a = tipat(s, 4), b = tipat(s, 0);
     EXPECT_TRUE(near(s, Pt{(a.x + b.x) / 2, (a.y + b.y) / 2}, 12)) << "closing line despite c";
     // Without: the replay runs until q, here the 50th poll since the start key.
     SceneRun& r = scenerun(armplot1_deliverable, f, 1, 0, "x q@50 e");
     play(r);
-    EXPECT_FALSE(endplayback(r.r));
+    EXPECT_EQ(endplayback(r.r), Next::on);
     EXPECT_EQ(r.r.pl.gchar, 'e') << "q left the replay, e was the final key";
     // Only the script's end ends a replay that no key stops.
     SceneRun& e = scenerun(armplot1_deliverable, f, 1, 0, "x");
     play(e);
-    EXPECT_FALSE(endplayback(e.r));
+    EXPECT_EQ(endplayback(e.r), Next::gone);
     EXPECT_TRUE(e.dev.closed);
 }
 
@@ -190,22 +190,23 @@ TEST(EndOfPlayback, RepeatDrawsTheFileAgain) {
     SceneRun& s = scenerun(armplot1_deliverable, f, 1, 0, "x w", 1);
     play(s);
     int64_t rpos = s.tr.rpos;
-    EXPECT_TRUE(endplayback(s.r));
+    EXPECT_EQ(endplayback(s.r), Next::repeat);
     drawscene(s.r);
     // First file: background painted again, prompt shown again.
     EXPECT_FALSE(near(s, armat(s, 0), 15));
     XY pr = armplot1_deliverable.layout->prompt;
     EXPECT_GT(countcolour(s, pr.x, pr.y, pr.x + 190, pr.y + 7, 15), 20);
-    playback(s.r);  // the start key read finds the script used up
+    EXPECT_EQ(playback(s.r), Next::gone) << "the start key read finds the script used up";
     EXPECT_EQ(s.tr.rpos, rpos);
     EXPECT_TRUE(s.dev.closed);
+    EXPECT_GT(countcolour(s, pr.x, pr.y, pr.x + 190, pr.y + 7, 15), 20) << "the prompt stays";
 }
 
 TEST(EndOfPlayback, FunctionKeyAsFinalKeyTakesBothCodes) {
     std::string f = writefile(tempdir(), "f.dat", armfile(2));
     SceneRun& s = scenerun(armplot1_deliverable, f, 1, 0, "x f5 w");
     play(s);
-    EXPECT_FALSE(endplayback(s.r));
+    EXPECT_EQ(endplayback(s.r), Next::on);
     EXPECT_EQ(getch(s.dev), 'w') << "the scan code was taken, w is next";
 }
 

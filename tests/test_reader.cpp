@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -471,6 +472,89 @@ TEST(Reader, ExampleFileReadsCompletely) {
     ASSERT_TRUE(readrecord(tr));
     EXPECT_EQ(tr.kosten, 0.82);
     closedat(tr);
+}
+
+// A watch is told of every conversion in file order: which value it was
+// for, the value as stored, and a place that brackets exactly the token.
+TEST(Reader, WatchSeesEveryConversionInFileOrder) {
+    struct Log {
+        std::vector<Seen> seen;
+        static void add(void* ctx, const Seen& s) { static_cast<Log*>(ctx)->seen.push_back(s); }
+    } log;
+    Watch watch{Log::add, &log};
+    const char* path = ARMPLOT_SRC "/tests/data/reader/distanz.dat";
+    Traj tr{};
+    tr.watch = &watch;
+    ASSERT_EQ(opendat(tr, path), OpenResult::ok);
+    ASSERT_EQ(readhead(tr), HeadResult::ok);
+    readhind(tr);
+    readstart(tr);
+    ASSERT_TRUE(readrecord(tr));
+    ASSERT_TRUE(readrecord(tr));
+    EXPECT_FALSE(readrecord(tr));
+    closedat(tr);
+
+    std::vector<std::pair<Field, int>> want = {{Field::keyword, 0}, {Field::count, 0}, {Field::anz, 0},
+                                               {Field::tjmp, 0},    {Field::dt, 0},    {Field::tmax, 0}};
+    for (int i = 0; i < 4; ++i)
+        for (Field f : {Field::hindx, Field::hindy, Field::verb}) want.push_back({f, i});
+    want.push_back({Field::startangle, 0});
+    want.push_back({Field::startangle, 1});
+    for (int i = 0; i < 3; ++i) {
+        want.push_back({Field::startx, i});
+        want.push_back({Field::starty, i});
+    }
+    for (int k = 0; k < 2; ++k) {
+        for (int i = 0; i < 3; ++i) {
+            want.push_back({Field::x, i});
+            want.push_back({Field::y, i});
+        }
+        want.push_back({Field::angle, 0});
+        want.push_back({Field::angle, 1});
+        want.push_back({Field::cost, 0});
+        want.push_back({Field::measure, 0});
+    }
+    want.push_back({Field::x, 0});  // the end of the data
+    ASSERT_EQ(log.seen.size(), want.size());
+
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream tokens(text);
+    for (size_t k = 0; k + 1 < want.size(); ++k) {
+        const Seen& s = log.seen[k];
+        SCOPED_TRACE(k);
+        EXPECT_EQ(s.field, want[k].first);
+        EXPECT_EQ(s.index, want[k].second);
+        ASSERT_EQ(s.result.status, ScanStatus::ok);
+        std::string token;
+        tokens >> token;
+        std::string between = text.substr(size_t(s.from), size_t(s.result.pos - s.from));
+        EXPECT_EQ(between.substr(between.find_first_not_of(" \n")), token);
+    }
+    EXPECT_EQ(log.seen[1].integer, 4);
+    EXPECT_EQ(log.seen[2].integer, 3);
+    EXPECT_EQ(log.seen[0].integer, 18);  // the keyword's length
+    EXPECT_EQ(log.seen[want.size() - 2].real, 0.28);
+    EXPECT_EQ(log.seen.back().result.status, ScanStatus::end);
+    EXPECT_EQ(log.seen.back().result.pos, int64_t(text.size()));
+}
+
+// The pieces of the head on their own, and the size of a record by mode.
+TEST(Reader, HeadPiecesAndRecordSize) {
+    OpenTraj t("-3 4 2 0.5 9\n");
+    EXPECT_EQ(readobstaclecount(t.tr), -3);
+    EXPECT_EQ(t.tr.hind, 0);
+    EXPECT_EQ(readarmheader(t.tr), 4);
+    EXPECT_EQ(t.tr.anz, 4);
+    EXPECT_EQ(t.tr.tjmp, 2);
+    EXPECT_EQ(t.tr.dt, 0.5);
+    EXPECT_EQ(t.tr.tmax, 9);
+    for (int8_t hflag : {0, 1, 2, 3}) {
+        t.tr.hflag = hflag;
+        EXPECT_EQ(recordnumbers(t.tr), hflag == 3 ? 13 : 12);
+    }
+    t.tr.anz = 0;
+    EXPECT_EQ(recordnumbers(t.tr), 0);
 }
 
 struct KeywordCase {

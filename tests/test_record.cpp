@@ -253,9 +253,10 @@ struct Recorded {
 };
 
 void record(Recorded& run, const std::string& prog, const std::vector<std::string>& files, const std::string& keys,
-            const std::string& dir) {
+            const std::string& dir, std::vector<std::string> env = {}) {
     std::string gif = dir + "/lauf.gif", bmp = dir + "/lauf.bmp";
-    run.res = runprog(prog, files, {"ARMPLOT_KEYS=" + keys, "ARMPLOT_RECORD=" + gif, "ARMPLOT_SNAPSHOT=" + bmp});
+    env.insert(env.end(), {"ARMPLOT_KEYS=" + keys, "ARMPLOT_RECORD=" + gif, "ARMPLOT_SNAPSHOT=" + bmp});
+    run.res = runprog(prog, files, env);
     ASSERT_TRUE(readgif(gif, run.movie)) << run.res.err;
     ASSERT_TRUE(readbmp4(bmp, run.snap));
     ASSERT_EQ(run.movie.width, run.snap.width);
@@ -295,6 +296,78 @@ TEST(RecordRun, PlaysAtThePaceOfTheRun) {
         // 1 s at the start key, n + 1 delays, 1 s at the final key.
         EXPECT_EQ(run.movie.total(), 100 + (n + 1) * c.percs + 100);
     }
+}
+
+TEST(RecordRun, TheSpeedDividesTheTimeOfTheRun) {
+    // 200 records make 201 delays of 20 ms: 4020 ms of the run, 4020 / F ms
+    // of the recording at speed F, between the start key's second and the
+    // final key's. A frame begins at a delay (delay k at 1000 + 20 k / F ms)
+    // when the last one began at least 40 ms before: from the first delay
+    // to the last, 4000 / F ms, that is 4000 / F / 40 frames and one, after
+    // the start key's frame. The final key comes 20 / F ms after the last
+    // delay and finds nothing changed.
+    const std::string dir = tempdir();
+    const std::string dat = writefile(dir, "lauf.dat", movingfile(200));
+    struct Case {
+        const char* speed;
+        int total;      // centiseconds
+        size_t frames;
+    } cases[] = {
+        {"1", 100 + 402 + 100, 1 + 101},
+        {"10", 100 + 40 + 100, 1 + 11},
+        {"0.5", 100 + 804 + 100, 1 + 201},
+    };
+    for (const char* prog : {"armplot1", "armplot"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(prog) + " speed " + c.speed);
+            std::string out = tempdir();
+            Recorded run;
+            record(run, prog, {dat}, "x", out, {std::string("ARMPLOT_RECORD_SPEED=") + c.speed});
+            EXPECT_EQ(run.res.status, 0);
+            EXPECT_EQ(run.res.out + run.res.err, "");
+            EXPECT_EQ(run.movie.total(), c.total);
+            EXPECT_EQ(run.movie.delays.size(), c.frames);
+        }
+    }
+    // Each key wait stays one second: two files at speed 10.
+    Recorded two;
+    record(two, "armplot1", {dat, dat}, "x x x x", tempdir(), {"ARMPLOT_RECORD_SPEED=10"});
+    EXPECT_EQ(two.movie.total(), 480);  // 1000 + 402 + 1000, twice: 4804 ms
+    // Speed 1, given or empty, is the recording without the variable, byte
+    // for byte.
+    std::string plain = tempdir();
+    Recorded base;
+    record(base, "armplot1", {dat}, "5 x", plain);
+    for (const char* speed : {"1", "", "1.0"}) {
+        std::string out = tempdir();
+        Recorded run;
+        record(run, "armplot1", {dat}, "5 x", out, {std::string("ARMPLOT_RECORD_SPEED=") + speed});
+        EXPECT_TRUE(readfile(out + "/lauf.gif") == readfile(plain + "/lauf.gif")) << "speed '" << speed << "'";
+    }
+}
+
+TEST(RecordRun, ABadSpeedEndsTheRunBeforeAnythingIsDrawn) {
+    std::string dir = tempdir();
+    std::string dat = writefile(dir, "lauf.dat", movingfile(5));
+    std::string gif = dir + "/lauf.gif", bmp = dir + "/lauf.bmp";
+    for (const char* bad : {"0", "-2", "zehn", "10x", "0,5", " 2", "inf", "nan", "-inf", "1e999", "0.0009"}) {
+        SCOPED_TRACE(bad);
+        ProgResult r = runprog("armplot", {dat}, {"ARMPLOT_KEYS=x", "ARMPLOT_RECORD=" + gif,
+                                                  "ARMPLOT_SNAPSHOT=" + bmp, std::string("ARMPLOT_RECORD_SPEED=") + bad});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string("\nARMPLOT_RECORD_SPEED: ungültiger Wert '") + bad +
+                             "' (erlaubt: eine Zahl ab 0.001, wie 10 für zehnmal so schnell oder 0.5 für halb so "
+                             "schnell)\n");
+        struct stat st {};
+        EXPECT_NE(stat(gif.c_str(), &st), 0) << "a recording was started";
+        EXPECT_NE(stat(bmp.c_str(), &st), 0) << "a snapshot was written";
+    }
+    // The slowest speed: each of the 6 delays lasts 20 s of the recording.
+    Recorded slow;
+    record(slow, "armplot", {dat}, "x", dir, {"ARMPLOT_RECORD_SPEED=0.001"});
+    EXPECT_EQ(slow.res.status, 0);
+    EXPECT_EQ(slow.movie.total(), 100 + 6 * 2000 + 100);
 }
 
 TEST(RecordRun, EveryEndLeavesAPlayableFile) {
@@ -353,7 +426,7 @@ TEST(RecordRun, ADiskThatFillsUpStopsTheRecordingAndKeepsWhatWasWritten) {
     g.env = {"ARMPLOT_KEYS=5 x", "ARMPLOT_RECORD=" + gif};
     g.maxfilesize = 30000;
     GuardedResult r = guardedrun("armplot1", {dat}, g);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1) << "a batch run tells that its recording failed";
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "\nAufnahme " + gif + " kann nicht geschrieben werden: " + std::strerror(EFBIG) +
                          "; es geht ohne Aufnahme weiter\n");

@@ -113,17 +113,19 @@ TEST(SaveBmp, SecondFilesSaveHoldsBothAndIsNamedAfterIt) {
 
 TEST(SaveBmp, FailedSaveKeepsTheOlderPictureAndRingsTwice) {
     // The picture's name is taken by a non-empty directory: it cannot be
-    // replaced, and what stands there stays.
+    // replaced, the save is refused before it starts, and what stands there
+    // stays.
     std::string dir = tempdir();
     std::string f = writefile(dir, "lauf1.dat", datafile);
     mkdir((dir + "/lauf1.bmp").c_str(), 0755);
     writefile(dir + "/lauf1.bmp", "old", "older picture");
     ProgResult r = runprog("armplot1", {f}, {"ARMPLOT_KEYS=x s x"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "\a\a\a") << "start bell, then the failure bells";
+    EXPECT_EQ(r.out, "\a\a") << "only the failure bells";
     EXPECT_EQ(readfile(dir + "/lauf1.bmp/old"), "older picture");
-    // A place where nothing can be created at all: only the failure bells.
-    r = runprog("armplot1", {"/dev/fd/0"}, {"ARMPLOT_KEYS=x s x"});
+    // A readable file in a place where nothing can be created at all: only
+    // the failure bells.
+    r = runprog("armplot1", {"/proc/version"}, {"ARMPLOT_KEYS=x s x"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "\a\a");
     // No temporary file is left beside the target.

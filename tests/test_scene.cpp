@@ -3,6 +3,9 @@
 // second file drawn over the first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "tests/support/runprog.h"
 #include "tests/support/scenerun.h"
 
@@ -92,6 +95,54 @@ TEST(Scene, SecondFileDrawsOverTheFirst) {
         // Distance title: legend "lnD" in colsing (7).
         XY lg = sd.del->layout->distlegend;
         EXPECT_GT(countcolour(s, lg.x, lg.y, lg.x + 23, lg.y + 7, 7), 0) << where;
+    }
+}
+
+// White pixels of the file-name column, row by row, where the file's label
+// stands; the time axis that crosses the column counts as nothing.
+std::vector<int> namecolumn(const SceneRun& s) {
+    const Layout& l = *s.run.del->layout;
+    std::vector<int> rows(s.dev.scr.height, 0);
+    for (int y = 0; y < s.dev.scr.height; ++y)
+        if (y != l.timeaxis0.y) rows[y] = countcolour(s, l.namex, y, l.namex + 63, y, 15);
+    return rows;
+}
+
+// The row of file n is namedy * n - namey0 as a 16-bit screen coordinate,
+// however many files there are: far rows are clipped, some come round onto
+// the screen, and from file 32769 on the rows repeat from file 1.
+TEST(Scene, FileNameRowForAnyNumberOfFiles) {
+    std::string dir = tempdir();
+    std::string f = writefile(dir, "lauf.dat", "3 1 0.1 1\n0 0\n0 0 0.1 0.1 0.2 0.2\n");
+    struct RowCase {
+        const Deliverable* del;
+        int32_t file;
+        int row;  // top of the label, -1 when it is off the screen
+    };
+    const RowCase cases[] = {
+        {&armplot1_deliverable, 4, 47},          {&armplot1_deliverable, 54, 747},
+        {&armplot1_deliverable, 56, -1},         {&armplot1_deliverable, 4682, 3},
+        {&armplot1_deliverable, 32767, -1},      {&armplot1_deliverable, 32768, -1},
+        {&armplot1_deliverable, 32769, 5},       {&armplot1_deliverable, 40000, -1},
+        {&armplot1_deliverable, 2147483647, -1}, {&armplot_deliverable, 5463, 10},
+        {&armplot_deliverable, 32770, 14},       {&armplot_deliverable, 40000, -1},
+    };
+    for (const RowCase& c : cases) {
+        std::string where = std::string(c.del->program) + " file " + std::to_string(c.file);
+        const Layout& l = *c.del->layout;
+        SceneRun& first = scenerun(*c.del, f, 1);
+        drawscene(first.r);
+        std::vector<int> one = namecolumn(first);
+        // The label of file 1, moved to the row.
+        std::vector<int> want(one.size(), 0);
+        for (int dy = 0; c.row >= 0 && dy < 8; ++dy) want[c.row + dy] = one[l.namedy - l.namey0 + dy];
+        want[l.timeaxis0.y] = 0;
+        ASSERT_GT(std::count_if(one.begin(), one.end(), [](int n) { return n > 0; }), 3) << where;
+        // Only the count matters to the drawing, not the argument vector.
+        SceneRun& s = scenerun(*c.del, f, 1);
+        s.r.grflag = c.file;
+        drawscene(s.r);
+        EXPECT_EQ(namecolumn(s), want) << where;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -220,6 +221,10 @@ TEST(Gen, PeriodicMotionCloses) {
     }
 }
 
+std::string causefixture(const std::string& name) {
+    return std::string(ARMPLOT_SRC) + "/tests/data/check/cause/" + name;
+}
+
 // One broken file each, with the place of its finding and words of it.
 struct Broken {
     const char* file;
@@ -241,13 +246,14 @@ const Broken broken[] = {
     {"tmax_zero.dat", "1:9", "tmax = 0 ist keine positive Zahl"},
     {"obstacle_short.dat", "6:1", "Hindernisblock endet nach 1 von 3 Punkten"},
     {"start_short.dat", "4:1", "Startkonfiguration endet nach 2 von 3 Punkten"},
-    {"decimal_comma.dat", "5:14", "gefunden »,1« (Dezimalkomma statt Punkt?)"},
+    {"decimal_comma.dat", "5:14", "Datensatz 2: Dezimalkomma in »0,1«: der Betrachter liest »0«"},
     {"letters.dat", "6:9", "Datensatz 3: eine Zahl erwartet, gefunden »x1«"},
     {"broken_record.dat", "5:1", "Datensatz 2 bricht ab: nur 7 von 9 Zahlen"},
-    {"extra_token.dat", "5:25", "Datensatz 3 steht nicht allein auf seiner Zeile"},
+    {"extra_token.dat", "5:25", "Zeile 5 enthält 10 Zahlen, ein Datensatz hat 9: eine Zahl zu viel"},
     {"measure_missing.dat", "6:1", "enthält 9 Zahlen, ein Datensatz hat 10: fehlt das Maß am Ende?"},
     {"glued.dat", "4:16", "ohne Leerraum an die vorige angehängt: »-0.1«"},
-    {"flag_real.dat", "4:6", "ohne Leerraum an die vorige angehängt: ».0«"},
+    {"flag_real.dat", "4:6", "»1.0« ist keine ganze Zahl, wie sie die Verbindungsmarke von "
+                             "Hindernispunkt 0 sein muss: der Betrachter liest »1« und ».0«"},
     {"ctrlz_data.dat", "5:1", "Strg-Z beendet hier die Daten, dahinter steht noch etwas"},
     {"past_tmax.dat", "6:1", "Datensatz 3: Zeit 1 liegt hinter tmax = 1"},
     {"point_off_small_screen.dat", "4:9", "Punkt 2 (12, 0) liegt außerhalb des Bildschirms von armplot\n"},
@@ -276,6 +282,168 @@ TEST(Check, EachBrokenFileGivesItsFinding) {
         EXPECT_NE(finding.find(b.words), std::string::npos) << finding;
         // The summary line closes the file's report.
         EXPECT_NE(r.out.find("\n" + f + ": "), std::string::npos) << r.out;
+    }
+}
+
+// A mistake that makes later findings mere consequences is named first, at
+// the place to change, and what follows from it is counted in one line
+// behind it; the summary closes the report.
+struct Cause {
+    const char* file;
+    const char* place;    // LINE:COLUMN of the first finding
+    const char* words;    // in the first finding
+    const char* follows;  // the line behind it, "" when none
+    const char* summary;  // behind "FILE: "
+};
+
+const Cause causes[] = {
+    {"anz_links.dat", "1:1",
+     "anz = 2, doch jeder Datensatz hält 3 Zahlen mehr als ein Datensatz mit diesem anz (9 statt "
+     "6): ist anz die Zahl der Punkte, also Glieder + 1? Mit anz = 3 passt die ganze Datei",
+     "  … und 2 weitere Befunde von hier an, die daraus folgen",
+     "ohne Schlüsselwort, 2 Punkte (1 Glied), 0 Hindernispunkte, 7 Datensätze, Zeit 0 bis 0.6 "
+     "(tmax 1): 3 Befunde, 2 davon nicht einzeln gezeigt"},
+    {"anz_one_more.dat", "1:1", "anz = 4, doch jeder Datensatz hält 3 Zahlen weniger",
+     "  … und 2 weitere Befunde von hier an, die daraus folgen",
+     "ohne Schlüsselwort, 4 Punkte (3 Glieder), 0 Hindernispunkte, 3 Datensätze, Zeit 0 bis 0.2 "
+     "(tmax 1): 3 Befunde, 2 davon nicht einzeln gezeigt"},
+    {"count_missing.dat", "2:1",
+     "nach dem Schlüsselwort steht, was wie der Kopf des Arms aussieht (anz tjmp dt tmax), der "
+     "Betrachter liest hier aber die Zahl der Hindernispunkte: fehlt sie? Mit »2« in einer Zeile "
+     "davor passt die ganze Datei",
+     "  … und 2 weitere Befunde von hier an, die daraus folgen",
+     "mit_Hindernis, 1 Punkt (0 Glieder), 3 Hindernispunkte, 13 Datensätze, Zeit 0 bis 0 (tmax 1): "
+     "3 Befunde, 2 davon nicht einzeln gezeigt"},
+    {"keyword_missing.dat", "1:1",
+     "die Datei beginnt mit einer Zahl der Hindernispunkte und einem Hindernisblock, doch ohne "
+     "Schlüsselwort liest der Betrachter sie als Kopf des Arms: fehlt das Schlüsselwort? Mit "
+     "»mit_Hindernis« oder »periodisch_mit_Hindernis« davor passt die ganze Datei",
+     "  … und 9 weitere Befunde von hier an, die daraus folgen",
+     "ohne Schlüsselwort, 2 Punkte (1 Glied), 0 Hindernispunkte, 8 Datensätze, Zeit 0 bis 21 "
+     "(tmax 0.1): 10 Befunde, 9 davon nicht einzeln gezeigt"},
+    {"degrees.dat", "2:3",
+     "Startwinkel 2 = 5.7296 liegt außerhalb von -pi bis pi wie 9 von 10 Winkeln der Datei, doch "
+     "keiner außerhalb von -360 bis 360: Winkel in Grad statt im Bogenmaß?",
+     "  … und 15 weitere Befunde zu Winkeln, die daraus folgen",
+     "ohne Schlüsselwort, 3 Punkte (2 Glieder), 0 Hindernispunkte, 4 Datensätze, Zeit 0 bis 0.3 "
+     "(tmax 1): 16 Befunde, 15 davon nicht einzeln gezeigt"},
+    {"commas.dat", "1:6",
+     "Kopf: Dezimalkomma in »0,1«: der Betrachter liest »0« und ab dem Komma nichts mehr, Zahlen "
+     "schreiben sich mit Dezimalpunkt",
+     "  … und 1 weiterer Befund von hier an, der daraus folgt",
+     "ohne Schlüsselwort, 3 Punkte (2 Glieder), 0 Hindernispunkte, 0 Datensätze (tmax 0): 2 Befunde, "
+     "1 davon nicht einzeln gezeigt"},
+    {"start_swapped.dat", "6:1",
+     "die Startkonfiguration passt nicht zum Arm der Datensätze, wohl aber mit den Punkten vor den "
+     "Winkeln gelesen: sind Winkel und Punkte vertauscht? Erst kommen die 2 Winkel, dann die 3 "
+     "Punkte",
+     "  … und 1 weiterer Befund bis zum Ende von Datensatz 1, der daraus folgt",
+     "mit_Hindernis, 3 Punkte (2 Glieder), 2 Hindernispunkte, 4 Datensätze, Zeit 0 bis 0.3 (tmax 1): "
+     "2 Befunde, 1 davon nicht einzeln gezeigt"},
+    // "0.0" and "1.0" as a shortest round-trip writer puts them are exact:
+    // a link that grows by 5 % is no rounding.
+    {"link_changes_zeros.dat", "5:9",
+     "Datensatz 2: Glied 1 ist 1.05 lang, in der Startkonfiguration und allen Datensätzen davor "
+     "1: die Glieder eines Arms behalten ihre Länge", "",
+     "ohne Schlüsselwort, 3 Punkte (2 Glieder), 0 Hindernispunkte, 3 Datensätze, Zeit 0 bis 0.2 "
+     "(tmax 1): 1 Befund"},
+    {"link_changes.dat", "6:19",
+     "Datensatz 3: Glied 2 ist 1.01047 lang, in der Startkonfiguration und allen Datensätzen davor "
+     "0.8: die Glieder eines Arms behalten ihre Länge", "",
+     "ohne Schlüsselwort, 3 Punkte (2 Glieder), 0 Hindernispunkte, 4 Datensätze, Zeit 0 bis 0.3 "
+     "(tmax 1): 1 Befund"},
+    {"start_other_arm.dat", "4:18",
+     "Datensatz 1: Glied 2 ist 0.800025 lang, in der Startkonfiguration 0.707107", "",
+     "ohne Schlüsselwort, 3 Punkte (2 Glieder), 0 Hindernispunkte, 4 Datensätze, Zeit 0 bis 0.3 "
+     "(tmax 1): 1 Befund"},
+    {"number_too_many.dat", "6:5",
+     "Zeile 6 enthält 10 Zahlen, ein Datensatz hat 9: eine Zahl zu viel, alles danach ist verschoben",
+     "  … und 2 weitere Befunde von hier an, die daraus folgen",
+     "ohne Schlüsselwort, 3 Punkte (2 Glieder), 0 Hindernispunkte, 5 Datensätze, Zeit 0 bis 0.4 "
+     "(tmax 1): 3 Befunde, 2 davon nicht einzeln gezeigt"},
+    {"number_missing.dat", "6:1",
+     "Zeile 6 enthält nur 8 Zahlen, ein Datensatz hat 9: fehlt eine Zahl? Alles danach ist verschoben",
+     "  … und 2 weitere Befunde von hier an, die daraus folgen",
+     "ohne Schlüsselwort, 3 Punkte (2 Glieder), 0 Hindernispunkte, 4 Datensätze, Zeit 0 bis 0.3 "
+     "(tmax 1): 3 Befunde, 2 davon nicht einzeln gezeigt"},
+    // Two mistakes: the first one is named, what follows from it counted;
+    // a second cause that does not follow from the first is named as well.
+    {"count_missing_and_comma.dat", "2:1", "fehlt sie? Mit »2« in einer Zeile davor passt die Datei bis Zeile 10",
+     "  … und 3 weitere Befunde von hier an, die daraus folgen",
+     "mit_Hindernis, 1 Punkt (0 Glieder), 3 Hindernispunkte, 11 Datensätze, Zeit 0 bis 0 (tmax 1): "
+     "4 Befunde, 3 davon nicht einzeln gezeigt"},
+    {"anz_links_in_degrees.dat", "1:1", "anz = 2, doch jeder Datensatz hält 3 Zahlen mehr",
+     "  … und 11 weitere Befunde von hier an, die daraus folgen",
+     "ohne Schlüsselwort, 2 Punkte (1 Glied), 0 Hindernispunkte, 7 Datensätze, Zeit 0 bis 0.6 "
+     "(tmax 1): 12 Befunde, 11 davon nicht einzeln gezeigt"},
+    {"swapped_and_number_too_many.dat", "2:1", "sind Winkel und Punkte vertauscht?",
+     "  … und 1 weiterer Befund bis zum Ende von Datensatz 1, der daraus folgt",
+     "ohne Schlüsselwort, 3 Punkte (2 Glieder), 0 Hindernispunkte, 5 Datensätze, Zeit 0 bis 0.4 "
+     "(tmax 1): 4 Befunde, 2 davon nicht einzeln gezeigt"},
+    {"degrees_and_number_too_many.dat", "2:3", "Winkel in Grad statt im Bogenmaß?",
+     "  … und 15 weitere Befunde zu Winkeln, die daraus folgen",
+     "ohne Schlüsselwort, 3 Punkte (2 Glieder), 0 Hindernispunkte, 5 Datensätze, Zeit 0 bis 0.4 "
+     "(tmax 1): 18 Befunde, 16 davon nicht einzeln gezeigt"},
+};
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> v;
+    for (size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        v.push_back(text.substr(at, end - at));
+    }
+    return v;
+}
+
+TEST(Check, NamesTheCauseFirst) {
+    for (const Cause& c : causes) {
+        SCOPED_TRACE(c.file);
+        std::string f = causefixture(c.file);
+        ProgResult r = check({f});
+        EXPECT_EQ(r.status, 1);
+        std::vector<std::string> out = lines(r.out);
+        ASSERT_GE(out.size(), 2u) << r.out;
+        std::string first = f + ":" + c.place + ": ";
+        EXPECT_EQ(out[0].substr(0, first.size()), first) << r.out;
+        EXPECT_NE(out[0].find(c.words), std::string::npos) << out[0];
+        if (*c.follows) EXPECT_EQ(out[1], c.follows) << r.out;
+        else EXPECT_EQ(out.size(), 2u) << r.out;
+        EXPECT_EQ(out.back(), f + ": " + c.summary) << r.out;
+    }
+    // The second cause of a combination comes in file order after the
+    // first, with its own count.
+    std::vector<std::string> out = lines(check({causefixture("degrees_and_number_too_many.dat")}).out);
+    ASSERT_EQ(out.size(), 5u);
+    EXPECT_NE(out[2].find(":7:33: Zeile 7 enthält 10 Zahlen, ein Datensatz hat 9"), std::string::npos)
+        << out[2];
+    EXPECT_EQ(out[3], "  … und 1 weiterer Befund von hier an, der daraus folgt");
+}
+
+// How the numbers are spread over lines carries no meaning: a file laid out
+// otherwise than one record a line, but read as it was meant, is clean.
+TEST(Check, OtherLayoutsAreClean) {
+    const std::string head = "3 1 0.1 1\n";
+    const std::string start = "0 0\n0 0 1 0 2 0\n";
+    const std::string rec = "0 0 1 0 1.8 0.6 0 0.6435 0.5";  // links 1 and 1
+    struct Layout {
+        const char* what;
+        std::string text;
+    };
+    const Layout layouts[] = {
+        {"two records a line", head + start + rec + " " + rec + "\n" + rec + " " + rec + "\n"},
+        {"six numbers a line",
+         head + start + "0 0 1 0 1.8 0.6\n0 0.6435 0.5 0 0 1\n0 1.8 0.6 0 0.6435 0.5\n"},
+        {"all on one line", "3 1 0.1 1 0 0 0 0 1 0 2 0 " + rec + " " + rec + " " + rec},
+        {"a record over two lines", head + start + rec + "\n0 0 1 0 1.8 0.6\n0 0.6435 0.5\n" + rec + "\n"},
+        {"line ends of CR only", "3 1 0.1 1\r0 0\r0 0 1 0 2 0\r" + rec + "\r" + rec + "\r"},
+    };
+    std::string dir = tempdir();
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.what);
+        ProgResult r = check({writefile(dir, "l.dat", l.text)});
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("in Ordnung"), std::string::npos) << r.out;
     }
 }
 
@@ -332,6 +500,56 @@ TEST(Check, RepeatedFindingsAreCounted) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 11) << r.out;
     EXPECT_NE(r.out.find("100 Befunde, 90 davon nicht einzeln gezeigt"), std::string::npos) << r.out;
+}
+
+// The checker and the viewer agree: a file the checker calls clean plays
+// through in both programs without a word and with exit status 0; a file a
+// program turns down (exit status 1 and its message) is one the checker
+// cannot read (2) or has findings for (1). Over the bad-input fixtures, the
+// reader's example, generated files of every mode and a few made here.
+TEST(Check, AgreesWithTheViewer) {
+    std::vector<std::string> files;
+    for (const char* dir : {"/tests/data/check", "/tests/data/check/cause", "/tests/data/reader"})
+        for (const auto& e : std::filesystem::directory_iterator(std::string(ARMPLOT_SRC) + dir))
+            if (e.path().extension() == ".dat") files.push_back(e.path().string());
+    std::string tmp = tempdir();
+    for (const char* mode : modes) {
+        files.push_back(tmp + "/" + mode + ".dat");
+        ASSERT_EQ(gen(files.back(), {"--mode", mode, "--records", "40"}).status, 0);
+    }
+    files.push_back(writefile(tmp, "empty.dat", ""));
+    files.push_back(writefile(tmp, "digits.dat", std::string(1 << 20, '7')));
+    files.push_back(writefile(tmp, "letters.dat", std::string(1 << 20, 'x')));
+    files.push_back(writefile(tmp, "obstacles51.dat", "mit_Hindernis 51 3 1 0.1 1\n"));
+    files.push_back(writefile(tmp, "points50.dat", "50 1 0.1 1\n"));
+    std::filesystem::create_directory(tmp + "/adir.dat");
+    files.push_back(tmp + "/adir.dat");
+    files.push_back(tmp + "/missing.dat");
+    int clean = 0, turneddown = 0;
+    for (const std::string& f : files) {
+        SCOPED_TRACE(f);
+        ProgResult c = check({f});
+        ASSERT_GE(c.status, 0);
+        ASSERT_LE(c.status, 2);
+        for (const char* prog : {"armplot1", "armplot"}) {
+            SCOPED_TRACE(prog);
+            ProgResult v = runprog(prog, {f}, {"ARMPLOT_KEYS=x"});
+            ASSERT_TRUE(v.status == 0 || v.status == 1) << v.status;
+            if (c.status == 0) {
+                EXPECT_EQ(v.status, 0) << c.out;
+                EXPECT_EQ(v.out + v.err, "") << c.out;
+            }
+            if (v.status == 1) {
+                EXPECT_NE(v.out, "");
+                EXPECT_GE(c.status, 1) << c.out;
+                turneddown++;
+            }
+        }
+        clean += c.status == 0;
+    }
+    // Both sides of the agreement were tried.
+    EXPECT_GE(clean, 7);
+    EXPECT_GE(turneddown, 10);
 }
 
 TEST(Check, ShippedExamplesAreClean) {

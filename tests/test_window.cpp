@@ -1,8 +1,10 @@
-// Tests of the window backend. With SDL: the key translation and the scale as
-// tables, and the window itself on SDL's display-less "dummy" driver (what
-// it shows, which keys it delivers, closing, waiting, the title, the
-// window's own keys, refusing to open without a display). Without SDL: that
-// no window can be opened. Always: the names of Print Screen's pictures.
+// Tests of the window backend. With SDL: the key translation, the window's
+// size and scaling as tables, and the window itself on SDL's display-less
+// "dummy" driver (what it shows at its own and at other sizes, which keys it
+// delivers, closing, waiting, the title with the state and the values under
+// the mouse, the window's own keys and the steps in a pause, refusing to
+// open without a display). Without SDL: that no window can be opened.
+// Always: the names of Print Screen's pictures.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -16,12 +18,14 @@
 
 #include "gfx/device/backend.h"
 #include "gfx/device/device.h"
+#include "gfx/device/watch.h"
 #include "gfx/picture/picfile.h"
 #include "tests/support/runprog.h"
 
 #ifdef ARMPLOT_WINDOW_SDL
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -111,16 +115,66 @@ TEST(SdlKeys, OtherEventsGiveNoKey) {
     EXPECT_TRUE(codesof(ev).empty());
 }
 
-TEST(SdlScale, LargestWholeFactorThatFitsTheDesktop) {
+TEST(SdlFit, LargestWholeFactorElseLargestSizeOfTheAspect) {
     struct Case {
-        int w, h, dw, dh, k;
+        int w, h, aw, ah, fw, fh;
     } cases[] = {
-        {1024, 768, 1920, 1080, 1}, {640, 480, 1920, 1080, 2},  {640, 480, 1280, 1024, 1},
-        {640, 480, 3840, 2160, 4},  {1024, 768, 3840, 2160, 2}, {1024, 768, 2560, 1600, 1},
-        {640, 480, 1600, 1200, 2},  {1024, 768, 800, 600, 1},   {640, 480, 0, 0, 1},
+        {1024, 768, 1920, 1050, 1024, 768},  {640, 480, 1920, 1050, 1280, 960}, {640, 480, 1280, 1000, 1280, 960},
+        {640, 480, 1279, 1000, 640, 480},    {640, 480, 3840, 2100, 2560, 1920}, {1024, 768, 3840, 2130, 2048, 1536},
+        {1024, 768, 2048, 1536, 2048, 1536}, {1024, 768, 2047, 1536, 1024, 768},
+        // A laptop screen of 1366 x 768 without its title bar: 1:1 does not
+        // fit, the largest size of the aspect does.
+        {1024, 768, 1366, 740, 986, 740},    {1024, 768, 800, 600, 800, 600},    {1024, 768, 1000, 900, 1000, 750},
+        {640, 480, 0, 0, 640, 480},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(sdl_scale(c.w, c.h, c.dw, c.dh), c.k) << c.w << "x" << c.h << " on " << c.dw << "x" << c.dh;
+    for (const Case& c : cases) {
+        int fw = 0, fh = 0;
+        sdl_fit(c.w, c.h, c.aw, c.ah, fw, fh);
+        EXPECT_EQ(fw, c.fw) << c.w << "x" << c.h << " in " << c.aw << "x" << c.ah;
+        EXPECT_EQ(fh, c.fh) << c.w << "x" << c.h << " in " << c.aw << "x" << c.ah;
+    }
+}
+
+TEST(SdlView, WholeFactorsSharpBetweenSmoothBelow) {
+    struct Case {
+        int ow, oh;
+        SdlView v;
+    } cases[] = {
+        {640, 480, {0, 0, 640, 480, 1, SdlScaling::whole}},
+        {1280, 960, {0, 0, 1280, 960, 2, SdlScaling::whole}},
+        // Wider than the aspect: black bars left and right.
+        {1400, 960, {60, 0, 1280, 960, 2, SdlScaling::whole}},
+        {1280, 1024, {0, 32, 1280, 960, 2, SdlScaling::whole}},
+        {960, 720, {0, 0, 960, 720, 1, SdlScaling::sharp}},
+        {1920, 1080, {240, 0, 1440, 1080, 2, SdlScaling::sharp}},
+        // Within a pixel of the aspect: filled.
+        {641, 481, {0, 0, 641, 481, 1, SdlScaling::sharp}},
+        {641, 480, {0, 0, 640, 480, 1, SdlScaling::whole}},
+        {512, 384, {0, 0, 512, 384, 0, SdlScaling::smooth}},
+        {639, 1000, {0, 260, 639, 479, 0, SdlScaling::smooth}},
+        {1, 1, {0, 0, 1, 1, 0, SdlScaling::smooth}},
+    };
+    for (const Case& c : cases) {
+        SdlView v = sdl_view(640, 480, c.ow, c.oh);
+        EXPECT_EQ(v.x, c.v.x) << c.ow << "x" << c.oh;
+        EXPECT_EQ(v.y, c.v.y) << c.ow << "x" << c.oh;
+        EXPECT_EQ(v.w, c.v.w) << c.ow << "x" << c.oh;
+        EXPECT_EQ(v.h, c.v.h) << c.ow << "x" << c.oh;
+        EXPECT_EQ(v.k, c.v.k) << c.ow << "x" << c.oh;
+        EXPECT_EQ(v.how, c.v.how) << c.ow << "x" << c.oh;
+    }
+    // A picture of 1024 x 768 on a full screen of 1920 x 1080: 1440 x 1080;
+    // in the window that fits a laptop screen of 1366 x 768: all of it.
+    SdlView full = sdl_view(1024, 768, 1920, 1080);
+    EXPECT_EQ(full.w, 1440);
+    EXPECT_EQ(full.h, 1080);
+    EXPECT_EQ(full.how, SdlScaling::sharp);
+    int fw = 0, fh = 0;
+    sdl_fit(1024, 768, 1364, 743, fw, fh);
+    SdlView laptop = sdl_view(1024, 768, fw, fh);
+    EXPECT_EQ(laptop.w, fw);
+    EXPECT_EQ(laptop.h, fh);
+    EXPECT_EQ(laptop.how, SdlScaling::smooth);
 }
 
 // The default palette as 0xRRGGBB, in colour index order.
@@ -138,6 +192,8 @@ struct DummyDevice {
         d->cfg.program = "armplot1";
         d->scr.width = 640;
         d->scr.height = 480;
+        // The backend linked in, where the programs load it as a module.
+        d->backend = armplot_window_backend();
     }
     ~DummyDevice() {
         win_close(*d);
@@ -304,6 +360,54 @@ TEST(DummyWindow, TitleShowsTheRecordAFewTimesPerSecond) {
     d->open = false;
 }
 
+// Following a file: the title says that the program waits for data, and
+// the wait ends at a change of the file or at a typed key, the window's
+// events being handled meanwhile.
+TEST(DummyWindow, FollowWaitShowsInTheTitleAndEndsAtAChangeOrAKey) {
+    DummyDevice t;
+    auto& d = t.d;
+    t.open();
+    SDL_Window* win = nullptr;
+    for (Uint32 id = 1; win == nullptr && id < 64; ++id) win = SDL_GetWindowFromID(id);
+    ASSERT_NE(win, nullptr);
+    settitle(*d, "lauf1.dat");
+    d->open = true;
+    setfollowwait(*d, true);
+    SDL_Delay(260);
+    win_pump(*d, true);
+    EXPECT_STREQ(SDL_GetWindowTitle(win), "armplot1 \u2013 lauf1.dat \u2013 folgt der Datei, wartet auf Daten");
+    std::string path = writefile(tempdir(), "lauf1.dat", "3 5 0.02 1.0\n");
+    FileWatch w;
+    ASSERT_TRUE(watchstart(w, path.c_str()));
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        std::FILE* f = std::fopen(path.c_str(), "a");
+        std::fputs("0 0\n", f);
+        std::fclose(f);
+    });
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(waitchange(*d, w, 3000));
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    writer.join();
+    EXPECT_LT(took, 1.0);
+    watchtake(w);
+    d->kb = Keyboard{};
+    SDL_Event key = textevent("q");
+    t.push(key);
+    start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(waitchange(*d, w, 3000));
+    took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(took, 1.0);
+    EXPECT_EQ(d->kb.count, 1);
+    // Data came: the title no longer says that it waits.
+    setfollowwait(*d, false);
+    SDL_Delay(260);
+    win_pump(*d, true);
+    EXPECT_STREQ(SDL_GetWindowTitle(win), "armplot1 \u2013 lauf1.dat");
+    watchstop(w);
+    d->open = false;
+}
+
 std::vector<std::string> filesin(const std::string& dir) {
     std::vector<std::string> names;
     DIR* dp = opendir(dir.c_str());
@@ -384,7 +488,7 @@ TEST(DummyWindow, PauseHoldsTheNextKeyPollUntilAKey) {
     EXPECT_TRUE(d->closed);
 }
 
-TEST(DummyWindow, PrintScreenWritesThePictureAndRingsOnce) {
+TEST(DummyWindow, PrintScreenAndF12WriteThePictureAndRingOnce) {
     DummyDevice t;
     auto& d = t.d;
     for (int i = 0; i < 640 * 480; ++i) d->scr.pix[i] = static_cast<uint8_t>(i % 7);
@@ -403,7 +507,8 @@ TEST(DummyWindow, PrintScreenWritesThePictureAndRingsOnce) {
     EXPECT_TRUE(filesin(dir).empty());
     windowrequests(*d);
     std::string bells = testing::internal::GetCapturedStdout();
-    presskey(t, SDLK_PRINTSCREEN, nullptr);  // in the same second: a second file
+    std::string first = d->saved;
+    presskey(t, SDLK_F12, nullptr);  // mostly in the same second: a second file
     testing::internal::CaptureStdout();
     win_pump(*d, true);
     windowrequests(*d);
@@ -420,6 +525,222 @@ TEST(DummyWindow, PrintScreenWritesThePictureAndRingsOnce) {
         EXPECT_EQ(n.rfind("armplot1-mein_lauf_.dat-20", 0), 0u) << n;
         EXPECT_EQ(readfile(dir + "/" + n), readfile(dir + "/soll.png")) << n;
     }
+    // The title names the picture written last.
+    EXPECT_TRUE(d->savedok);
+    EXPECT_EQ(d->saved.rfind("armplot1-mein_lauf_.dat-20", 0), 0u) << d->saved;
+    // Within the same second the second picture gets a number; a slow
+    // machine may have crossed into the next second, which names it anew.
+    std::string stem = first.substr(0, first.size() - 4);
+    if (d->saved.rfind(stem, 0) == 0)
+        EXPECT_EQ(d->saved, stem + "-2.png");
+    else
+        EXPECT_NE(d->saved, first);
+}
+
+TEST(DummyWindow, PauseAgainLetsOneRecordThroughAndHoldsAgain) {
+    DummyDevice t;
+    auto& d = t.d;
+    t.open();
+    win_pump(*d, true);
+    d->kb = Keyboard{};
+    presskey(t, SDLK_PAUSE, nullptr);
+    win_pump(*d, true);
+    ASSERT_TRUE(d->paused);
+    // Two presses in the pause: two steps. Each record polls the keyboard
+    // once and waits its delay; a step passes both, the next poll holds.
+    presskey(t, SDLK_PAUSE, nullptr);
+    presskey(t, SDLK_PAUSE, nullptr);
+    t.push(keyevent(SDLK_PAUSE, KMOD_NONE, SDL_KEYDOWN, 1));  // a held Pause does not step
+    SDL_Delay(2);
+    // A hold that should not be there ends by closing the window, so that
+    // the test fails instead of waiting for ever.
+    std::atomic<bool> done{false};
+    std::thread watchdog([&t, &done] {
+        for (int i = 0; i < 300 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (done) return;
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        t.push(quit);
+    });
+    using clock = std::chrono::steady_clock;
+    for (int record = 0; record < 2; ++record) {
+        auto start = clock::now();
+        EXPECT_EQ(kbhit(*d), 0) << record;
+        delay(*d, 0);
+        EXPECT_LT(std::chrono::duration<double>(clock::now() - start).count(), 0.2) << record;
+        EXPECT_TRUE(d->paused) << record;
+    }
+    // No step is left: the next poll holds until a key ends the pause.
+    std::thread typist([&t] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        presskey(t, SDLK_c, "c");
+    });
+    auto start = clock::now();
+    int hit = kbhit(*d);
+    double held = std::chrono::duration<double>(clock::now() - start).count();
+    typist.join();
+    done = true;
+    watchdog.join();
+    EXPECT_GE(held, 0.25);
+    EXPECT_EQ(hit, 0);
+    EXPECT_FALSE(d->paused);
+    EXPECT_FALSE(d->closed);
+    EXPECT_EQ(d->steps, 0);
+}
+
+SDL_Window* dummywindow() {
+    SDL_Window* win = nullptr;
+    for (Uint32 id = 1; win == nullptr && id < 64; ++id) win = SDL_GetWindowFromID(id);
+    return win;
+}
+
+TEST(DummyWindow, TitleTellsTheStateAndThePictureWritten) {
+    DummyDevice t;
+    auto& d = t.d;
+    t.open();
+    SDL_Window* win = dummywindow();
+    ASSERT_NE(win, nullptr);
+    d->open = true;
+    settitle(*d, "lauf1.dat");
+    const std::string file = "armplot1 \u2013 lauf1.dat";
+    const std::string rec = file + " \u2013 Datensatz 7, t = 0.5";
+    struct Step {
+        const char* what;
+        void (*act)(Device&);
+        std::string title;
+    } steps[] = {
+        {"start key", [](Device& d) { setphase(d, Phase::start); }, file + " \u2013 Start: Taste dr\u00FCcken"},
+        {"playing", [](Device& d) { setphase(d, Phase::playing); setrecordinfo(d, 7, 0.5); }, rec},
+        {"paused", [](Device& d) { d.paused = true; },
+         rec + " \u2013 angehalten: Pause = ein Schritt, andere Taste = weiter"},
+        {"replay", [](Device& d) { d.paused = false; setphase(d, Phase::replay); }, rec + " \u2013 Wiederholung: q beendet"},
+        {"final key, last file", [](Device& d) { setphase(d, Phase::finalkey, true, false); },
+         rec + " \u2013 Dateiende: w = noch einmal, s = speichern, andere Taste = beenden"},
+        {"final key, a file follows", [](Device& d) { setphase(d, Phase::finalkey, false, true); },
+         rec + " \u2013 Dateiende: w = noch einmal, andere Taste = n\u00E4chste Datei"},
+        {"saved", [](Device& d) { setsaved(d, "/daten/lauf1.bmp", true); },
+         rec + " \u2013 gespeichert: lauf1.bmp \u2013 Dateiende: w = noch einmal, andere Taste = n\u00E4chste Datei"},
+        {"not saved", [](Device& d) { setsaved(d, "lauf1.bmp", false); },
+         rec + " \u2013 nicht gespeichert: lauf1.bmp \u2013 Dateiende: w = noch einmal, andere Taste = n\u00E4chste Datei"},
+        // The start of the playback again (w): no record, no picture.
+        {"start again", [](Device& d) { setphase(d, Phase::start); }, file + " \u2013 Start: Taste dr\u00FCcken"},
+    };
+    for (const Step& st : steps) {
+        st.act(*d);
+        SDL_Event ev{};
+        ev.type = SDL_USEREVENT;
+        t.push(ev);
+        win_waitevent(*d, -1);  // before a wait the title is brought up to date
+        EXPECT_EQ(std::string(SDL_GetWindowTitle(win)), st.title) << st.what;
+    }
+    d->open = false;
+}
+
+TEST(DummyWindow, TitleShowsTheValuesUnderTheMouse) {
+    DummyDevice t;
+    auto& d = t.d;
+    t.open();
+    SDL_Window* win = dummywindow();
+    ASSERT_NE(win, nullptr);
+    // A picture of 640 x 480 with the world origin at (220, 395), 35 pixels
+    // a unit, and a strip from row 17 to 157 with its time axis at row 87.
+    Readout ro;
+    ro.set = true;
+    ro.width = 640;
+    ro.height = 480;
+    ro.mx = 220;
+    ro.my = 395;
+    ro.zoom = 35;
+    ro.lypi = 70 / 3.141592653589793;
+    ro.axisrow = 87;
+    ro.striptop = 17;
+    ro.baserow = 157;
+    ro.stripcols = 640;
+    ro.costscale = 81.25;
+    ro.tf = 640 / 2.0;
+    setreadout(*d, ro);
+    d->title = "lauf1.dat";
+    struct Point {
+        int x, y;
+        std::string title;
+    } points[] = {
+        {220, 395, "armplot1 \u2013 lauf1.dat \u2013 Maus: x = 0, y = 0"},
+        {255, 360, "armplot1 \u2013 lauf1.dat \u2013 Maus: x = 1, y = 1"},
+        {320, 87, "armplot1 \u2013 lauf1.dat \u2013 Maus: t = 1, U = 0.87, Winkel = 0\u00B0"},
+        {320, 5, "armplot1 \u2013 lauf1.dat"},  // the title line above the strip
+    };
+    for (const Point& p : points) {
+        SDL_Event ev{};
+        ev.type = SDL_MOUSEMOTION;
+        ev.motion.windowID = SDL_GetWindowID(win);
+        ev.motion.x = p.x;
+        ev.motion.y = p.y;
+        t.push(ev);
+        win_waitevent(*d, -1);
+        win_waitevent(*d, 0);
+        EXPECT_EQ(std::string(SDL_GetWindowTitle(win)), p.title) << p.x << "," << p.y;
+    }
+    // The mouse leaves the window: no values.
+    SDL_Event leave{};
+    leave.type = SDL_WINDOWEVENT;
+    leave.window.event = SDL_WINDOWEVENT_LEAVE;
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 220;
+    motion.motion.y = 395;
+    t.push(motion);
+    win_waitevent(*d, -1);
+    t.push(leave);
+    win_waitevent(*d, -1);
+    win_waitevent(*d, 0);
+    EXPECT_EQ(std::string(SDL_GetWindowTitle(win)), "armplot1 \u2013 lauf1.dat");
+}
+
+// What the window shows at a size other than the picture's: read back from
+// its renderer as 0xRRGGBB, w x h from the top left corner.
+std::vector<uint32_t> shownat(DummyDevice& t, int w, int h) {
+    SDL_Window* win = dummywindow();
+    SDL_SetWindowSize(win, w, h);
+    SDL_Event ev{};
+    ev.type = SDL_USEREVENT;
+    t.push(ev);
+    win_waitevent(*t.d, -1);
+    win_pump(*t.d, true);
+    std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+    SDL_Rect all{0, 0, w, h};
+    if (SDL_RenderReadPixels(SDL_GetRenderer(win), &all, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) != 0) return {};
+    for (uint32_t& p : px) p &= 0xFFFFFF;
+    return px;
+}
+
+TEST(DummyWindow, AnySizeShowsTheWholePicture) {
+    DummyDevice t;
+    auto& d = t.d;
+    // White lines one pixel wide on black: a column, a row, the corners.
+    const int w = d->scr.width, h = d->scr.height;
+    for (int y = 0; y < h; ++y) d->scr.pix[y * w + 101] = 15;
+    for (int x = 0; x < w; ++x) d->scr.pix[203 * w + x] = 15;
+    d->scr.pix[0] = d->scr.pix[w - 1] = d->scr.pix[(h - 1) * w] = d->scr.pix[h * w - 1] = 14;
+    t.open();
+    // Twice the size: every pixel a 2 x 2 square of its colour.
+    std::vector<uint32_t> px = shownat(t, 2 * w, 2 * h);
+    ASSERT_EQ(px.size(), static_cast<size_t>(4 * w * h));
+    int wrong = 0;
+    for (int y = 0; y < 2 * h; ++y)
+        for (int x = 0; x < 2 * w; ++x) wrong += px[y * 2 * w + x] != rgb16[d->scr.pix[(y / 2) * w + x / 2]];
+    EXPECT_EQ(wrong, 0);
+    // Shrunk to 0.8: the column and the row show in every line of the
+    // picture, the corners stay in the corners.
+    const int sw = 512, sh = 384;
+    px = shownat(t, sw, sh);
+    ASSERT_EQ(px.size(), static_cast<size_t>(sw * sh));
+    auto bright = [](uint32_t c) { return (c & 0xFF) >= 0x66; };
+    int missing = 0;
+    for (int y = 0; y < sh; ++y) missing += !(bright(px[y * sw + 80]) || bright(px[y * sw + 81]));
+    for (int x = 0; x < sw; ++x) missing += !(bright(px[162 * sw + x]) || bright(px[163 * sw + x]));
+    EXPECT_EQ(missing, 0);
+    for (uint32_t corner : {px[0], px[sw - 1], px[(sh - 1) * sw], px[sw * sh - 1]}) EXPECT_NE(corner, 0u);
+    EXPECT_EQ(px[sw / 2 + sh / 2 * sw], 0u);  // black stays black
 }
 
 TEST(DummyWindow, WithoutADisplayOpeningFailsWithTheReason) {
@@ -434,6 +755,10 @@ TEST(DummyWindow, WithoutADisplayOpeningFailsWithTheReason) {
         EXPECT_EQ(d->win, nullptr);
         EXPECT_EQ(why.rfind("Kein Bildschirm: Fenster kann nicht geöffnet werden (", 0), 0u) << why;
         EXPECT_GT(why.size(), std::string("Kein Bildschirm: Fenster kann nicht geöffnet werden ()").size()) << why;
+        // And how the program runs without one.
+        EXPECT_NE(why.find("ARMPLOT_SCREEN=headless ARMPLOT_KEYS=x ARMPLOT_SNAPSHOT=bild.png armplot1 DATEI"),
+                  std::string::npos)
+            << why;
     }
 }
 

@@ -9,154 +9,10 @@
 set -u
 
 build=${1:?usage: window_e2e.sh BUILD_DIR}
-work=$(mktemp -d "${TMPDIR:-/tmp}/window_e2e.XXXXXX")
-failures=0
-xpids=()
+name=window_e2e
+# shellcheck source=support/window_lib.sh
+source "$(dirname "$0")/support/window_lib.sh"
 
-cleanup() {
-    for p in "${xpids[@]}"; do kill "$p" 2>/dev/null; done
-    if [ "$failures" -eq 0 ]; then rm -rf "$work"; else echo "pictures and logs kept in $work"; fi
-}
-trap cleanup EXIT
-
-skip() { echo "SKIP: $*"; exit 77; }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-
-for tool in Xvfb xdotool xwd convert; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed, no virtual X server for the window test"
-done
-for prog in armplot1 armplot; do
-    [ -x "$build/$prog" ] || { echo "FAIL: $build/$prog is missing"; exit 1; }
-done
-
-# Starts a virtual X server of the given screen size on a free display and
-# makes it the DISPLAY of what follows.
-start_x() {
-    local fdfile="$work/display.$1"
-    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$fdfile" 2>>"$work/xvfb.log" &
-    local pid=$!
-    xpids+=("$pid")
-    for _ in $(seq 100); do
-        [ -s "$fdfile" ] && break
-        kill -0 "$pid" 2>/dev/null || return 1
-        sleep 0.05
-    done
-    [ -s "$fdfile" ] || return 1
-    export DISPLAY=":$(head -n 1 "$fdfile")"
-}
-
-# The trajectory files: the short example, and one long enough to stop.
-cat >"$work/kurz.dat" <<'EOF'
-mit_H._und_Distanz
-4
-3 5 0.02 1.0
-1.0 0.5 1
-1.5 0.5 1
-1.5 1.0 1
-1.0 1.0 1
-0 0
-0 0 1 0 2 0
-0 0 1 0 1.995 0.0998 0 0.1 0.82 0.31
-0 0 1 0 1.980 0.199 0 0.2 0.79 0.28
-EOF
-{
-    printf 'mit_H._und_Distanz\n4\n3 1 0.01 3.0\n1.0 0.5 1\n1.5 0.5 1\n1.5 1.0 1\n1.0 1.0 1\n0 0\n0 0 1 0 2 0\n'
-    awk 'BEGIN { for (i = 1; i <= 300; i++) { a = i * 0.01; x = 1 + cos(a); y = sin(a);
-        printf "0 0 1 0 %.4f %.4f 0 %.4f %.4f %.4f\n", x, y, a, 0.8 - i * 0.002, 0.3 - i * 0.0005 } }'
-} >"$work/lang.dat"
-
-# The picture of a run without a window: headless PROG FILE KEYS OUT.bmp
-headless() {
-    ARMPLOT_SCREEN=headless ARMPLOT_KEYS="$3" ARMPLOT_SNAPSHOT="$4" "$build/$1" "$2" >/dev/null 2>&1
-}
-
-# Starts PROG FILE in a window with the key script KEYS and the snapshot
-# SNAP; sets pid and wid (the window, once it is on the screen).
-start_window() {
-    ARMPLOT_SCREEN=window ARMPLOT_KEYS="$3" ARMPLOT_SNAPSHOT="$4" SDL_VIDEODRIVER=x11 \
-        "$build/$1" "$2" >"$work/out.txt" 2>&1 &
-    pid=$!
-    wid=$(timeout 10 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
-    [ -n "$wid" ] || { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; return 1; }
-    timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null
-    return 0
-}
-
-# Types keys (xdotool key names) into the window through the X server.
-type_keys() { xdotool key --delay 40 "$@"; }
-
-# Waits up to 10 s for the program to end; sets rc (124 when it did not end).
-wait_exit() {
-    for _ in $(seq 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null; then
-        kill "$pid"
-        wait "$pid" 2>/dev/null
-        rc=124
-    else
-        wait "$pid"
-        rc=$?
-    fi
-}
-
-# Asks the window to close as a window manager's close button does.
-close_window() {
-    python3 - "$1" <<'EOF'
-import ctypes, ctypes.util, sys
-x = ctypes.CDLL(ctypes.util.find_library("X11"))
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XInternAtom.restype = ctypes.c_ulong
-x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-x.XFlush.argtypes = [ctypes.c_void_p]
-x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-
-class ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
-                ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 24)]
-
-dpy = x.XOpenDisplay(None)
-if not dpy:
-    sys.exit("cannot open the display")
-ev = ClientMessage(type=33, window=int(sys.argv[1]), format=32)  # 33: ClientMessage
-ev.message_type = x.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
-ev.data[0] = x.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
-x.XSendEvent(dpy, ev.window, 0, 0, ctypes.byref(ev))
-x.XFlush(dpy)
-x.XCloseDisplay(dpy)
-EOF
-}
-can_close=1
-command -v python3 >/dev/null && python3 -c 'import ctypes.util, sys; sys.exit(ctypes.util.find_library("X11") is None)' ||
-    can_close=0
-
-# RGB bytes of a picture file, enlarged by a whole factor without smoothing.
-rgb_of() { convert "$1" -sample "$((100 * $2))%" -depth 8 "rgb:$3"; }
-
-# Takes a screenshot of the window into SHOT.rgb (raw RGB) and SHOT.png.
-screenshot() {
-    xwd -silent -id "$wid" >"$1.xwd" 2>/dev/null &&
-        convert "xwd:$1.xwd" -depth 8 "rgb:$1.rgb" 2>/dev/null &&
-        convert "xwd:$1.xwd" "$1.png" 2>/dev/null
-}
-
-# Waits up to 5 s for the window to show EXPECTED (raw RGB); the last
-# screenshot stays in SHOT.rgb and SHOT.png.
-window_shows() {
-    for _ in $(seq 50); do
-        screenshot "$2" && cmp -s "$2.rgb" "$1" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-window_size() { xwininfo -id "$wid" 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
 
 # A run that ends at the final key: the window shows the headless picture at
 # the given scale, the snapshot of the window run is the headless one, and
@@ -176,10 +32,11 @@ picture_case() {
         fail "$name: the window does not show the headless picture (see $work/$name.shot.png)"
     fi
     if command -v xprop >/dev/null; then
-        local title
+        local title keys="w = noch einmal, s = speichern, andere Taste = beenden"
+        [ "$prog" = armplot ] && keys="w = noch einmal, andere Taste = beenden"
         title=$(xprop -id "$wid" _NET_WM_NAME 2>/dev/null)
         case "$title" in
-            *"\"$prog – kurz.dat – Datensatz 2, t = 0.1\"") pass "$name: title $title" ;;
+            *"\"$prog – kurz.dat – Datensatz 2, t = 0.1 – Dateiende: $keys\"") pass "$name: title $title" ;;
             *) fail "$name: title is $title" ;;
         esac
     fi
@@ -194,7 +51,7 @@ start_x 1280x1024x24 || skip "no X server can be started: Xvfb says '$(tail -n 1
 echo "X server on $DISPLAY (1280x1024)"
 
 picture_case armplot1 1 1024x768 armplot1
-picture_case armplot 1 640x480 armplot
+picture_case armplot 2 1280x960 armplot
 
 # Final key w repeats the file's drawing; a new start key and q end it.
 headless armplot1 "$work/kurz.dat" "x w x q" "$work/w.h.bmp"
@@ -379,6 +236,95 @@ else
     echo "note: python3 with libX11 is missing, closing the window is not tested"
 fi
 
+# Following a file in the window: while the program waits for data the
+# title says so; the rest of the file, appended in pieces cut inside numbers
+# with pauses, is shown as it comes, ending in the picture of the complete
+# file played without following.
+mkdir -p "$work/follow/ref" "$work/follow/ref2" "$work/follow/print"
+cp "$work/lang.dat" "$work/follow/ref/live.dat"
+head -n 59 "$work/lang.dat" >"$work/follow/live.dat"  # head and 50 records
+headless armplot1 "$work/follow/ref/live.dat" "x" "$work/follow.h.bmp"
+rgb_of "$work/follow.h.bmp" 1 "$work/follow.h.rgb"
+# Two records more, for the pause below, and the picture with them.
+awk 'BEGIN { for (i = 301; i <= 302; i++) { a = i * 0.01; x = 1 + cos(a); y = sin(a);
+    printf "0 0 1 0 %.4f %.4f 0 %.4f %.4f %.4f\n", x, y, a, 0.8 - i * 0.002, 0.3 - i * 0.0005 } }' >"$work/follow/more"
+cat "$work/lang.dat" "$work/follow/more" >"$work/follow/ref2/live.dat"
+headless armplot1 "$work/follow/ref2/live.dat" "x" "$work/follow.more.h.bmp"
+# The option goes in front of the file: start_window passes FILE first.
+cd "$work/follow/print"
+start_window armplot1 --follow "x" "$work/follow.w.bmp" "$work/follow/live.dat"
+started=$?
+cd "$work"
+if [ "$started" -eq 0 ]; then
+    wait_title 'armplot1 – live.dat – Datensatz 50, t = * – folgt der Datei, wartet auf Daten' &&
+        pass "follow: title $title" || fail "follow: title is $title"
+    python3 - "$work/lang.dat" "$work/follow/live.dat" <<'EOF2'
+import sys, time
+data = open(sys.argv[1], 'rb').read()
+pos = len(open(sys.argv[2], 'rb').read())
+with open(sys.argv[2], 'ab', buffering=0) as f:
+    step = 0
+    while pos < len(data):
+        n = 37 + 61 * (step % 5)  # pieces that end anywhere, inside numbers too
+        f.write(data[pos:pos + n])
+        pos += n
+        step += 1
+        time.sleep(0.03 if step % 3 else 0.2)
+EOF2
+    window_shows "$work/follow.h.rgb" "$work/follow.shot" && pass "follow: the appended records are shown, as the complete file" ||
+        fail "follow: the window does not show the complete file's picture (see $work/follow.shot.png)"
+    wait_title '* – Datensatz 300, t = * – folgt der Datei, wartet auf Daten' &&
+        pass "follow: waits again after the last record" || fail "follow: title after the last record is $title"
+    # F12 while it waits writes the picture at once; Pause holds the wait,
+    # and Pause again lets exactly the next record through once it comes.
+    type_keys F12
+    wait_title '* – folgt der Datei, wartet auf Daten – gespeichert: armplot1-live.dat-2*.png' &&
+        ls "$work/follow/print"/armplot1-live.dat-2*.png >/dev/null 2>&1 &&
+        pass "follow: F12 while waiting writes the picture" || fail "follow: F12 while waiting: title $title"
+    type_keys Pause
+    wait_title '* – Datensatz 300, * – angehalten: Pause = ein Schritt, andere Taste = weiter' ||
+        fail "follow: Pause while waiting: title $title"
+    type_keys Pause
+    sleep 0.3
+    cat "$work/follow/more" >>"$work/follow/live.dat"
+    wait_title '* – Datensatz 301, * – angehalten: *' && sleep 0.5 && wait_title '* – Datensatz 301, * – angehalten: *' &&
+        pass "follow: a step asked for while waiting draws exactly the next record" ||
+        fail "follow: step while waiting: title $title"
+    type_keys space
+    wait_title '* – Datensatz 302, t = * – folgt der Datei, wartet auf Daten – gespeichert: *' &&
+        pass "follow: a key ends the pause, the rest is drawn" || fail "follow: after the pause: title $title"
+    type_keys q
+    wait_title '* – Datensatz 302, * – Dateiende: w = noch einmal, s = speichern, andere Taste = beenden' ||
+        fail "follow: q while waiting: title $title"
+    type_keys x
+    wait_exit
+    [ "$rc" -eq 0 ] && cmp -s "$work/follow.w.bmp" "$work/follow.more.h.bmp" &&
+        pass "follow: q and x end it, snapshot as headless of the complete file" ||
+        fail "follow: exit status $rc, or the snapshot differs from the headless one"
+else
+    fail "follow: no window appeared"
+fi
+
+# Closing the window while it waits for data ends the program at once, as
+# anywhere else: status 0, the snapshot of what was drawn.
+if [ "$can_close" -eq 1 ]; then
+    head -n 59 "$work/lang.dat" >"$work/follow/live.dat"
+    headless armplot1 "$work/follow/live.dat" "x" "$work/follow.close.h.bmp"
+    if start_window armplot1 --follow "x" "$work/follow.close.w.bmp" "$work/follow/live.dat"; then
+        wait_title '* – Datensatz 50, * – folgt der Datei, wartet auf Daten' || fail "follow: close: title $title"
+        begin=$(date +%s.%N)
+        close_window "$wid"
+        wait_exit
+        took=$(awk -v a="$begin" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
+        [ "$rc" -eq 0 ] && awk -v t="$took" 'BEGIN { exit !(t < 1) }' &&
+            cmp -s "$work/follow.close.w.bmp" "$work/follow.close.h.bmp" &&
+            pass "follow: closing the window while it waits ends it after $took s, status 0, snapshot as headless" ||
+            fail "follow: closing while it waits: exit status $rc after $took s, or the snapshot differs"
+    else
+        fail "follow: close: no window appeared"
+    fi
+fi
+
 # A larger desktop enlarges the picture by a whole factor, without blur.
 if start_x 2400x1800x24; then
     echo "X server on $DISPLAY (2400x1800)"
@@ -429,12 +375,7 @@ f11_case() {
 if ! command -v openbox >/dev/null; then
     echo "note: no window manager (openbox) is installed, F11 is not tested"
 elif start_x 1280x1024x24; then
-    openbox --sm-disable >>"$work/openbox.log" 2>&1 &
-    xpids+=("$!")
-    for _ in $(seq 50); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-        sleep 0.1
-    done
+    start_wm
     echo "X server on $DISPLAY (1280x1024) with openbox"
     f11_case
 else
@@ -442,15 +383,26 @@ else
 fi
 
 
-# Without any display the window cannot open: a German message, status 1.
-out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ARMPLOT_SCREEN=window \
-    "$build/armplot1" "$work/kurz.dat" 2>&1)
-rc=$?
-case "$out" in
-    *"Kein Bildschirm"*) [ "$rc" -eq 1 ] && pass "no display: '$(echo "$out" | tr -d '\n')'" ||
-        fail "no display: exit status $rc" ;;
-    *) fail "no display: exit status $rc, message '$out'" ;;
-esac
+# Without any display the window cannot open: a German message that says
+# how to run without a display, status 1. The libraries that look for a
+# display (Wayland, Xlib) print nothing before it.
+no_display() {
+    local what=$1
+    shift
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR ARMPLOT_SCREEN=window "$@" \
+        "$build/armplot1" "$work/kurz.dat" 2>&1)
+    rc=$?
+    local first
+    first=$(printf '%s\n' "$out" | sed '/^$/d' | head -n 1)
+    if [ "$rc" -eq 1 ] && [[ $first == "Kein Bildschirm: Fenster kann nicht geöffnet werden ("* ]] &&
+        [[ $out == *"ARMPLOT_SCREEN=headless ARMPLOT_KEYS=x ARMPLOT_SNAPSHOT=bild.png armplot1 DATEI"* ]]; then
+        pass "no display ($what): '$(echo "$out" | tr '\n' '|')'"
+    else
+        fail "no display ($what): exit status $rc, message '$out'"
+    fi
+}
+no_display "none at all"
+no_display "X display that does not exist" DISPLAY=:97 SDL_VIDEODRIVER=x11
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
 echo "all window checks passed"

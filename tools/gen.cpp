@@ -23,11 +23,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "gfx/picture/safefile.h"
 #include "trajectory/format.h"
 #include "trajectory/writer.h"
 
@@ -409,7 +412,7 @@ bool run(const Options& o, Writer& wr) {
     return writeclose(wr);
 }
 
-void usage(FILE* f) {
+void usage() {
     std::fputs(
         "Aufruf: armplot-gen [Optionen] --output DATEI\n"
         "Berechnet die Bewegung eines ebenen Roboterarms an einem Hindernis\n"
@@ -417,12 +420,26 @@ void usage(FILE* f) {
         "  --mode MODUS    plain, obstacle, periodic, convergence, distance\n"
         "                  (Vorgabe: obstacle)\n"
         "  --links N       Glieder des Arms, 1 bis 49 (Vorgabe: 4)\n"
-        "  --records N     Datensätze, mindestens 1 (Vorgabe: 300)\n"
-        "  --every N       Zeitschritte je Datensatz, tjmp (Vorgabe: 1)\n"
-        "  --seed N        Startwert der Zufallsstörung (Vorgabe: 1)\n"
+        "  --records N     Datensätze, 1 bis 2^40 (Vorgabe: 300)\n"
+        "  --every N       Zeitschritte je Datensatz, tjmp, 1 bis 1000000\n"
+        "                  (Vorgabe: 1)\n"
+        "  --seed N        Startwert der Zufallsstörung, 0 bis 2^62 (Vorgabe: 1)\n"
         "  --output DATEI  Zieldatei, '-' für die Standardausgabe\n"
-        "  --help          diese Hilfe\n",
-        f);
+        "  --help          diese Hilfe\n"
+        "  --version       Programm und Version\n\n"
+        "Exit-Status: 0 geschrieben, 1 Schreibfehler, 2 falscher Aufruf.\n",
+        stdout);
+}
+
+// An error in the command line: what is wrong, and where the help is.
+int callerror(const char* fmt, ...) {
+    std::fputs("armplot-gen: ", stderr);
+    va_list ap;
+    va_start(ap, fmt);
+    std::vfprintf(stderr, fmt, ap);
+    va_end(ap);
+    std::fputs("\nHilfe: armplot-gen --help\n", stderr);
+    return 2;
 }
 
 bool number(const char* s, long lo, long hi, long& out) {
@@ -431,76 +448,105 @@ bool number(const char* s, long lo, long hi, long& out) {
     return r.ec == std::errc() && r.ptr == end && out >= lo && out <= hi;
 }
 
-// 0 ok, 1 help shown, 2 error
+// A numeric option: its name, its range and the text of that range.
+struct NumOption {
+    const char* name;
+    long lo, hi;
+    const char* range;
+};
+
+constexpr NumOption numoptions[] = {
+    {"--links", 1, maxlinks, "1 bis 49"},
+    {"--records", 1, 1L << 40, "1 bis 2^40"},
+    {"--every", 1, 1000000, "1 bis 1000000"},
+    {"--seed", 0, 1L << 62, "0 bis 2^62"},
+};
+
+void setnumber(Options& o, int which, long n) {
+    switch (which) {
+    case 0: o.links = static_cast<int>(n); break;
+    case 1: o.records = n; break;
+    case 2: o.every = n; break;
+    case 3: o.seed = static_cast<uint64_t>(n); break;
+    }
+}
+
+// 0 ok, 1 help, 3 version, 2 error (already reported)
 int parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
         if (std::strcmp(a, "--help") == 0) return 1;
-        if (i + 1 >= argc) {
-            std::fprintf(stderr, "armplot-gen: %s ohne Wert\n", a);
-            return 2;
-        }
+        if (std::strcmp(a, "--version") == 0) return 3;
+        int num = 0;
+        while (num < 4 && std::strcmp(a, numoptions[num].name) != 0) num++;
+        bool known = num < 4 || std::strcmp(a, "--mode") == 0 || std::strcmp(a, "--output") == 0;
+        if (!known) return callerror("unbekannte Option %s", a);
+        if (i + 1 >= argc) return callerror("%s ohne Wert", a);
         const char* v = argv[++i];
         long n = 0;
-        if (std::strcmp(a, "--mode") == 0) {
+        if (num < 4) {
+            if (!number(v, numoptions[num].lo, numoptions[num].hi, n))
+                return callerror("ungültige Angabe %s %s (erlaubt: %s)", a, v,
+                                 numoptions[num].range);
+            setnumber(o, num, n);
+        } else if (std::strcmp(a, "--mode") == 0) {
             static const char* names[] = {"plain", "obstacle", "periodic",
                                           "convergence", "distance"};
             int m = 0;
             while (m < 5 && std::strcmp(v, names[m]) != 0) m++;
-            if (m == 5) {
-                std::fprintf(stderr, "armplot-gen: unbekannter Modus %s\n", v);
-                return 2;
-            }
+            if (m == 5)
+                return callerror("unbekannter Modus %s (erlaubt: plain, obstacle, periodic, "
+                                 "convergence, distance)", v);
             o.mode = static_cast<Mode>(m);
-        } else if (std::strcmp(a, "--links") == 0 && number(v, 1, maxlinks, n)) {
-            o.links = static_cast<int>(n);
-        } else if (std::strcmp(a, "--records") == 0 && number(v, 1, 1L << 40, n)) {
-            o.records = n;
-        } else if (std::strcmp(a, "--every") == 0 && number(v, 1, 1000000, n)) {
-            o.every = n;
-        } else if (std::strcmp(a, "--seed") == 0 && number(v, 0, 1L << 62, n)) {
-            o.seed = static_cast<uint64_t>(n);
-        } else if (std::strcmp(a, "--output") == 0) {
-            o.output = v;
         } else {
-            std::fprintf(stderr, "armplot-gen: ungültige Angabe %s %s\n", a, v);
-            return 2;
+            o.output = v;
         }
     }
-    if (!o.output) {
-        std::fprintf(stderr, "armplot-gen: --output fehlt\n");
-        return 2;
-    }
+    if (!o.output) return callerror("--output fehlt");
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // No file made below may get the number of a closed standard
+    // descriptor (messages to standard error would land in it).
+    int reopened = outfile_guardstdio();
     Options o;
     int p = parse(argc, argv, o);
     if (p == 1) {
-        usage(stdout);
+        usage();
         return 0;
     }
-    if (p == 2) {
-        usage(stderr);
-        return 2;
+    if (p == 3) {
+        std::printf("armplot-gen (armplot) %s\n", ARMPLOT_VERSION);
+        return 0;
     }
+    if (p == 2) return 2;
     bool tostdout = std::strcmp(o.output, "-") == 0;
-    FILE* f = tostdout ? stdout : std::fopen(o.output, "wb");
-    if (!f) {
-        std::fprintf(stderr, "armplot-gen: %s kann nicht geschrieben werden\n",
-                     o.output);
+    if (tostdout && (reopened & 2) != 0) {
+        std::fprintf(stderr, "armplot-gen: -: die Standardausgabe ist geschlossen\n");
+        return 1;
+    }
+    // A file is written beside its target and takes its place only when
+    // complete: on failure the old file stays as it was.
+    OutFile out;
+    std::string why;
+    if (!tostdout && !(outfile_create(out, o.output, why) && outfile_stdio(out, why))) {
+        std::fprintf(stderr, "armplot-gen: %s kann nicht geschrieben werden: %s\n", o.output,
+                     why.c_str());
         return 1;
     }
     Writer wr;
-    writeopen(wr, f);
+    writeopen(wr, tostdout ? stdout : out.f);
     bool ok = run(o, wr);
-    if (!tostdout && std::fclose(f) != 0) ok = false;
+    if (!tostdout) {
+        if (ok) ok = outfile_finish(out, why);
+        else outfile_abort(out);
+    }
     if (!ok) {
         std::fprintf(stderr, "armplot-gen: %s: %s\n", o.output,
-                     wr.failed ? wr.fehler : "Schreiben fehlgeschlagen");
+                     wr.failed ? wr.fehler : why.empty() ? "Schreiben fehlgeschlagen" : why.c_str());
         return 1;
     }
     return 0;

@@ -1,27 +1,61 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds, and runs the whole test suite.
+# Sets up what is missing (with the test kit), builds, and runs the whole
+# test suite, a short fuzzing stage and the suite again under the
+# sanitizers. Every stage runs even when one before it failed; the last
+# line sums up: "Tests: N passed, M failed, K skipped" over both suites,
+# the fuzzing stage counted as one test. The exit status is 0 only when
+# nothing failed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+
 "$here/tools/setup.sh" "$here/build"
-cd "$here/build"
-ctest --output-on-failure -j"$(nproc)"
+(cd "$here/build" && ctest --output-on-failure -j"$(nproc)") 2>&1 | tee "$logs/suite" || true
 
 # A few seconds of fuzzing per target, from the seed corpus.
-"$here/fuzz/fuzz.sh" --fresh "$here/build-fuzz-short" 5
+fuzzfailed=0
+"$here/fuzz/fuzz.sh" --fresh "$here/build-fuzz-short" 5 || fuzzfailed=1
 
 # The whole suite once more under AddressSanitizer and UBSan. The sanitizers
 # abort the program at the first report, so every test that meets one fails
 # (also one that runs the programs and expects exit status 1). Leaks inside
-# system libraries are listed in tests/lsan-system.supp. Mesa's GL driver is
-# kept out here: it leaks and is unloaded before the program ends, so its
-# leaks could not even be named; the window then draws through SDL's
-# software renderer, as on a machine without GL.
+# system libraries are listed in tests/lsan-system.supp, each by its
+# library. The window draws through SDL's software renderer here
+# (ARMPLOT_RENDERER=software), so no GL library is loaded: SDL unloads them
+# before the leak check, and what they still hold would be reported in
+# libraries without a name. The test of a missing GL driver, which needs
+# them, keeps them loaded itself (tests/window_xserver.sh).
 "$here/tools/setup.sh" "$here/build-asan" -DARMPLOT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 (
     cd "$here/build-asan"
     export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1
     export LSAN_OPTIONS=suppressions="$here/tests/lsan-system.supp"
     export UBSAN_OPTIONS=abort_on_error=1:halt_on_error=1:print_stacktrace=1
-    export LIBGL_DRIVERS_PATH="$here/build-asan/no-gl-driver"
+    export ARMPLOT_RENDERER=software
     ctest --output-on-failure -j"$(nproc)"
-)
+) 2>&1 | tee "$logs/asan" || true
+
+# The sum of both suites from ctest's own summary lines; a suite without
+# one did not run and counts as failed.
+passed=0 failed=$fuzzfailed skipped=0
+[ "$fuzzfailed" = 0 ] && passed=1
+for log in "$logs/suite" "$logs/asan"; do
+    line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -1 || true)
+    if [ -z "$line" ]; then
+        failed=$((failed + 1))
+        continue
+    fi
+    read -r bad total < <(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1 \2/' <<<"$line")
+    skip=$(grep -cE '^[[:space:]]*[0-9]+ - .* \((Skipped|Disabled)\)$' "$log" || true)
+    passed=$((passed + total - bad - skip))
+    failed=$((failed + bad))
+    skipped=$((skipped + skip))
+done
+if [ "$failed" = 0 ]; then
+    echo "Alle Tests bestanden."
+else
+    echo "Nicht alle Tests bestanden."
+fi
+echo "Tests: $passed passed, $failed failed, $skipped skipped"
+[ "$failed" = 0 ]

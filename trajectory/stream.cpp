@@ -33,6 +33,17 @@ ssize_t readfile(int fd, char* to, size_t n) {
     return got;
 }
 
+// The reader goes back to earlier positions (the first record, the start
+// of the file), so it takes only data it can read again: a descriptor that
+// really moves to where it is sent. A FIFO, pipe, socket or terminal refuses
+// to move; /dev/zero, /dev/full, /dev/null and the like accept every seek but
+// stay at 0. A directory can be moved in but holds no data.
+bool readagain(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    return lseek(fd, 1, SEEK_SET) == 1 && lseek(fd, 0, SEEK_SET) == 0;
+}
+
 }  // namespace
 
 bool streamrefill(Stream& s) {
@@ -59,12 +70,14 @@ bool streamrefill(Stream& s) {
 bool streamopen(Stream& s, const char* name) {
     streamclose(s);
     if (!name) return false;
+    // O_NONBLOCK: opening a FIFO that has no writer returns at once instead
+    // of waiting for one; the FIFO is refused below in any case.
     int fd;
-    do fd = open(name, O_RDONLY | O_CLOEXEC);
+    do fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) return false;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    int fl = fcntl(fd, F_GETFL);
+    if (!readagain(fd) || fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
         close(fd);
         return false;
     }

@@ -40,8 +40,11 @@ struct Stream {
 };
 
 // Opens a file for reading. Fails (and leaves the stream closed) for a file
-// that does not exist, cannot be read, or is a directory. A stream that is
-// still open is closed first.
+// that does not exist, cannot be read, or cannot be read again from an
+// earlier position: a directory, a FIFO or pipe, a socket, a terminal, or
+// a device that only seems to seek, as /dev/zero does. A regular file and
+// anything else that really seeks are taken. A stream that is still open is
+// closed first.
 bool streamopen(Stream& s, const char* name);
 void streamclose(Stream& s);
 bool streamisopen(const Stream& s);

@@ -14,6 +14,8 @@
 // the record as long as they are whole reals; number-by-number reading then
 // goes on with the field where they stopped, from the byte behind the last
 // field taken, so that every record reads as if read number by number.
+// With a watch set, every field is read number by number, each conversion
+// told to the watch with the field it is for.
 #include "trajectory/traj.h"
 
 #include <algorithm>
@@ -46,12 +48,36 @@ int32_t narrow32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, I
 int armpoints(const Traj& tr) { return countinrange(tr.anz, MAXANZ); }
 int obstaclepoints(const Traj& tr) { return countinrange(tr.hind, MAXHIND); }
 
-bool readreal(Traj& tr, double& x) { return scanreal(tr.robodat, x).status == ScanStatus::ok; }
+// Each conversion names the value it is for, which only a watch looks at.
+bool readreal(Traj& tr, double& x, Field f, int index = 0) {
+    if (!tr.watch) return scanreal(tr.robodat, x).status == ScanStatus::ok;
+    int64_t from = streampos(tr.robodat);
+    ScanResult r = scanreal(tr.robodat, x);
+    tr.watch->seen(tr.watch->ctx, Seen{f, index, from, r, x, 0});
+    return r.status == ScanStatus::ok;
+}
 
-bool readint(Traj& tr, int64_t& x) { return scanint(tr.robodat, x).status == ScanStatus::ok; }
+bool readint(Traj& tr, int64_t& x, Field f, int index = 0) {
+    if (!tr.watch) return scanint(tr.robodat, x).status == ScanStatus::ok;
+    int64_t from = streampos(tr.robodat);
+    ScanResult r = scanint(tr.robodat, x);
+    tr.watch->seen(tr.watch->ctx, Seen{f, index, from, r, 0, x});
+    return r.status == ScanStatus::ok;
+}
+
+ScanResult readword(Traj& tr, size_t* toklen) {
+    int64_t from = streampos(tr.robodat);
+    size_t len = 0;
+    ScanResult r = scanword(tr.robodat, tr.string, sizeof tr.string, &len);
+    if (toklen) *toklen = len;
+    if (tr.watch) tr.watch->seen(tr.watch->ctx, Seen{Field::keyword, 0, from, r, 0, int64_t(len)});
+    return r;
+}
 
 // x and y of one point; y is not tried when x fails, as in one formatted read.
-bool readpoint(Traj& tr, double (&p)[2]) { return readreal(tr, p[0]) && readreal(tr, p[1]); }
+bool readpoint(Traj& tr, double (&p)[2], Field fx, Field fy, int index) {
+    return readreal(tr, p[0], fx, index) && readreal(tr, p[1], fy, index);
+}
 
 // A keyword counts only as the whole token, so the token's full length must
 // match too (a stored token may have been cut short, or hold a NUL).
@@ -68,7 +94,7 @@ void matchkeyword(Traj& tr, size_t toklen) {
 // The obstacle count; a value that is not there leaves the count as it was.
 int64_t readcount(Traj& tr) {
     int64_t hind = tr.hind;
-    readint(tr, hind);
+    readint(tr, hind, Field::count);
     tr.hind = countinrange(hind, MAXHIND);
     return hind;
 }
@@ -78,7 +104,9 @@ int64_t readcount(Traj& tr) {
 int64_t readheader(Traj& tr) {
     int64_t anz = tr.anz;
     int64_t tjmp = tr.tjmp;
-    if (readint(tr, anz) && readint(tr, tjmp) && readreal(tr, tr.dt)) readreal(tr, tr.tmax);
+    if (readint(tr, anz, Field::anz) && readint(tr, tjmp, Field::tjmp) &&
+        readreal(tr, tr.dt, Field::dt))
+        readreal(tr, tr.tmax, Field::tmax);
     tr.anz = countinrange(anz, MAXANZ);
     tr.tjmp = narrow32(tjmp);
     return anz;
@@ -97,11 +125,11 @@ static_assert(STREAMPAD >= SCANPAD, "the stream's buffer has room for the scanne
 void readfields(Traj& tr, int k, int n) {
     int anz = armpoints(tr);
     int i = k;
-    if (i < 2 * anz && i % 2 == 1) readreal(tr, tr.ort[i / 2][1]), ++i;
-    for (; i < 2 * anz; i += 2) readpoint(tr, tr.ort[i / 2]);
-    for (; i < 3 * anz - 1; ++i) readreal(tr, tr.winkel[i - 2 * anz]);
-    if (i == 3 * anz - 1 && i < n) readreal(tr, tr.kosten), ++i;
-    if (i == 3 * anz && i < n) readreal(tr, tr.singul);
+    if (i < 2 * anz && i % 2 == 1) readreal(tr, tr.ort[i / 2][1], Field::y, i / 2), ++i;
+    for (; i < 2 * anz; i += 2) readpoint(tr, tr.ort[i / 2], Field::x, Field::y, i / 2);
+    for (; i < 3 * anz - 1; ++i) readreal(tr, tr.winkel[i - 2 * anz], Field::angle, i - 2 * anz);
+    if (i == 3 * anz - 1 && i < n) readreal(tr, tr.kosten, Field::cost), ++i;
+    if (i == 3 * anz && i < n) readreal(tr, tr.singul, Field::measure);
 }
 
 // Stores the first n fields of a record.
@@ -172,9 +200,10 @@ int buffered(Traj& tr, double* v, int n) {
 }
 
 // Fields 0 .. n-1 as far as the fast ways take them; returns how many, each
-// stored, with the stream behind the last one.
+// stored, with the stream behind the last one. A watch must be told of every
+// conversion, so with a watch the fast ways take nothing.
 int fastfields(Traj& tr, int n) {
-    if (scankind() == ScanKind::none) return 0;
+    if (tr.watch || scankind() == ScanKind::none) return 0;
     double v[MAXFIELDS];
     int got;
     if (aheadgoeson(tr) || aheadbegins(tr)) {
@@ -220,8 +249,7 @@ HeadResult readhead(Traj& tr) {
     tr.hflag = 0;
     tr.dflag = 0;
     size_t toklen = 0;
-    if (scanword(tr.robodat, tr.string, sizeof tr.string, &toklen).status == ScanStatus::ok)
-        matchkeyword(tr, toklen);
+    if (readword(tr, &toklen).status == ScanStatus::ok) matchkeyword(tr, toklen);
     // Without a keyword the first token is the first header field.
     if (tr.hflag == 0) streamrewind(tr.robodat);
     if (tr.hflag != 0 && readcount(tr) > MAXHIND) return HeadResult::toomanyobstacles;
@@ -233,7 +261,8 @@ void readhind(Traj& tr) {
     int hind = obstaclepoints(tr);
     for (int i = 0; i < hind; ++i) {
         int64_t flag = tr.verb[i];
-        if (readpoint(tr, tr.hindp[i])) readint(tr, flag);
+        if (readpoint(tr, tr.hindp[i], Field::hindx, Field::hindy, i))
+            readint(tr, flag, Field::verb, i);
         tr.verb[i] = narrow16(flag);
     }
     // The closing copy of point 0 lets the outline be drawn edge by edge.
@@ -243,8 +272,8 @@ void readhind(Traj& tr) {
 
 void readstart(Traj& tr) {
     int anz = armpoints(tr);
-    for (int i = 0; i < anz - 1; ++i) readreal(tr, tr.winkelalt[i]);
-    for (int i = 0; i < anz; ++i) readpoint(tr, tr.ortalt[i]);
+    for (int i = 0; i < anz - 1; ++i) readreal(tr, tr.winkelalt[i], Field::startangle, i);
+    for (int i = 0; i < anz; ++i) readpoint(tr, tr.ortalt[i], Field::startx, Field::starty, i);
 }
 
 void markpos(Traj& tr) {
@@ -274,7 +303,7 @@ bool readrecord(Traj& tr) {
     if (anz == 0) return false;
     int n = 3 * anz + (tr.hflag == 3);
     int got = fastfields(tr, n);
-    if (got == 0 && !readreal(tr, tr.ort[0][0])) return false;
+    if (got == 0 && !readreal(tr, tr.ort[0][0], Field::x)) return false;
     readfields(tr, std::max(got, 1), n);
     return true;
 }
@@ -287,10 +316,10 @@ void readcyclic(Traj& tr) {
     if (anz == 0) return;
     int n = 3 * anz;
     int got = fastfields(tr, n);
-    if (got == 0 && !readreal(tr, tr.ort[0][0])) {
+    if (got == 0 && !readreal(tr, tr.ort[0][0], Field::x)) {
         restorepos(tr);
         got = fastfields(tr, n);
-        if (got == 0) readreal(tr, tr.ort[0][0]);
+        if (got == 0) readreal(tr, tr.ort[0][0], Field::x);
     }
     readfields(tr, std::max(got, 1), n);
 }
@@ -301,8 +330,16 @@ void readcyclic(Traj& tr) {
 void rereadhead(Traj& tr) {
     stopahead(tr);
     streamrewind(tr.robodat);
-    if (tr.hflag != 0 &&
-        scanword(tr.robodat, tr.string, sizeof tr.string).status == ScanStatus::ok)
-        readcount(tr);
+    if (tr.hflag != 0 && readword(tr, nullptr).status == ScanStatus::ok) readcount(tr);
     readheader(tr);
 }
+
+// As readrecord reads them: nothing for an arm of no points.
+int recordnumbers(const Traj& tr) {
+    int anz = armpoints(tr);
+    return anz == 0 ? 0 : 3 * anz + (tr.hflag == 3 ? 1 : 0);
+}
+
+int64_t readobstaclecount(Traj& tr) { return readcount(tr); }
+
+int64_t readarmheader(Traj& tr) { return readheader(tr); }

@@ -52,7 +52,15 @@ struct Traj {
     AheadHandle ahead;     // the records read ahead, when it runs
     bool aheadok = false;  // the next record may start reading ahead
     int64_t aheadpos = 0;  // where reading ahead left the stream
+
+    struct Watch* watch = nullptr;  // told of every conversion, for a tool that checks a file
 };
+
+// The file modes that hflag takes from the keyword.
+constexpr int8_t MODE_PLAIN = 0;     // no keyword: arm and curves only
+constexpr int8_t MODE_OBSTACLE = 1;  // with an obstacle
+constexpr int8_t MODE_PERIODIC = 2;  // with an obstacle; the motion repeats
+constexpr int8_t MODE_MEASURE = 3;   // with an obstacle and a measure per record (dflag)
 
 enum class OpenResult { ok, cannotopen, bufferrefused };
 enum class HeadResult { ok, toomanyobstacles, toomanyjoints };
@@ -67,3 +75,44 @@ bool readrecord(Traj& tr);  // false: end of data
 void restorepos(Traj& tr);
 void readcyclic(Traj& tr);
 void rereadhead(Traj& tr);
+
+// ---- following the reading ----
+// A tool that checks a file (armplot-check) sets Traj::watch and then calls
+// the operations above: it is told of every conversion they make, which
+// value it was for, where it began and ended and how it came out, so that
+// it learns the layout of the file from the reader itself.
+
+// The value a conversion was made for.
+enum class Field : int8_t {
+    keyword,             // the first token
+    count,               // the obstacle count
+    anz, tjmp, dt, tmax, // the header
+    hindx, hindy, verb,  // an obstacle point and its connect flag
+    startangle,          // a joint angle of the start configuration
+    startx, starty,      // a point of the start configuration
+    x, y,                // a point of a record
+    angle,               // a joint angle of a record
+    cost, measure        // the cost value and the measure of a record
+};
+
+struct Seen {
+    Field field;
+    int index;         // point or angle from 0; 0 for single values
+    int64_t from;      // stream position where the conversion began
+    ScanResult result; // where it stopped and how
+    double real;       // a real as read (unchanged target when it failed)
+    int64_t integer;   // an integer as read, before narrowing; the keyword's full length
+};
+
+struct Watch {
+    void (*seen)(void* ctx, const Seen& seen);
+    void* ctx;
+};
+
+// How many numbers one record holds for the arm and mode read by readhead.
+int recordnumbers(const Traj& tr);
+// The obstacle count and the header on their own, read from where the
+// stream stands, for a tool that tries how a file reads with a keyword or
+// a count put in. Each returns its count as read, before narrowing.
+int64_t readobstaclecount(Traj& tr);
+int64_t readarmheader(Traj& tr);

@@ -1,10 +1,11 @@
 // What makes armplot1 and armplot two programs: display profile, layout,
 // program word of the usage text and the picture export. Each program's
-// main passes its own; the rest of the code reads it from here.
+// main passes its own; the driver reads it from here and hands the scene
+// its layout, its scales and whether the picture can be saved.
 #pragma once
 
 #include "scene/layout.h"
-#include "viewer/profile.h"
+#include "viewer/profile/profile.h"
 
 struct Deliverable {
     const char* program;     // program name, as in the usage text

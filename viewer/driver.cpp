@@ -10,6 +10,7 @@
 
 #include "scene/scene.h"
 #include "trajectory/format.h"
+#include "viewer/cmdline.h"
 #include "viewer/messages.h"
 
 namespace {
@@ -19,7 +20,7 @@ enum class Failure { openfailed, bufferrefused, toomanyobstacles, toomanyjoints 
 // Closes the graphics screen if it is open, prints the message, closes the
 // stream if there is one; the caller ends with status 1.
 int errorpath(Run& r, Failure f) {
-    if (r.grflag != 0) closegraph(*r.dev);
+    if (r.scene.grflag != 0) closegraph(*r.scene.dev);
     switch (f) {
         case Failure::openfailed: printopenfailure(r.argv[r.argnr]); break;
         case Failure::bufferrefused: printbufferfailure(); break;
@@ -27,7 +28,7 @@ int errorpath(Run& r, Failure f) {
         case Failure::toomanyjoints: printtoomanyjoints(); break;
     }
     std::fflush(stdout);
-    if (f != Failure::openfailed) closedat(*r.tr);
+    if (f != Failure::openfailed) closedat(*r.scene.tr);
     return 1;
 }
 
@@ -39,7 +40,9 @@ bool isoptionstring(const char* arg) { return arg[0] == '/' && std::strchr(arg +
 
 void takeoptions(Run& r) {
     if (r.argc > 2 && isoptionstring(r.argv[r.argc - 1])) {
-        parseoptions(r, r.argv[r.argc - 1]);
+        Options o = parseoptions(r.argv[r.argc - 1]);
+        r.negja = o.negja;
+        r.scene.weg = o.weg;
         r.wflag = 1;
     }
 }
@@ -48,80 +51,114 @@ void takeoptions(Run& r) {
 // cannot be used ends the run before anything is drawn.
 bool startgraphics(Run& r) {
     std::string why;
-    Device& d = *r.dev;
+    Device& d = *r.scene.dev;
     d.cfg.program = r.del->program;
     if (config_from_env(d.cfg, why) &&
         initgraph(d, r.del->profile->width, r.del->profile->height, why))
         return true;
-    std::fprintf(stderr, "\n%s\n", why.c_str());
+    printstartfailure(why);
     return false;
 }
 
 // Step 1 to 5 of a file's cycle; returns -1 to go on, else the exit status.
 int openfile(Run& r) {
-    switch (opendat(*r.tr, r.argv[r.argnr])) {
+    Traj& tr = *r.scene.tr;
+    switch (opendat(tr, r.argv[r.argnr])) {
         case OpenResult::ok: break;
         case OpenResult::cannotopen: return errorpath(r, Failure::openfailed);
         case OpenResult::bufferrefused: return errorpath(r, Failure::bufferrefused);
     }
     takeoptions(r);
-    switch (readhead(*r.tr)) {
+    switch (readhead(tr)) {
         case HeadResult::ok: break;
         case HeadResult::toomanyobstacles: return errorpath(r, Failure::toomanyobstacles);
         case HeadResult::toomanyjoints: return errorpath(r, Failure::toomanyjoints);
     }
-    if (r.grflag == 0 && !startgraphics(r)) {
-        closedat(*r.tr);
+    if (r.scene.grflag == 0 && !startgraphics(r)) {
+        closedat(tr);
         return 1;
     }
-    ++r.grflag;
+    ++r.scene.grflag;
     return -1;
 }
 
 // Scene, playback and end of playback, again while the final key is 'w'.
-void showfile(Run& r) {
-    settitle(*r.dev, basename_of(r.argv[r.argnr]));
-    r.c = choosecolours(r.negja);
+// False when the keyboard is gone: the run ends.
+bool showfile(Run& r) {
+    startfile(r);
+    Scene& s = r.scene;
+    Next n;
     do {
-        drawscene(r);
-        playback(r);
-    } while (endplayback(r) && !r.dev->closed);
+        drawscene(s);
+        if (playback(s) == Next::gone) return false;
+        n = endplayback(s);
+    } while (n == Next::repeat);
+    return n != Next::gone;
 }
 
 }  // namespace
 
-void parseoptions(Run& r, const char* opt) {
+Options parseoptions(const char* opt) {
+    Options o;
     const char* p = opt + 1;
     if (*p == 'n') {
-        r.negja = 1;
+        o.negja = 1;
         ++p;
     }
-    // "%ld": white space, optional sign, digits; no number leaves weg alone.
+    // "%ld": white space, optional sign, digits; no number leaves weg at 0.
     // A number beyond the 32-bit range is held at its nearest end.
     char* end = nullptr;
     long long v = std::strtoll(p, &end, 10);
     bool digits = end != p;
-    if (!digits) return;
+    if (!digits) return o;
     if (v > INT32_MAX) v = INT32_MAX;
     if (v < INT32_MIN) v = INT32_MIN;
-    r.weg = static_cast<int32_t>(v);
+    o.weg = static_cast<int32_t>(v);
+    return o;
 }
 
-int armplot_main(int argc, char** argv, const Deliverable& del) {
-    static Device dev;
-    static Traj tr;
-    static Run r;
-    // A run in the same process (tests, fuzzing) starts from the state a
-    // fresh program has.
+bool morefiles(const Run& r) { return r.argc - r.wflag - r.scene.grflag > 1; }
+
+void startrun(Run& r, const Deliverable& del, Device& dev, Traj& tr, int argc, char** argv) {
     closedat(tr);
     tr = Traj{};
     r = Run{};
     r.del = &del;
-    r.dev = &dev;
-    r.tr = &tr;
     r.argc = argc;
     r.argv = argv;
-    r.sc = scales_of(*del.profile);
+    Scene& s = r.scene;
+    s.dev = &dev;
+    s.tr = &tr;
+    s.layout = del.layout;
+    s.pictureexport = del.pictureexport;
+    s.sc = scales_of(*del.profile);
+}
+
+void startfile(Run& r) {
+    Scene& s = r.scene;
+    s.arg = r.argv[r.argnr];
+    s.label = basename_of(s.arg);
+    s.nextfile = morefiles(r);
+    s.c = choosecolours(r.negja);
+    // A later file of a comparison: its tip path, cost curve and name in its
+    // own colour, the names thus a legend of the runs. The title line stays
+    // the first file's.
+    bool later = r.compare && s.grflag > 1;
+    if (later) owncolour(s.c, comparecolour(r.negja, s.grflag - 1));
+    s.drawtitle = !later;
+    settitle(*s.dev, s.label);
+}
+
+int armplot_main(int argc, char** argv, const Deliverable& del) {
+    CmdLine cl = parsecmdline(argc, argv);
+    if (cl.help || cl.version) return printanswer(cl, del);
+    dropoptions(cl, argc, argv);
+    static Device dev;
+    static Traj tr;
+    static Run r;
+    startrun(r, del, dev, tr, argc, argv);
+    r.compare = cl.compare;
+    r.scene.follow.on = cl.follow;
     if (argc == 1) {
         printusage(del);
         return 0;
@@ -129,15 +166,16 @@ int armplot_main(int argc, char** argv, const Deliverable& del) {
     for (;;) {
         int status = openfile(r);
         if (status >= 0) return status;
-        showfile(r);
+        bool goon = showfile(r);
+        followend(r.scene);
         closedat(tr);
-        if (dev.closed) break;
-        if (argc - r.wflag - r.grflag > 1) {
-            r.argnr = static_cast<int16_t>(r.grflag + 1);
+        if (!goon) break;
+        if (morefiles(r)) {
+            r.argnr = r.scene.grflag + 1;
             continue;
         }
         break;
     }
     closegraph(dev);
-    return 0;
+    return batchfailed(dev) || windowlost(dev) ? 1 : 0;
 }

@@ -1,4 +1,8 @@
 // armplot: the 640 x 480 viewer.
+#include "gfx/device/device.h"
 #include "viewer/driver.h"
 
-int main(int argc, char** argv) { return armplot_main(argc, argv, armplot_deliverable); }
+int main(int argc, char** argv) {
+    startprogram(argc, argv);
+    return armplot_main(argc, argv, armplot_deliverable);
+}

@@ -1,4 +1,8 @@
 // armplot1: the 1024 x 768 viewer with picture export.
+#include "gfx/device/device.h"
 #include "viewer/driver.h"
 
-int main(int argc, char** argv) { return armplot_main(argc, argv, armplot1_deliverable); }
+int main(int argc, char** argv) {
+    startprogram(argc, argv);
+    return armplot_main(argc, argv, armplot1_deliverable);
+}

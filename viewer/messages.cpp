@@ -35,3 +35,5 @@ void printtoomanyobstacles() {
 }
 
 void printtoomanyjoints() { std::printf("\nAnzahl der Gelenke ist zu groß! MAXANZ erhöhen!\n"); }
+
+void printstartfailure(const std::string& why) { std::fprintf(stderr, "\n%s\n", why.c_str()); }

@@ -1,66 +1,21 @@
-// The run state: what the driver keeps for the whole run, and the state of
-// the playback of the file being shown. Drawing and playback read and write
-// it; tests build one to drive the scene directly.
+// The run state: what the driver keeps for the whole run (the command line,
+// the file being opened, the option string's colour scheme, whether the
+// files are compared) and the scene
+// state it hands to drawing and playback.
 #pragma once
 #include <cstdint>
 
-#include "gfx/device/device.h"
-#include "trajectory/traj.h"
-#include "viewer/colours.h"
+#include "scene/state.h"
 #include "viewer/deliverable.h"
-#include "viewer/mapping.h"
-
-// Everything that one record draws, in screen coordinates: the arm mode,
-// the new and the previous arm, and the ends of the curve segments (NOPOS
-// where a segment is left out). Two records with equal frames draw the
-// same pixels in the same colours and order.
-struct Frame {
-    int32_t armmode;              // 0 erase, 1 keep and draw, 2 keep, tip only
-    Pt arm[MAXANZ];               // points of the new arm
-    Pt old[MAXANZ];               // points of the previous arm
-    int32_t ortw1, galtw2, ortw2, gw2, galts, gs;
-    int32_t jalt[MAXANZ - 1];     // angle rows of the previous record
-    int32_t jnew[MAXANZ - 1];     // and of this one
-};
-
-// State of one playback, set up anew at every start of playback.
-struct Play {
-    double t = 0;        // time of the record being drawn
-    double tjmpdt = 0;   // time between two records
-    double tf = 0;       // pixels per time unit
-    int32_t nt = 0;      // records drawn so far
-    int8_t quit = 0;     // 1 once 'q' ended the playback
-    int32_t wegv = 0;    // keep interval in force; 0 is erase mode
-    int32_t ortw1 = 0;   // time column of the previous record
-    int32_t ortw2 = 0;   // time column of the current record
-    int32_t galtw2 = 0;  // cost row of the previous record
-    int32_t gw2 = 0;     // cost row of the current record
-    int32_t galts = 0;   // measure row of the previous record
-    int32_t gs = 0;      // measure row of the current record
-    double sx = 0, sy = 0;  // tip of the first record
-    int16_t col = 0;     // current colour of the joint cycle
-    int16_t gchar = 0;   // code of the last key read
-    bool penok = false;  // the current position is a screen position
-    Frame frame[2] = {};  // this record's frame and the one before
-    int cur = 0;          // index of this record's frame
-};
 
 struct Run {
     const Deliverable* del = nullptr;
-    Device* dev = nullptr;
-    Traj* tr = nullptr;
     int argc = 0;
     char** argv = nullptr;
-
-    Scales sc{};
-    Colours c{};
-    int16_t grflag = 0;  // files that passed the header tests; position of the current one
-    int16_t argnr = 1;   // argv index of the current file
+    int32_t argnr = 1;   // argv index of the current file; as wide as argc
     int16_t wflag = 0;   // 1 once an option string was recognised
     int8_t negja = 0;    // 1: negative colour scheme
-    int32_t weg = 0;     // keep interval of the option string
-    uint16_t wait = 0;   // delay per record in milliseconds
-    uint16_t wf = 6;     // delay factor of the digit keys
+    bool compare = false;  // --compare: each later file in a colour of its own
 
-    Play pl;
+    Scene scene;
 };

@@ -2,6 +2,7 @@
 // device services it calls back. Only backend sources include a platform
 // library; the rest of the program sees device.h.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -9,26 +10,71 @@
 struct Device;
 
 // Window backend (window_sdl.cpp). The window shows d.scr.
-// win_open: opens a window of d.scr.width x d.scr.height; false with a German
-//   reason in why when no display can be opened.
+// win_open: opens a window for the picture of d.scr.width x d.scr.height,
+//   sized to fit the desktop; false with a German reason in why (and how to
+//   run without a display) when no display can be opened.
 // win_close: closes it; the text console is what remains.
 // win_pump: handles pending window events without blocking: typed keys go
-//   into d.kb through pushkey, closing the window sets d.closed; presents the
-//   framebuffer when a display refresh is due (or always when force is set).
+//   into d.kb through pushkey, closing the window sets d.closed; a window
+//   that another program destroyed, or an X error, sets d.lost and
+//   d.closed; presents the framebuffer when a display refresh is due (or
+//   always when force is set).
 // win_waitevent: presents, then sleeps until an event arrives or timeout_ms
 //   (-1: no timeout) passes, and handles it as win_pump does.
-// win_settitle: sets the title from d.cfg.program and d.title, and from the
-//   record on the screen (d.recinfo, d.recnt, d.rect); win_pump and
-//   win_waitevent bring that part up to date a few times per second.
+// win_settitle: sets the title from d.cfg.program and d.title, from the
+//   record on the screen (d.recinfo, d.recnt, d.rect), the values under the
+//   mouse (d.readout), the picture written last (d.saved) and the state
+//   (d.paused, d.phase); win_pump and win_waitevent bring the record up to
+//   date a few times per second and the rest at once.
 // The window's own keys never reach d.kb: Pause sets d.paused (the key that
-// ends the pause is dropped), Print Screen counts up d.prints, F11 switches
-// between the window and the full screen. The window writes no pictures
-// itself.
+// ends the pause is dropped) and, while it is set, adds a step (d.steps);
+// Print Screen and F12 count up d.prints, F11 switches between the window
+// and the full screen. The window writes no pictures itself.
+// win_waitfd: the wait of a program that waits for a file: presents the
+//   picture if it changed (at the coming refresh at the latest), then waits
+//   until fd (-1: none) is readable (true), a key is typed, the window is
+//   closed, Pause or a step is asked for, Print Screen or F12 is pressed,
+//   or timeout_ms passes. Window events are handled as win_waitevent does;
+//   fd is waited on together with the display's connection, or looked at
+//   every 10 ms where there is none.
 bool win_open(Device& d, std::string& why);
 void win_close(Device& d);
 void win_pump(Device& d, bool force);
 void win_waitevent(Device& d, int timeout_ms);
+bool win_waitfd(Device& d, int fd, int timeout_ms);
 void win_settitle(Device& d);
+
+// The window backend as the device calls it: the functions above in one
+// table. With the window built, the backend and SDL are a module of their
+// own (armplot-window.so), loaded only when a window is asked for, so that
+// a headless run never loads SDL and its libraries. The module exports one
+// symbol, WINDOW_ENTRY, an extern "C" function returning its table. It
+// calls nothing in the program: it reads and writes the plain data of
+// Device and carries its own copies of the pure helpers it uses (the key
+// buffer, the values under the mouse, the code page, the palette), so the
+// program needs to export no symbol to it. abi and device tell whether
+// module and program agree on the table and on Device.
+constexpr uint32_t WINDOW_ABI = 2;
+struct WindowBackend {
+    uint32_t abi;
+    size_t device;  // sizeof(Device) in the module
+    bool (*open)(Device& d, std::string& why);
+    void (*close)(Device& d);
+    void (*pump)(Device& d, bool force);
+    void (*waitevent)(Device& d, int timeout_ms);
+    bool (*waitfd)(Device& d, int fd, int timeout_ms);
+    void (*settitle)(Device& d);
+};
+#define WINDOW_ENTRY "armplot_window_backend"
+// The module is built with hidden symbols; this one is its interface.
+extern "C" __attribute__((visibility("default"))) const WindowBackend* armplot_window_backend();
+
+// The backend for a window (winmodule.cpp, window_none.cpp): the module,
+// loaded on the first call and kept until the program ends; null with a
+// German no-display message in why (as win_open gives) when the module or
+// SDL cannot be loaded. A build without the window gives its backend that
+// opens none.
+const WindowBackend* window_backend(const Device& d, std::string& why);
 
 // What the device does for the backend (device.cpp).
 // windowrequests: carries out what the window's own keys asked for in the
@@ -36,10 +82,18 @@ void win_settitle(Device& d);
 //   device calls it after every event pump.
 // screenprint: writes the screen as a PNG into the current folder, named by
 //   printname, and sounds one bell on standard output; a failure is
-//   reported on standard error.
+//   reported on standard error; either way the window title says it
+//   (setsaved).
+// lostconnection: the backend calls it through d.onlostconnection when the
+//   connection to the display is gone and no call into the window may
+//   follow: sets d.lost (with why, unless already lost),
+//   completes the recording and writes the snapshot from the framebuffer,
+//   reports the lost window on standard error, flushes the console and
+//   ends the program at once with status 1.
 // printname: program-file-YYYYMMDD-HHMMSS in local time, without ".png";
 //   the file's base name with characters that are unsafe in file names
 //   replaced by '_'.
 void windowrequests(Device& d);
 void screenprint(Device& d);
+[[noreturn]] void lostconnection(Device& d, const char* why);
 std::string printname(const std::string& program, const std::string& file, std::time_t when);

@@ -3,22 +3,33 @@
 // lives only in memory and delays return at once; in a window the backend
 // shows the screen and delivers the keys. The device also keeps the clock of
 // the recording and takes its frames, and does what the window's own keys
-// ask for (Pause, Print Screen).
+// ask for (Pause and its steps, Print Screen and F12), and keeps what the
+// window title and the values under the mouse need.
 #include "gfx/device/device.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <csignal>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string_view>
 
 #include "gfx/device/backend.h"
+#include "gfx/device/watch.h"
 #include "gfx/picture/picfile.h"
 #include "gfx/picture/record.h"
+#include "gfx/picture/safefile.h"
 
 namespace {
+
+// In a window a wait for a file's change lasts at most this long
+// (milliseconds), unless the file changes or an event comes first.
+constexpr int WINDOW_WAIT_MS = 100;
 
 // Headless, a delay of 0 counts as this much time of the animation, so that
 // a run at full speed plays at about 50 records a second.
@@ -31,21 +42,51 @@ int64_t steadyms() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The time of the animation: headless the sum of the delays; in a window
-// the real time, leaving out waits for a key and pauses.
+// The slowest recording: a thousand times slower than the run. Slower ones
+// would stretch every record into minutes of frames that change nothing.
+constexpr double MINSPEED = 0.001;
+
+// The time of the run since the clock was last set: headless the sum of
+// the delays, in a window the real time.
+int64_t runsince(const Device& d) { return windowed(d) ? steadyms() - d.realms : d.runms; }
+
+// The time of the animation: the run's time since the clock was set,
+// divided by the recording speed, after the moment it was set to. Waits
+// for a key and pauses set the clock anew and so are left out.
 int64_t animnow(const Device& d) {
-    if (!windowed(d)) return d.animms;
-    return d.animms + (steadyms() - d.realms);
+    int64_t run = runsince(d);
+    if (d.cfg.recordspeed != 1) run = static_cast<int64_t>(static_cast<double>(run) / d.cfg.recordspeed);
+    return d.animms + run;
 }
 
-// Sets the animation to ms from now on; real time that passed before is
-// left out.
+// Sets the animation to ms from now on; time of the run that passed before
+// is left out.
 void setclock(Device& d, int64_t ms) {
     d.animms = ms;
     d.realms = steadyms();
+    d.runms = 0;
 }
 
-void sayrecordingoff(const Device& d, const std::string& why) {
+// ARMPLOT_RECORD_SPEED: a number with a decimal point, from MINSPEED on;
+// unset or empty is 1, as an empty value of the other variables is their
+// default.
+bool readspeed(const char* text, double& speed, std::string& why) {
+    speed = 1;
+    std::string_view v = text ? text : "";
+    if (v.empty()) return true;
+    double f = 0;
+    auto [end, err] = std::from_chars(v.data(), v.data() + v.size(), f);
+    if (err == std::errc{} && end == v.data() + v.size() && std::isfinite(f) && f >= MINSPEED) {
+        speed = f;
+        return true;
+    }
+    why = "ARMPLOT_RECORD_SPEED: ungültiger Wert '" + std::string(v) +
+          "' (erlaubt: eine Zahl ab 0.001, wie 10 für zehnmal so schnell oder 0.5 für halb so schnell)";
+    return false;
+}
+
+void sayrecordingoff(Device& d, const std::string& why) {
+    d.outfailed = true;
     std::fprintf(stderr, "\nAufnahme %s kann nicht geschrieben werden: %s; es geht ohne Aufnahme weiter\n",
                  d.cfg.record.c_str(), why.c_str());
 }
@@ -67,9 +108,11 @@ void startrecording(Device& d) {
 void finishrecording(Device& d) {
     if (d.rec == nullptr) return;
     std::string why;
-    if (!rec_close(d.rec, d.scr, animnow(d), why))
+    if (!rec_close(d.rec, d.scr, animnow(d), why)) {
+        d.outfailed = true;
         std::fprintf(stderr, "\nAufnahme %s kann nicht abgeschlossen werden: %s\n", d.cfg.record.c_str(),
                      why.c_str());
+    }
     d.rec = nullptr;
 }
 
@@ -92,22 +135,29 @@ int64_t keywait(Device& d) {
 
 // The window's event pump, and then what the window's own keys asked for.
 void pump(Device& d, bool force) {
-    win_pump(d, force);
+    if (d.backend) d.backend->pump(d, force);
     windowrequests(d);
 }
 
 void waitevent(Device& d, int timeout_ms) {
-    win_waitevent(d, timeout_ms);
+    if (d.backend) d.backend->waitevent(d, timeout_ms);
     windowrequests(d);
 }
 
-// Holds the program while Pause is in force; the pause is no time of the
-// animation.
+// Holds the program while Pause is in force, until the pause ends or a
+// step is asked for; the hold is no time of the animation. A step lets the
+// program on with the pause still in force.
 void holdpause(Device& d) {
     if (!d.paused) return;
     int64_t at = animnow(d);
-    while (d.paused && !d.closed) waitevent(d, -1);
-    d.paused = false;
+    while (d.paused && d.steps == 0 && !d.closed) waitevent(d, -1);
+    if (d.paused && d.steps > 0 && !d.closed) {
+        --d.steps;
+        d.stepping = true;
+    } else {
+        d.paused = false;
+        d.steps = 0;
+    }
     setclock(d, at);
 }
 
@@ -133,6 +183,13 @@ int16_t takebuffer(Keyboard& kb) {
     return c;
 }
 
+// Finds the window backend on the first window, then opens the window.
+bool openwindow(Device& d, std::string& why) {
+    if (d.backend == nullptr) d.backend = window_backend(d, why);
+    d.onlostconnection = lostconnection;
+    return d.backend != nullptr && d.backend->open(d, why);
+}
+
 // Blocks in the window until the user types a key or closes the window.
 int16_t waitforkey(Device& d) {
     while (!d.closed && d.kb.count == 0) waitevent(d, -1);
@@ -141,6 +198,12 @@ int16_t waitforkey(Device& d) {
 }
 
 }  // namespace
+
+void startprogram(int argc, char** argv) {
+    outfile_guardstdio();
+    std::signal(SIGPIPE, SIG_IGN);
+    outfile_protect(argc - 1, argv + 1);
+}
 
 bool config_from_env(DeviceConfig& cfg, std::string& why) {
     const char* kind = std::getenv("ARMPLOT_SCREEN");
@@ -153,52 +216,140 @@ bool config_from_env(DeviceConfig& cfg, std::string& why) {
         why = "ARMPLOT_SCREEN: unbekannter Wert '" + k + "' (erlaubt: window, headless)";
         return false;
     }
+    const char* renderer = std::getenv("ARMPLOT_RENDERER");
+    std::string r = renderer ? renderer : "";
+    if (r != "" && r != "auto" && r != "software") {
+        why = "ARMPLOT_RENDERER: unbekannter Wert '" + r + "' (erlaubt: auto, software)";
+        return false;
+    }
+    cfg.software = r == "software";
+    // ARMPLOT_KEYS_FILE holds a script too long for the environment; a
+    // script given in ARMPLOT_KEYS, even an empty one, goes first.
     const char* keys = std::getenv("ARMPLOT_KEYS");
+    const char* keyfile = std::getenv("ARMPLOT_KEYS_FILE");
     cfg.keys = keys ? keys : "";
+    if (!keys && keyfile && !readkeyfile(keyfile, cfg.keys, why)) return false;
     const char* snap = std::getenv("ARMPLOT_SNAPSHOT");
     cfg.snapshot = snap ? snap : "";
     const char* rec = std::getenv("ARMPLOT_RECORD");
     cfg.record = rec ? rec : "";
-    return true;
+    return readspeed(std::getenv("ARMPLOT_RECORD_SPEED"), cfg.recordspeed, why);
 }
 
 bool initgraph(Device& d, int16_t width, int16_t height, std::string& why) {
     d.kb = Keyboard{};
     d.closed = false;
+    d.lost = false;
+    d.lostwhy.clear();
     d.paused = false;
+    d.steps = 0;
+    d.stepping = false;
     d.prints = 0;
     d.recinfo = false;
+    d.phase = Phase::none;
+    d.saved.clear();
+    d.readout = Readout{};
+    d.outfailed = false;
+    d.followwait = false;
     if (!parsekeys(d.cfg.keys, d.kb.script, why)) return false;
     screen_init(d.scr, width, height);
-    if (windowed(d) && !win_open(d, why)) return false;
+    if (windowed(d) && !openwindow(d, why)) return false;
     d.open = true;
     startrecording(d);
     return true;
 }
 
-void closegraph(Device& d) {
+namespace {
+
+// The recording completed and the snapshot written, from the framebuffer
+// alone: nothing here touches the window.
+void closeoutputs(Device& d) {
     if (!d.open) return;
+    d.open = false;
     finishrecording(d);
     if (!d.cfg.snapshot.empty()) {
         std::string why;
-        if (!write_picture(d.scr, d.cfg.snapshot.c_str(), why))
+        if (!write_picture(d.scr, d.cfg.snapshot.c_str(), why)) {
+            d.outfailed = true;
             std::fprintf(stderr, "\nSchnappschuss %s kann nicht geschrieben werden: %s\n",
                          d.cfg.snapshot.c_str(), why.c_str());
+        }
     }
-    if (windowed(d)) win_close(d);
-    d.open = false;
 }
+
+void saylost(const Device& d) {
+    std::fprintf(stderr, "\nFenster verloren: %s\n", d.lostwhy.c_str());
+}
+
+}  // namespace
+
+void closegraph(Device& d) {
+    if (!d.open) return;
+    closeoutputs(d);
+    if (windowed(d) && d.backend) d.backend->close(d);
+    if (d.lost) saylost(d);
+}
+
+void lostconnection(Device& d, const char* why) {
+    if (!d.lost) {
+        d.lost = true;
+        d.lostwhy = why;
+    }
+    d.closed = true;
+    closeoutputs(d);
+    saylost(d);
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
+bool batchfailed(const Device& d) { return d.outfailed && !windowed(d); }
+
+bool windowlost(const Device& d) { return d.lost; }
 
 void settitle(Device& d, const char* filename) {
     d.title = filename;
     d.recinfo = false;
-    if (d.open && windowed(d)) win_settitle(d);
+    if (d.open && windowed(d) && d.backend) d.backend->settitle(d);
 }
 
 void setrecordinfo(Device& d, int32_t nt, double t) {
     d.recinfo = true;
     d.recnt = nt;
     d.rect = t;
+}
+
+void setphase(Device& d, Phase phase, bool cansave, bool nextfile) {
+    d.phase = phase;
+    d.cansave = cansave;
+    d.nextfile = nextfile;
+    if (phase == Phase::start) {
+        d.recinfo = false;
+        d.saved.clear();
+    }
+}
+
+void setsaved(Device& d, const std::string& name, bool ok) {
+    d.saved = name;
+    d.savedok = ok;
+    ++d.savedcount;
+}
+
+void setreadout(Device& d, const Readout& ro) {
+    d.readout = ro;
+    ++d.readoutcount;
+}
+
+void setfollowwait(Device& d, bool waiting) { d.followwait = waiting; }
+
+bool waitchange(Device& d, FileWatch& w, int ms) {
+    if (!windowed(d)) return watchwait(w, ms);
+    // Keys and the window's events end the wait at once, so in a window it
+    // may last longer: the fewer turns, the less the waiting costs. Without
+    // notification the file is looked at after ms, as headless.
+    int wait = w.fd >= 0 ? std::max(ms, WINDOW_WAIT_MS) : ms;
+    bool ready = d.backend != nullptr && d.backend->waitfd(d, w.fd, wait);
+    windowrequests(d);
+    return ready && watchtake(w);
 }
 
 int16_t getch(Device& d) {
@@ -231,23 +382,34 @@ int16_t getch(Device& d) {
     return KEY_CLOSED;
 }
 
-int kbhit(Device& d) {
+namespace {
+
+// The key poll; endstep: a step under way ends at this poll, so that the
+// pause holds here again.
+int keypoll(Device& d, bool endstep) {
     Keyboard& kb = d.kb;
     if (d.closed || kb.second >= 0) return 1;
     ++kb.polls;
     if (windowed(d)) {
         pump(d, false);
-        holdpause(d);
+        if (endstep) d.stepping = false;
+        if (!d.stepping) holdpause(d);
         if (d.closed) return 1;
     }
     return scriptvisible(kb) || kb.count > 0;
 }
 
+}  // namespace
+
+int kbhit(Device& d) { return keypoll(d, true); }
+
+int kbhitwaiting(Device& d) { return keypoll(d, false); }
+
 void delay(Device& d, uint16_t ms) {
-    if (windowed(d)) holdpause(d);
+    if (windowed(d) && !d.stepping) holdpause(d);
     recordtick(d);
     if (!windowed(d)) {
-        d.animms += ms != 0 ? ms : HEADLESS_RECORD_MS;
+        d.runms += ms != 0 ? ms : HEADLESS_RECORD_MS;
         return;
     }
     if (ms == 0) return;
@@ -303,8 +465,10 @@ void screenprint(Device& d) {
     std::string why;
     if (!write_picture(d.scr, name.c_str(), why)) {
         std::fprintf(stderr, "\nBildschirmfoto %s kann nicht geschrieben werden: %s\n", name.c_str(), why.c_str());
+        setsaved(d, name, false);
         return;
     }
+    setsaved(d, name, true);
     std::fputs("\a", stdout);
     std::fflush(stdout);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gfx/device/keys.h"
+#include "gfx/readout.h"
 #include "gfx/screen.h"
 
 // getch returns this when the keyboard is gone: the window was closed, or a
@@ -14,15 +15,23 @@ constexpr int16_t KEY_CLOSED = -1;
 
 enum class ScreenKind { window, headless };
 
-struct Recording;  // gfx/picture/record.h
+// What the program waits for or does, for the window title (setphase).
+enum class Phase : uint8_t { none, start, playing, replay, finalkey };
+
+struct Recording;      // gfx/picture/record.h
+struct WindowBackend;  // gfx/device/backend.h
+struct FileWatch;      // gfx/device/watch.h
 
 // What the start-up needs to know; config_from_env fills it from
-// ARMPLOT_SCREEN, ARMPLOT_KEYS, ARMPLOT_SNAPSHOT and ARMPLOT_RECORD.
+// ARMPLOT_SCREEN, ARMPLOT_RENDERER, ARMPLOT_KEYS (or ARMPLOT_KEYS_FILE),
+// ARMPLOT_SNAPSHOT, ARMPLOT_RECORD and ARMPLOT_RECORD_SPEED.
 struct DeviceConfig {
     ScreenKind kind = ScreenKind::window;
+    bool software = false;  // the window draws without the graphics card (no GL)
     std::string keys;      // key script, see keys.h
     std::string snapshot;  // written on every closegraph when not empty
     std::string record;    // animated GIF of the run when not empty
+    double recordspeed = 1;  // the recording plays this many times faster than the run
     std::string program;   // program name for the window title
 };
 
@@ -32,24 +41,65 @@ struct Device {
     DeviceConfig cfg;
     bool open = false;    // between a successful initgraph and closegraph
     bool closed = false;  // the keyboard is gone (see KEY_CLOSED)
+    // The window was lost, not closed by the user: another program destroyed
+    // it, or the connection to the display broke. The keyboard is gone then
+    // too; lostwhy says what happened.
+    bool lost = false;
+    std::string lostwhy;
+    // What the window backend calls when the connection to the display is
+    // gone (lostconnection, backend.h): a plain pointer, since the backend
+    // as a module calls nothing of the program by its name.
+    void (*onlostconnection)(Device& d, const char* why) = nullptr;
     void* win = nullptr;  // backend handle of the window backend
+    // The window backend, found when the first window opens (a test may
+    // set one beforehand).
+    const WindowBackend* backend = nullptr;
     std::string title;    // file shown, for the window title
     // The record on the screen, for the window title (setrecordinfo).
     bool recinfo = false;
     int32_t recnt = 0;
     double rect = 0;
+    // The program follows a growing file and waits for its data (title).
+    bool followwait = false;
+    // What the program is doing (setphase); at the final key whether 's'
+    // saves the picture and whether another file follows.
+    Phase phase = Phase::none;
+    bool cansave = false;
+    bool nextfile = false;
+    // The last picture written (setsaved), for the window title; counts up
+    // with every picture so that the window sees a new one.
+    std::string saved;
+    bool savedok = false;
+    uint32_t savedcount = 0;
+    // The scales of the picture, for the values under the mouse.
+    Readout readout;
+    uint32_t readoutcount = 0;
     // Pause was pressed in the window: the next key poll or delay holds
-    // until the window's next key.
+    // until the window's next key. Pause pressed again during the pause
+    // adds a step: the hold lets one record (or one replay step) through,
+    // stepping being set until the next key poll holds again.
     bool paused = false;
-    // Print Screen was pressed in the window this many times: the device
-    // writes the pictures once the event pump has returned.
+    int32_t steps = 0;
+    bool stepping = false;
+    // Print Screen or F12 was pressed in the window this many times: the
+    // device writes the pictures once the event pump has returned.
     int16_t prints = 0;
     // The recording, and the clock of the animation: animms at the moment
-    // realms of the steady clock (see device.cpp).
+    // realms of the steady clock, or headless before the runms of delays
+    // that followed (see device.cpp).
     Recording* rec = nullptr;
     int64_t animms = 0;
     int64_t realms = 0;
+    // The snapshot or the recording could not be written (see batchfailed).
+    bool outfailed = false;
+    int64_t runms = 0;
 };
+
+// Program start, before anything else: closed standard descriptors are
+// opened on /dev/null (no output file may get their numbers), a console
+// pipe whose reader has gone no longer ends the program, and the file
+// arguments are protected from being overwritten by an output file.
+void startprogram(int argc, char** argv);
 
 // Reads the environment. On a bad value returns false with a message in why.
 bool config_from_env(DeviceConfig& cfg, std::string& why);
@@ -62,8 +112,17 @@ bool config_from_env(DeviceConfig& cfg, std::string& why);
 bool initgraph(Device& d, int16_t width, int16_t height, std::string& why);
 
 // Completes the recording and writes the snapshot if they are asked for (a
-// failure is reported on standard error), then closes the backend.
+// failure is reported on standard error), then closes the backend. A lost
+// window is reported on standard error.
 void closegraph(Device& d);
+
+// True when a headless run could not write its snapshot or its recording:
+// a batch run then ends with status 1, so that a script can tell.
+bool batchfailed(const Device& d);
+
+// True when the window was lost (see Device::lost): the run then ends with
+// status 1, since it did not end as the user asked.
+bool windowlost(const Device& d);
 
 // Names the file being shown (window title).
 void settitle(Device& d, const char* filename);
@@ -72,11 +131,43 @@ void settitle(Device& d, const char* filename);
 // stores them; the window shows them a few times per second.
 void setrecordinfo(Device& d, int32_t nt, double t);
 
+// What the program does now, for the window title: waiting for the start
+// key, playing, replaying a periodic motion, waiting for the final key (with
+// whether 's' saves and whether another file follows). The start of a
+// playback forgets the record and the picture written before.
+void setphase(Device& d, Phase phase, bool cansave = false, bool nextfile = false);
+
+// A picture was written to name (ok), or could not be (!ok); the window
+// title says so.
+void setsaved(Device& d, const std::string& name, bool ok);
+
+// The scales of the picture for the values under the mouse in the window.
+void setreadout(Device& d, const Readout& ro);
+
+// The program follows a file and now waits for it to grow, or no longer
+// (window title; shown a few times per second as the record is).
+void setfollowwait(Device& d, bool waiting);
+
+// Waits for a file to grow: returns after ms milliseconds, or earlier when
+// the watch reports a change of the file (true then). Headless only the
+// watch or the time ends it. In a window the window's events are handled
+// meanwhile; a typed key, closing the window, Pause or a step, Print Screen
+// or F12 end the wait too (the pictures are written before it returns), and
+// with notification the wait may last up to 100 ms, since nothing else
+// needs the program meanwhile.
+bool waitchange(Device& d, FileWatch& w, int ms);
+
 // Console services: a blocking key read that gives 0 first for an extended
 // key, a test that returns at once without taking the key, and a wait.
 int16_t getch(Device& d);
 int kbhit(Device& d);
 void delay(Device& d, uint16_t ms);
+
+// The key poll of a wait for something other than a key (a file to grow):
+// as kbhit, but a step asked for in a pause goes on through it, so that the
+// step still lets the next record through however long the program waits
+// for that record.
+int kbhitwaiting(Device& d);
 
 // True when no key can ever arrive for a poll any more: a headless script
 // that is used up or whose next key waits for a blocking read. A loop that

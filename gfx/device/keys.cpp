@@ -1,7 +1,9 @@
-// Parses key scripts and keeps the buffer of keys the user typed.
+// Parses key scripts, reads them from a file, and keeps the buffer of keys
+// the user typed.
 #include "gfx/device/keys.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -87,6 +89,30 @@ bool parsekeys(const std::string& text, std::vector<ScriptKey>& out, std::string
         ScriptKey k{};
         if (!parsetoken(text.substr(start, i - start), k, why)) return false;
         out.push_back(k);
+    }
+    return true;
+}
+
+bool readkeyfile(const char* path, std::string& text, std::string& why) {
+    text.clear();
+    std::FILE* f = std::fopen(path, "rb");
+    bool ok = f != nullptr;
+    char buf[65536];
+    size_t got;
+    while (ok && text.size() <= KEYFILE_MAX && (got = std::fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, got);
+    if (f) {
+        ok = !std::ferror(f);
+        std::fclose(f);
+    }
+    const std::string file = std::string("ARMPLOT_KEYS_FILE: die Datei '") + path + "'";
+    if (!ok) {
+        why = file + " kann nicht gelesen werden";
+        return false;
+    }
+    if (text.size() > KEYFILE_MAX) {
+        why = file + " ist länger als 64 MiB, zu lang für eine Tastenfolge";
+        return false;
     }
     return true;
 }

@@ -35,6 +35,13 @@ struct Keyboard {
 // a message naming the token in why.
 bool parsekeys(const std::string& text, std::vector<ScriptKey>& out, std::string& why);
 
+// Reads a key script from a file, for a script too long for the
+// environment. On a file that cannot be read, or one longer than
+// KEYFILE_MAX bytes (a device or FIFO without end), returns false with a
+// German message naming the file in why.
+constexpr size_t KEYFILE_MAX = size_t{64} << 20;
+bool readkeyfile(const char* path, std::string& text, std::string& why);
+
 // Puts a typed key into the user's buffer (0 and scan for an extended key);
 // a full buffer drops it, as a PC keyboard buffer does.
 void pushkey(Keyboard& kb, int16_t code, int16_t scan);

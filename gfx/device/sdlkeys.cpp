@@ -1,5 +1,5 @@
 // Translates SDL keyboard events into the key codes of a PC keyboard, and
-// chooses the whole factor by which the window enlarges the picture.
+// chooses the window's size and how it scales the picture.
 #include "gfx/device/sdlkeys.h"
 
 #include "gfx/cp437.h"
@@ -91,10 +91,58 @@ int sdl_event_codes(const SDL_Event& ev, int16_t out[SDLKEYMAX]) {
     return 0;
 }
 
-int sdl_scale(int w, int h, int dw, int dh) {
-    if (w <= 0 || h <= 0) return 1;
-    int kw = dw * 9 / (10 * w);
-    int kh = dh * 9 / (10 * h);
+namespace {
+
+// The largest size of the picture's aspect within aw x ah.
+void aspectfit(int w, int h, int aw, int ah, int& fw, int& fh) {
+    if (static_cast<int64_t>(aw) * h <= static_cast<int64_t>(ah) * w) {
+        fw = aw;
+        fh = static_cast<int>(static_cast<int64_t>(h) * aw / w);
+    } else {
+        fh = ah;
+        fw = static_cast<int>(static_cast<int64_t>(w) * ah / h);
+    }
+}
+
+}  // namespace
+
+void sdl_fit(int w, int h, int aw, int ah, int& fw, int& fh) {
+    fw = w;
+    fh = h;
+    if (w <= 0 || h <= 0 || aw <= 0 || ah <= 0) return;
+    int kw = aw / w;
+    int kh = ah / h;
     int k = kw < kh ? kw : kh;
-    return k < 1 ? 1 : k;
+    if (k >= 1) {
+        fw = k * w;
+        fh = k * h;
+    } else {
+        aspectfit(w, h, aw, ah, fw, fh);
+    }
+}
+
+SdlView sdl_view(int w, int h, int ow, int oh) {
+    SdlView v{0, 0, w, h, 1, SdlScaling::whole};
+    if (w <= 0 || h <= 0 || ow <= 0 || oh <= 0) return v;
+    aspectfit(w, h, ow, oh, v.w, v.h);
+    if (v.w < 1) v.w = 1;
+    if (v.h < 1) v.h = 1;
+    int kw = ow / w;
+    int kh = oh / h;
+    v.k = kw < kh ? kw : kh;
+    if (v.k == 0)
+        v.how = SdlScaling::smooth;
+    else if (v.w == v.k * w && v.h == v.k * h)
+        v.how = SdlScaling::whole;
+    else
+        v.how = SdlScaling::sharp;
+    // An output within a pixel of the picture's aspect is filled: a stretch
+    // by less than a pixel cannot be seen, a black line at the edge can.
+    if (v.how != SdlScaling::whole && ow - v.w <= 1 && oh - v.h <= 1) {
+        v.w = ow;
+        v.h = oh;
+    }
+    v.x = (ow - v.w) / 2;
+    v.y = (oh - v.h) / 2;
+    return v;
 }

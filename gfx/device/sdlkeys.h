@@ -1,6 +1,7 @@
 // Pure pieces of the SDL window backend, kept apart from the window itself so
 // that they can be checked without a display: the translation of SDL keyboard
-// events into the PC key codes that getch delivers, and the window's scale.
+// events into the PC key codes that getch delivers, and the window's size and
+// scaling.
 #pragma once
 #include <SDL.h>
 
@@ -18,7 +19,23 @@ constexpr int SDLKEYMAX = 32;
 // as 0 followed by their PC scan code. So a key never arrives twice.
 int sdl_event_codes(const SDL_Event& ev, int16_t out[SDLKEYMAX]);
 
-// The largest whole factor by which a picture of w x h fits into about 90 %
-// of a desktop of dw x dh; 1 when even the picture itself does not fit or
-// the desktop size is unknown (0).
-int sdl_scale(int w, int h, int dw, int dh);
+// The size a window of a picture of w x h opens at in a free area of aw x ah
+// (the usable desktop without the window's decorations): the largest whole
+// factor of the picture that fits; where even the picture itself does not
+// fit, the largest size of its aspect that does. The picture's own size
+// when the area is unknown (0).
+void sdl_fit(int w, int h, int aw, int ah, int& fw, int& fh);
+
+// How a picture of w x h is shown in an output of ow x oh: always whole,
+// with its aspect kept, centred. At a whole factor k pixel for pixel
+// (whole); between whole factors enlarged by the largest whole factor k that
+// fits and then smoothly to the size (sharp); below 1:1 shrunk by averaging
+// (smooth, k = 0). Not at a whole factor, an output within a pixel of the
+// picture's aspect is filled entirely.
+enum class SdlScaling { whole, sharp, smooth };
+struct SdlView {
+    int x, y, w, h;  // where the picture goes, in output pixels
+    int k;
+    SdlScaling how;
+};
+SdlView sdl_view(int w, int h, int ow, int oh);

@@ -12,4 +12,11 @@ bool win_open(Device&, std::string& why) {
 void win_close(Device&) {}
 void win_pump(Device&, bool) {}
 void win_waitevent(Device&, int) {}
+bool win_waitfd(Device&, int, int) { return false; }
 void win_settitle(Device&) {}
+
+const WindowBackend* window_backend(const Device&, std::string&) {
+    static const WindowBackend table{WINDOW_ABI, sizeof(Device), win_open, win_close, win_pump, win_waitevent,
+                                     win_waitfd, win_settitle};
+    return &table;
+}

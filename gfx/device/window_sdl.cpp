@@ -1,18 +1,28 @@
-// The window backend on SDL2: shows the 16-colour framebuffer in a window,
-// enlarged by a whole factor without blurring, and turns the window's key
-// and close events into the device's keyboard. The window's own keys (Pause,
-// Print Screen, F11) are taken here and never reach the program. Only this
-// file talks to SDL's video system.
+// The window backend on SDL2: shows the 16-colour framebuffer in a window of
+// any size, whole and with its aspect kept (pixel for pixel at whole
+// factors, sharp between them, averaged below 1:1), and turns the window's
+// key and close events into the device's keyboard. The window's own keys
+// (Pause, Print Screen, F12, F11) are taken here and never reach the
+// program. The title tells the file, the record, what the program waits for
+// and the values under the mouse. Only this file talks to SDL's video
+// system.
 #include <SDL.h>
+#include <poll.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "gfx/device/backend.h"
 #include "gfx/device/device.h"
 #include "gfx/device/sdlkeys.h"
+#include "gfx/device/sdlwm.h"
+#include "gfx/device/xwatch.h"
 #include "gfx/palette.h"
 
 namespace {
@@ -23,14 +33,34 @@ constexpr uint64_t FRAME_US = 16000;
 // share (1 / PRESENT_SHARE) of its time, so that a slow display (a virtual X
 // server, a remote desktop) hardly slows the playback down.
 constexpr uint64_t PRESENT_SHARE = 20;
+// While the program waits for a file, the file is looked at this often
+// (milliseconds) between the window's events.
+constexpr int FDLOOK_MS = 10;
 // The record in the title changes at most this often (milliseconds): more
 // cannot be read, and every change costs the window manager work.
 constexpr uint64_t TITLE_MS = 250;
+// A window manager that frames the window this late (milliseconds after it
+// is shown) still gets it placed to fit.
+constexpr uint64_t PLACE_MS = 2000;
+
+// The source pixels that one output column (or row) of a shrunk picture
+// averages: from first on, count of them, with their weights from weight[at].
+struct Spans {
+    std::vector<int> first, count, at;
+    std::vector<float> weight;
+};
 
 struct SdlWindow {
     SDL_Window* win = nullptr;
     SDL_Renderer* ren = nullptr;
     SDL_Texture* tex = nullptr;
+    SDL_Texture* mid = nullptr;    // the picture k times enlarged, for the smooth step
+    SDL_Texture* small = nullptr;  // the picture shrunk by averaging
+    SdlView view{0, 0, 0, 0, 1, SdlScaling::whole};
+    bool scaledok = false;  // mid or small holds the picture in shown
+    Spans hspans, vspans;   // of the shrinking
+    std::vector<float> hrows;  // the rows after the horizontal pass, RGB
+    float rgb[16][3];          // the palette as numbers for the averaging
     uint64_t lastpump = 0;   // SDL_GetTicks64 of the last event poll
     uint64_t lastshow = 0;   // microseconds, start of the last present
     uint64_t cost = 0;       // microseconds the last present took
@@ -40,6 +70,21 @@ struct SdlWindow {
     bool titleinfo = false;  // the record the title shows, if any
     int32_t titlent = 0;
     double titlet = 0;
+    bool titlewait = false;  // the title says that it waits for a followed file
+    int xfd = -1;            // the X display's connection, -1 on other drivers
+    char titlerest[512] = {};  // the title's part after the record, as shown
+    // The picture pixel under the mouse while it is over the picture, and
+    // the text of its values as last computed.
+    bool mousein = false;  // the mouse is in the window, at (mousex, mousey)
+    int mousex = 0, mousey = 0;
+    bool pointing = false;
+    int px = 0, py = 0;
+    bool pointok = false;
+    int textpx = 0, textpy = 0;
+    uint32_t textreadout = 0;
+    char pointtext[160] = {};
+    bool framed = false;   // placed with the decorations known
+    uint64_t opened = 0;   // SDL_GetTicks64 when shown
     // The key that ended a pause: its text and its repeats are dropped
     // until it is let go.
     SDL_Scancode swallow = SDL_SCANCODE_UNKNOWN;
@@ -78,14 +123,146 @@ void upload(const Device& d, SdlWindow& w) {
     w.uploaded = true;
 }
 
+// The spans of an output of dst pixels over a source of src pixels: output
+// pixel j covers [j * src / dst, (j + 1) * src / dst) and averages the source
+// pixels by how much of each it covers.
+void makespans(int src, int dst, Spans& s) {
+    s.first.assign(dst, 0);
+    s.count.assign(dst, 0);
+    s.at.assign(dst, 0);
+    s.weight.clear();
+    double r = static_cast<double>(src) / dst;
+    for (int j = 0; j < dst; ++j) {
+        double a = j * r;
+        double b = j + 1 == dst ? src : (j + 1) * r;
+        int i0 = static_cast<int>(a);
+        int i1 = static_cast<int>(std::ceil(b));
+        if (i1 > src) i1 = src;
+        s.first[j] = i0;
+        s.count[j] = i1 - i0;
+        s.at[j] = static_cast<int>(s.weight.size());
+        for (int i = i0; i < i1; ++i) {
+            double lo = a > i ? a : i;
+            double hi = b < i + 1 ? b : i + 1;
+            s.weight.push_back(static_cast<float>((hi - lo) / (b - a)));
+        }
+    }
+}
+
+// The picture in shown, shrunk to the view's size: every output pixel is the
+// average of the source pixels it covers, so that no line and no letter
+// falls out.
+void shrink(const Device& d, SdlWindow& w) {
+    const int width = d.scr.width;
+    const int ow = w.view.w;
+    float* hr = w.hrows.data();
+    for (int y = 0; y < d.scr.height; ++y) {
+        const uint8_t* src = w.shown + static_cast<size_t>(y) * width;
+        float* out = hr + static_cast<size_t>(y) * ow * 3;
+        for (int j = 0; j < ow; ++j) {
+            float r = 0, g = 0, b = 0;
+            const float* wt = &w.hspans.weight[w.hspans.at[j]];
+            const uint8_t* s = src + w.hspans.first[j];
+            for (int i = 0; i < w.hspans.count[j]; ++i) {
+                const float* c = w.rgb[s[i] & 15];
+                r += wt[i] * c[0];
+                g += wt[i] * c[1];
+                b += wt[i] * c[2];
+            }
+            out[3 * j] = r;
+            out[3 * j + 1] = g;
+            out[3 * j + 2] = b;
+        }
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(w.small, nullptr, &pixels, &pitch) != 0) return;
+    for (int i = 0; i < w.view.h; ++i) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<size_t>(i) * pitch);
+        const float* wt = &w.vspans.weight[w.vspans.at[i]];
+        const float* rows = hr + static_cast<size_t>(w.vspans.first[i]) * ow * 3;
+        for (int j = 0; j < ow; ++j) {
+            float c[3] = {0, 0, 0};
+            for (int k = 0; k < w.vspans.count[i]; ++k)
+                for (int ch = 0; ch < 3; ++ch) c[ch] += wt[k] * rows[(static_cast<size_t>(k) * ow + j) * 3 + ch];
+            uint32_t v = 0xFF000000u;
+            for (int ch = 0; ch < 3; ++ch) {
+                int q = static_cast<int>(c[ch] + 0.5f);
+                v |= static_cast<uint32_t>(q > 255 ? 255 : q) << (16 - 8 * ch);
+            }
+            row[j] = v;
+        }
+    }
+    SDL_UnlockTexture(w.small);
+}
+
+void dropscaled(SdlWindow& w) {
+    if (w.mid) SDL_DestroyTexture(w.mid);
+    if (w.small) SDL_DestroyTexture(w.small);
+    w.mid = w.small = nullptr;
+    w.scaledok = false;
+}
+
+// Chooses how the picture fills the window's present size, and makes the
+// textures that needs. Without them (a renderer without render targets)
+// the picture is scaled smoothly in one step.
+void setview(const Device& d, SdlWindow& w) {
+    int ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(w.ren, &ow, &oh) != 0) return;
+    const int width = d.scr.width;
+    const int height = d.scr.height;
+    SdlView v = sdl_view(width, height, ow, oh);
+    const SdlView& o = w.view;
+    if (v.x == o.x && v.y == o.y && v.w == o.w && v.h == o.h && v.k == o.k && v.how == o.how) return;
+    dropscaled(w);
+    w.view = v;
+    if (v.how == SdlScaling::sharp && v.k >= 2 && SDL_RenderTargetSupported(w.ren)) {
+        w.mid = SDL_CreateTexture(w.ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, v.k * width, v.k * height);
+        if (w.mid) SDL_SetTextureScaleMode(w.mid, SDL_ScaleModeLinear);
+    }
+    if (v.how == SdlScaling::smooth) {
+        w.small = SDL_CreateTexture(w.ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, v.w, v.h);
+        makespans(width, v.w, w.hspans);
+        makespans(height, v.h, w.vspans);
+        w.hrows.assign(static_cast<size_t>(height) * v.w * 3, 0.0f);
+    }
+}
+
+// Draws the picture into its place in the window.
+void drawpicture(const Device& d, SdlWindow& w) {
+    SDL_Rect to{w.view.x, w.view.y, w.view.w, w.view.h};
+    if (w.small != nullptr) {
+        if (!w.scaledok) shrink(d, w);
+        w.scaledok = true;
+        SDL_RenderCopy(w.ren, w.small, nullptr, &to);
+        return;
+    }
+    if (w.mid != nullptr) {
+        if (!w.scaledok && SDL_SetRenderTarget(w.ren, w.mid) == 0) {
+            SDL_SetTextureScaleMode(w.tex, SDL_ScaleModeNearest);
+            SDL_RenderCopy(w.ren, w.tex, nullptr, nullptr);
+            SDL_SetRenderTarget(w.ren, nullptr);
+            w.scaledok = true;
+        }
+        SDL_RenderCopy(w.ren, w.mid, nullptr, &to);
+        return;
+    }
+    bool whole = w.view.how == SdlScaling::whole;
+    SDL_SetTextureScaleMode(w.tex, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_RenderCopy(w.ren, w.tex, nullptr, &to);
+}
+
 // Puts the picture into the window, and paces the next present by what this
 // one cost.
 void show(Device& d, SdlWindow& w) {
     uint64_t start = micros();
-    if (changed(d, w)) upload(d, w);
+    if (changed(d, w)) {
+        upload(d, w);
+        w.scaledok = false;
+    }
     SDL_SetRenderDrawColor(w.ren, 0, 0, 0, 255);
     SDL_RenderClear(w.ren);
-    SDL_RenderCopy(w.ren, w.tex, nullptr, nullptr);
+    drawpicture(d, w);
     SDL_RenderPresent(w.ren);
     uint64_t end = micros();
     w.lastshow = start;
@@ -108,14 +285,72 @@ bool fitsinwait(const SdlWindow& w, int timeout_ms) {
     return w.cost <= static_cast<uint64_t>(timeout_ms) * 1000;
 }
 
-// Whole factors while the window holds the picture at least once; a window
-// made smaller than that (possible where no window manager keeps the least
-// size) shows it shrunk rather than not at all.
-void fitpicture(const Device& d, SdlWindow& w) {
-    int ow = 0, oh = 0;
-    if (SDL_GetRendererOutputSize(w.ren, &ow, &oh) != 0) return;
-    bool fits = ow >= d.scr.width && oh >= d.scr.height;
-    SDL_RenderSetIntegerScale(w.ren, fits ? SDL_TRUE : SDL_FALSE);
+// The usable area of the first display, where the window opens (without
+// panels and docks); empty when unknown.
+SDL_Rect usablearea() {
+    SDL_Rect r{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0 && SDL_GetDisplayBounds(0, &r) != 0) r = SDL_Rect{0, 0, 0, 0};
+    return r;
+}
+
+bool borders(SDL_Window* win, int& top, int& left, int& bottom, int& right) {
+    top = left = bottom = right = 0;
+    if (SDL_GetWindowBordersSize(win, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    return top != 0 || left != 0 || bottom != 0 || right != 0;
+}
+
+// Once the window is on the screen its decorations are known: the window
+// takes the size that fits the usable area together with them, and goes
+// into the middle of it.
+void placewindow(const Device& d, SdlWindow& w) {
+    SDL_Rect u = usablearea();
+    int top, left, bottom, right;
+    w.framed = borders(w.win, top, left, bottom, right);
+    if (u.w <= 0 || u.h <= 0) return;
+    int aw = u.w - left - right;
+    int ah = u.h - top - bottom;
+    int fw = 0, fh = 0, cw = 0, ch = 0;
+    sdl_fit(d.scr.width, d.scr.height, aw, ah, fw, fh);
+    SDL_GetWindowSize(w.win, &cw, &ch);
+    if (fw != cw || fh != ch) SDL_SetWindowSize(w.win, fw, fh);
+    SDL_SetWindowPosition(w.win, u.x + left + (aw - fw) / 2, u.y + top + (ah - fh) / 2);
+}
+
+// A window manager frames the window a moment after it is shown: a short
+// wait for it, and a later frame still counts within PLACE_MS.
+void awaitframe(SdlWindow& w) {
+    int top, left, bottom, right;
+    for (int i = 0; i < 10 && !borders(w.win, top, left, bottom, right); ++i) {
+        SDL_PumpEvents();
+        SDL_Delay(5);
+    }
+    w.opened = SDL_GetTicks64();
+}
+
+void lateframe(const Device& d, SdlWindow& w) {
+    int top, left, bottom, right;
+    if (w.framed || SDL_GetTicks64() - w.opened > PLACE_MS || !borders(w.win, top, left, bottom, right)) return;
+    placewindow(d, w);
+}
+
+// The mouse at (x, y) of the window: the picture pixel under it, if any.
+void pointat(const Device& d, SdlWindow& w, int x, int y) {
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(w.win, &ww, &wh);
+    w.mousein = true;
+    w.mousex = x;
+    w.mousey = y;
+    w.pointing = false;
+    if (SDL_GetRendererOutputSize(w.ren, &ow, &oh) != 0 || ww <= 0 || wh <= 0 || w.view.w <= 0 || w.view.h <= 0)
+        return;
+    // Output pixels, where the display has more of them than the window has
+    // points.
+    int64_t ox = static_cast<int64_t>(x) * ow / ww - w.view.x;
+    int64_t oy = static_cast<int64_t>(y) * oh / wh - w.view.y;
+    if (ox < 0 || oy < 0 || ox >= w.view.w || oy >= w.view.h) return;
+    w.px = static_cast<int>((2 * ox + 1) * d.scr.width / (2 * w.view.w));
+    w.py = static_cast<int>((2 * oy + 1) * d.scr.height / (2 * w.view.h));
+    w.pointing = true;
 }
 
 void pushcodes(Keyboard& kb, const int16_t* codes, int n) {
@@ -147,14 +382,18 @@ bool modifier(SDL_Keycode k) {
     }
 }
 
-// Pause, Print Screen and F11 do their work here; true for them.
+// Pause, Print Screen, F12 and F11 do their work here; true for them. Pause
+// during the pause asks for one step; a held Pause does not repeat.
 bool ownkey(Device& d, SdlWindow& w, const SDL_KeyboardEvent& key) {
     bool first = key.repeat == 0;
     switch (key.keysym.sym) {
         case SDLK_PAUSE:
+            if (first && d.paused) ++d.steps;
             d.paused = true;
             return true;
+        // Desktops often take Print Screen for themselves; F12 does the same.
         case SDLK_PRINTSCREEN:
+        case SDLK_F12:
             if (first) ++d.prints;
             return true;
         case SDLK_F11:
@@ -174,6 +413,7 @@ bool pausekey(Device& d, SdlWindow& w, const SDL_KeyboardEvent& key) {
     w.swallow = SDL_SCANCODE_UNKNOWN;
     if (!d.paused) return false;
     d.paused = false;
+    d.steps = 0;
     w.swallow = key.keysym.scancode;
     return true;
 }
@@ -202,8 +442,13 @@ void handle(Device& d, SdlWindow& w, const SDL_Event& ev) {
             d.closed = true;
             break;
         case SDL_WINDOWEVENT:
+            lateframe(d, w);
             if (ev.window.event == SDL_WINDOWEVENT_CLOSE) d.closed = true;
-            if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fitpicture(d, w);
+            if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                setview(d, w);
+                if (w.mousein) pointat(d, w, w.mousex, w.mousey);
+            }
+            if (ev.window.event == SDL_WINDOWEVENT_LEAVE) w.mousein = w.pointing = false;
             if (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 ev.window.event == SDL_WINDOWEVENT_SHOWN ||
@@ -213,12 +458,29 @@ void handle(Device& d, SdlWindow& w, const SDL_Event& ev) {
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
             w.uploaded = false;
+            w.scaledok = false;
             w.repaint = true;
+            break;
+        case SDL_MOUSEMOTION:
+            pointat(d, w, ev.motion.x, ev.motion.y);
+            break;
+        case SDL_SYSWMEVENT:
+            xwatch_event(ev);
             break;
         default:
             pushcodes(d.kb, codes, sdl_event_codes(ev, codes));
             break;
     }
+}
+
+// A window that another program destroyed, or that an X error hit, is
+// lost: the keyboard is gone with it.
+void takelost(Device& d) {
+    const char* why = xwatch_lost();
+    if (why == nullptr || d.lost) return;
+    d.lost = true;
+    d.closed = true;
+    d.lostwhy = why;
 }
 
 void drain(Device& d, SdlWindow& w) {
@@ -235,6 +497,25 @@ void waitfor(Device& d, SdlWindow& w, int timeout_ms) {
     w.lastpump = SDL_GetTicks64();
 }
 
+bool readable(int fd) {
+    if (fd < 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+}
+
+// Waits on the display's connection and on fd at once: the events that
+// have come are taken first, since the connection shows only what SDL has
+// not read yet.
+void waitboth(Device& d, SdlWindow& w, int fd, int timeout_ms) {
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0) {
+        pollfd p[2] = {{w.xfd, POLLIN, 0}, {fd, POLLIN, 0}};
+        poll(p, fd >= 0 ? 2 : 1, timeout_ms);
+    }
+    drain(d, w);
+    w.lastpump = SDL_GetTicks64();
+}
+
 // The drivers that show nothing: SDL falls back to them without a display,
 // and a window there could never be seen nor get a key. They are used only
 // when asked for by name.
@@ -245,8 +526,12 @@ bool invisible(const char* driver) {
     return asked == nullptr || std::strcmp(asked, driver) != 0;
 }
 
-std::string nowindow(const std::string& reason) {
-    return "Kein Bildschirm: Fenster kann nicht geöffnet werden (" + reason + ")";
+// Why no window opens, and how the program runs without one.
+std::string nowindow(const Device& d, const std::string& reason) {
+    std::string program = d.cfg.program.empty() ? "armplot" : d.cfg.program;
+    return "Kein Bildschirm: Fenster kann nicht geöffnet werden (" + reason + ")\n"
+           "Ohne Bildschirm läuft es so, das Bild steht danach in bild.png:\n"
+           "  ARMPLOT_SCREEN=headless ARMPLOT_KEYS=x ARMPLOT_SNAPSHOT=bild.png " + program + " DATEI";
 }
 
 std::string filepart(const std::string& path) {
@@ -262,6 +547,7 @@ std::string windowtitle(const Device& d) {
         std::snprintf(rec, sizeof rec, " \u2013 Datensatz %ld, t = %g", static_cast<long>(d.recnt), d.rect);
         title += rec;
     }
+    if (d.followwait) title += " \u2013 folgt der Datei, wartet auf Daten";
     return title;
 }
 
@@ -290,74 +576,193 @@ void puttitle(SDL_Window* win, const std::string& title) {
     std::setlocale(LC_CTYPE, before.c_str());
 }
 
-void showtitle(const Device& d, SdlWindow& w) {
-    puttitle(w.win, windowtitle(d));
+void append(char* out, size_t n, const char* part) {
+    size_t used = std::strlen(out);
+    std::snprintf(out + used, n - used, "%s", part);
+}
+
+// What the program waits for or does, and what the keys do then.
+const char* statetext(const Device& d, char* buf, size_t n) {
+    if (d.paused) return " \u2013 angehalten: Pause = ein Schritt, andere Taste = weiter";
+    switch (d.phase) {
+        case Phase::start: return " \u2013 Start: Taste dr\u00FCcken";
+        case Phase::replay: return " \u2013 Wiederholung: q beendet";
+        case Phase::finalkey:
+            std::snprintf(buf, n, " \u2013 Dateiende: w = noch einmal%s, andere Taste = %s",
+                          d.cansave ? ", s = speichern" : "", d.nextfile ? "n\u00E4chste Datei" : "beenden");
+            return buf;
+        default: return "";
+    }
+}
+
+// The values under the mouse, computed anew when the pixel or the scales
+// changed.
+void pointvalues(const Device& d, SdlWindow& w) {
+    if (!w.pointing) return;
+    if (w.pointok && w.textpx == w.px && w.textpy == w.py && w.textreadout == d.readoutcount) return;
+    readout_text(d.readout, w.px, w.py, w.pointtext, sizeof w.pointtext);
+    w.textpx = w.px;
+    w.textpy = w.py;
+    w.textreadout = d.readoutcount;
+    w.pointok = true;
+}
+
+// The title after the record: the values under the mouse, the picture
+// written, and what the program waits for.
+void titlerest(const Device& d, SdlWindow& w, char* out, size_t n) {
+    out[0] = 0;
+    pointvalues(d, w);
+    if (w.pointing && w.pointtext[0] != 0) {
+        append(out, n, " \u2013 Maus: ");
+        append(out, n, w.pointtext);
+    }
+    if (!d.saved.empty()) {
+        append(out, n, d.savedok ? " \u2013 gespeichert: " : " \u2013 nicht gespeichert: ");
+        append(out, n, filepart(d.saved).c_str());
+    }
+    char buf[160];
+    append(out, n, statetext(d, buf, sizeof buf));
+}
+
+void showtitle(const Device& d, SdlWindow& w, const char* rest) {
+    puttitle(w.win, windowtitle(d) + rest);
     w.titleinfo = d.recinfo;
     w.titlent = d.recnt;
     w.titlet = d.rect;
+    w.titlewait = d.followwait;
+    std::snprintf(w.titlerest, sizeof w.titlerest, "%s", rest);
     w.lasttitle = SDL_GetTicks64();
 }
 
-// Brings the record in the title up to date, at most every TITLE_MS, or at
-// once when the program is about to wait (urgent).
-void retitle(const Device& d, SdlWindow& w, bool urgent) {
-    if (d.recinfo == w.titleinfo && d.recnt == w.titlent && d.rect == w.titlet) return;
-    if (!urgent && SDL_GetTicks64() - w.lasttitle < TITLE_MS) return;
-    showtitle(d, w);
+void titlenow(const Device& d, SdlWindow& w) {
+    char rest[sizeof w.titlerest];
+    titlerest(d, w, rest, sizeof rest);
+    showtitle(d, w, rest);
 }
 
-// The size of the desktop where the window opens (centred on the first
-// display); 0 x 0 when unknown.
-void desktopsize(int& dw, int& dh) {
-    SDL_DisplayMode mode;
-    dw = dh = 0;
-    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return;
-    dw = mode.w;
-    dh = mode.h;
+// The title's record part (the record and whether it waits for a followed
+// file) shows something else than the device holds.
+bool recorddue(const Device& d, const SdlWindow& w) {
+    return d.recinfo != w.titleinfo || d.recnt != w.titlent || d.rect != w.titlet ||
+           d.followwait != w.titlewait;
+}
+
+// Brings the title up to date: a new state, picture or value under the
+// mouse at once, a new record (or the start or end of a wait for a followed
+// file, which may come with every record) at most every TITLE_MS, or at
+// once when the program is about to wait (urgent).
+void retitle(const Device& d, SdlWindow& w, bool urgent) {
+    char rest[sizeof w.titlerest];
+    titlerest(d, w, rest, sizeof rest);
+    bool restsame = std::strcmp(rest, w.titlerest) == 0;
+    if (restsame && !recorddue(d, w)) return;
+    if (restsame && !urgent && SDL_GetTicks64() - w.lasttitle < TITLE_MS) return;
+    showtitle(d, w, rest);
 }
 
 bool makewindow(Device& d, SdlWindow& w, std::string& why) {
     const int width = d.scr.width;
     const int height = d.scr.height;
-    int dw, dh;
-    desktopsize(dw, dh);
-    int k = sdl_scale(width, height, dw, dh);
+    SDL_Rect u = usablearea();
+    int fw = 0, fh = 0;
+    sdl_fit(width, height, u.w, u.h, fw, fh);
     // Hidden until it is set up: an accelerated renderer may make SDL create
-    // the window anew, which would lose the title and the least size.
-    w.win = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * k, height * k,
+    // the window anew, which would lose the title.
+    w.win = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, fw, fh,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (w.win == nullptr) {
-        why = nowindow(SDL_GetError());
+        why = nowindow(d, SDL_GetError());
         return false;
     }
-    w.ren = SDL_CreateRenderer(w.win, -1, SDL_RENDERER_ACCELERATED);
-    if (w.ren == nullptr) w.ren = SDL_CreateRenderer(w.win, -1, SDL_RENDERER_SOFTWARE);
+    if (!d.cfg.software) w.ren = SDL_CreateRenderer(w.win, -1, SDL_RENDERER_ACCELERATED);
     if (w.ren == nullptr) {
-        why = nowindow(SDL_GetError());
+        // SDL's own renderer, without the graphics card: asked for, or the
+        // display's GL cannot be driven from here (a display over ssh -X
+        // offers GLX, but the client has no driver for it). Its window
+        // surface would try GL once more unless told not to.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        w.ren = SDL_CreateRenderer(w.win, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (w.ren == nullptr) {
+        why = nowindow(d, SDL_GetError());
         return false;
     }
-    showtitle(d, w);
-    // Not smaller than the picture, where the desktop holds it; on a smaller
-    // desktop the window may shrink and shows the picture shrunk.
-    if (width * 10 <= dw * 9 && height * 10 <= dh * 9) SDL_SetWindowMinimumSize(w.win, width, height);
-    // Whole factors only and borders where the window does not fit the
-    // picture's aspect: every screen pixel stays a sharp square.
-    SDL_RenderSetLogicalSize(w.ren, width, height);
-    SDL_RenderSetIntegerScale(w.ren, SDL_TRUE);
+    titlenow(d, w);
     w.tex = SDL_CreateTexture(w.ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (w.tex == nullptr) {
-        why = nowindow(SDL_GetError());
+        why = nowindow(d, SDL_GetError());
         return false;
     }
+    setview(d, w);
     return true;
 }
 
 void destroy(SdlWindow* w) {
+    xwatch_disarm();
+    dropscaled(*w);
     if (w->tex) SDL_DestroyTexture(w->tex);
     if (w->ren) SDL_DestroyRenderer(w->ren);
     if (w->win) SDL_DestroyWindow(w->win);
     delete w;
     SDL_Quit();
+    xwatch_stop();
+}
+
+}  // namespace
+
+namespace {
+
+// Standard error goes into a file of its own while SDL looks for a display:
+// the libraries it tries (Wayland, Xlib) write their own lines there when
+// they find none. Where a window opens they are passed on as they came;
+// where none opens the program's own message says why.
+struct QuietStderr {
+    FILE* held = nullptr;
+    int saved = -1;
+    QuietStderr() {
+        std::fflush(stderr);
+        held = std::tmpfile();
+        saved = held ? dup(2) : -1;
+        if (saved < 0 || dup2(fileno(held), 2) < 0) restore();
+    }
+    void restore() {
+        std::fflush(stderr);
+        if (saved >= 0) {
+            dup2(saved, 2);
+            close(saved);
+            saved = -1;
+        }
+    }
+    // Passes on what was held back.
+    void release() {
+        restore();
+        if (held == nullptr) return;
+        std::rewind(held);
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, held)) > 0;) std::fwrite(buf, 1, n, stderr);
+        std::fflush(stderr);
+    }
+    ~QuietStderr() {
+        restore();
+        if (held) std::fclose(held);
+    }
+};
+
+// Starts SDL's video on a display that can be seen; false with the reason.
+bool startvideo(const Device& d, std::string& why) {
+    QuietStderr quiet;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        why = nowindow(d, SDL_GetError());
+        SDL_Quit();
+        return false;
+    }
+    if (invisible(SDL_GetCurrentVideoDriver())) {
+        why = nowindow(d, "keine Anzeige gefunden: weder X11 noch Wayland");
+        SDL_Quit();
+        return false;
+    }
+    quiet.release();
+    return true;
 }
 
 }  // namespace
@@ -366,27 +771,27 @@ bool win_open(Device& d, std::string& why) {
     // Ctrl+C and kill end the program as they end any console program.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        why = nowindow(SDL_GetError());
-        SDL_Quit();
-        return false;
-    }
-    if (invisible(SDL_GetCurrentVideoDriver())) {
-        why = nowindow("keine Anzeige gefunden: weder X11 noch Wayland");
-        SDL_Quit();
+    xwatch_start(d, d.onlostconnection);
+    if (!startvideo(d, why)) {
+        xwatch_stop();
         return false;
     }
     auto* w = new SdlWindow;
     for (int i = 0; i < 16; ++i) {
         const uint8_t* c = palette16[i];
         w->argb[i] = 0xFF000000u | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+        for (int ch = 0; ch < 3; ++ch) w->rgb[i][ch] = c[ch];
     }
     if (!makewindow(d, *w, why)) {
         destroy(w);
         return false;
     }
     d.win = w;
+    w->xfd = sdl_displayfd(w->win);
+    xwatch_arm(w->win);
     SDL_ShowWindow(w->win);
+    awaitframe(*w);
+    placewindow(d, *w);
     SDL_StartTextInput();
     show(d, *w);
     return true;
@@ -394,7 +799,17 @@ bool win_open(Device& d, std::string& why) {
 
 void win_close(Device& d) {
     if (d.win == nullptr) return;
-    destroy(&state(d));
+    if (d.lost) {
+        // SDL would hide the window before freeing it and wait for the
+        // server to confirm, which never happens for a window that is gone
+        // (and it reads the window's state from a failed request). The run
+        // ends now: SDL keeps what it holds until the process exits; only
+        // the program's own part is freed.
+        xwatch_disarm();
+        delete &state(d);
+    } else {
+        destroy(&state(d));
+    }
     d.win = nullptr;
 }
 
@@ -410,6 +825,7 @@ void win_pump(Device& d, bool force) {
     w.lastpump = now;
     retitle(d, w, false);
     if (force || w.repaint || (dueinrun(w) && changed(d, w))) show(d, w);
+    takelost(d);
 }
 
 void win_waitevent(Device& d, int timeout_ms) {
@@ -438,9 +854,53 @@ void win_waitevent(Device& d, int timeout_ms) {
     }
     waitfor(d, w, wait);
     if (w.repaint) show(d, w);
+    takelost(d);
+}
+
+bool win_waitfd(Device& d, int fd, int timeout_ms) {
+    if (d.win == nullptr) return false;
+    SdlWindow& w = state(d);
+    uint64_t end = SDL_GetTicks64() + static_cast<uint64_t>(timeout_ms < 0 ? 0 : timeout_ms);
+    // The picture is compared once: nothing draws while the program waits.
+    bool pending = w.repaint || changed(d, w);
+    // A pause begun or ended, or a step asked for, is the device's to carry
+    // out: it ends the wait, as a picture asked for does.
+    bool paused = d.paused;
+    int32_t steps = d.steps;
+    for (;;) {
+        if (pending && (w.repaint || sincelast(w) >= FRAME_US)) {
+            show(d, w);
+            pending = false;
+        }
+        retitle(d, w, false);
+        if (readable(fd)) return true;
+        uint64_t now = SDL_GetTicks64();
+        if (now >= end) return false;
+        // Without the display's connection to wait on, the file is looked
+        // at between short waits for the window's events.
+        uint64_t slice = end - now;
+        if (w.xfd < 0 && slice > FDLOOK_MS) slice = FDLOOK_MS;
+        if (pending) slice = std::min<uint64_t>(slice, std::max<uint64_t>(1, (FRAME_US - sincelast(w) + 999) / 1000));
+        if (recorddue(d, w)) slice = std::min<uint64_t>(slice, std::max<uint64_t>(1, TITLE_MS - (now - w.lasttitle)));
+        if (w.xfd >= 0)
+            waitboth(d, w, fd, static_cast<int>(slice));
+        else
+            waitfor(d, w, static_cast<int>(slice));
+        takelost(d);
+        if (d.closed || d.kb.count > 0 || d.paused != paused || d.steps != steps || d.prints > 0) return false;
+        if (w.repaint) pending = true;
+    }
 }
 
 void win_settitle(Device& d) {
     if (d.win == nullptr) return;
-    showtitle(d, state(d));
+    titlenow(d, state(d));
+    takelost(d);
+}
+
+// The table the program finds in the module (backend.h).
+const WindowBackend* armplot_window_backend() {
+    static const WindowBackend table{WINDOW_ABI, sizeof(Device), win_open, win_close, win_pump, win_waitevent,
+                                     win_waitfd, win_settitle};
+    return &table;
 }

@@ -2,6 +2,8 @@
 // the next one begins, because only then is its duration known. giflib's
 // output is collected in memory and goes to the file one whole frame at a
 // time, so that the file on disk is a complete GIF all along (see flush).
+// The file is made beside its target and takes the target's name once it
+// holds its first frame: an older file of that name stays until then.
 #include "gfx/picture/record.h"
 
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "gfx/palette.h"
+#include "gfx/picture/safefile.h"
 
 namespace {
 
@@ -28,7 +31,8 @@ constexpr int64_t MAXDELAY_CS = 65535;
 
 struct Recording {
     GifFileType* gif = nullptr;
-    int fd = -1;
+    OutFile file;              // see gfx/picture/safefile.h
+    bool stream = false;       // a FIFO or terminal: written in order, no trailer in between
     off_t trailer = 0;         // file offset of the trailer byte
     std::vector<uint8_t> out;  // encoded bytes not yet in the file
     int32_t width = 0, height = 0;
@@ -48,9 +52,10 @@ int collect(GifFileType* g, const GifByteType* data, int n) {
 
 int64_t centis(int64_t ms) { return (ms + 5) / 10; }
 
+// Writes at offset at, or in order where the file cannot seek (at < 0).
 bool writeall(int fd, const uint8_t* p, size_t n, off_t at) {
     while (n > 0) {
-        ssize_t k = pwrite(fd, p, n, at);
+        ssize_t k = at < 0 ? write(fd, p, n) : pwrite(fd, p, n, at);
         if (k < 0 && errno == EINTR) continue;
         if (k <= 0) {
             if (k == 0) errno = EIO;
@@ -58,7 +63,7 @@ bool writeall(int fd, const uint8_t* p, size_t n, off_t at) {
         }
         p += k;
         n -= static_cast<size_t>(k);
-        at += k;
+        if (at >= 0) at += k;
     }
     return true;
 }
@@ -68,18 +73,25 @@ bool writeall(int fd, const uint8_t* p, size_t n, off_t at) {
 // trailer; only then does the first byte replace the old trailer, in one
 // write of one byte. A decoder stops at the first trailer, so at every
 // moment, even when the program is killed in between, the file is a
-// complete GIF. The last write carries giflib's own trailer.
+// complete GIF. The last write carries giflib's own trailer. A stream
+// takes the bytes as they come; its reader has the trailer at the end.
 bool flush(Recording& r, bool last, std::string& why) {
     if (r.out.empty()) return true;
+    if (r.stream) {
+        bool ok = writeall(r.file.fd, r.out.data(), r.out.size(), -1);
+        r.out.clear();
+        if (!ok) why = std::strerror(errno);
+        return ok;
+    }
     size_t n = r.out.size();
     if (!last) r.out.push_back(';');
-    bool ok = writeall(r.fd, r.out.data() + 1, r.out.size() - 1, r.trailer + 1) &&
-              writeall(r.fd, r.out.data(), 1, r.trailer);
+    bool ok = writeall(r.file.fd, r.out.data() + 1, r.out.size() - 1, r.trailer + 1) &&
+              writeall(r.file.fd, r.out.data(), 1, r.trailer);
     r.out.clear();
     if (!ok) {
         why = std::strerror(errno);
         // Best effort: drop what came in behind the old trailer.
-        (void)!ftruncate(r.fd, r.trailer + 1);
+        (void)!ftruncate(r.file.fd, r.trailer + 1);
         return false;
     }
     r.trailer += static_cast<off_t>(n);
@@ -136,7 +148,8 @@ bool putimage(Recording& r, const Rect& rect, int64_t delay, std::string& why) {
 }
 
 // Writes the pending frame, lasting until endms. A duration beyond what one
-// frame can hold goes on in frames of one unchanged pixel.
+// frame can hold goes on in frames of one unchanged pixel. With its first
+// frame the file is a picture worth its name and takes it.
 bool writepending(Recording& r, int64_t endms, std::string& why) {
     int64_t delay = centis(endms) - centis(r.pendms);
     Rect rect = r.pendrect;
@@ -145,7 +158,7 @@ bool writepending(Recording& r, int64_t endms, std::string& why) {
         delay -= MAXDELAY_CS;
         rect = Rect{0, 0, 0, 0};
     }
-    return putimage(r, rect, delay < 0 ? 0 : delay, why);
+    return putimage(r, rect, delay < 0 ? 0 : delay, why) && outfile_publish(r.file, why);
 }
 
 // The rectangle in which the screen differs from the pending frame; false
@@ -214,7 +227,9 @@ void release(Recording* r) {
         int err = 0;
         EGifCloseFile(r->gif, &err);
     }
-    if (r->fd >= 0) close(r->fd);
+    // Before it has its first frame the file goes; after, it keeps the
+    // frames written so far.
+    outfile_abort(r->file);
     delete r;
 }
 
@@ -225,13 +240,12 @@ Recording* rec_open(Screen& s, const char* path, std::string& why) {
         why = "kein Dateiname";
         return nullptr;
     }
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        why = std::strerror(errno);
+    auto* r = new Recording;
+    if (!outfile_create(r->file, path, why)) {
+        delete r;
         return nullptr;
     }
-    auto* r = new Recording;
-    r->fd = fd;
+    r->stream = lseek(r->file.fd, 0, SEEK_CUR) < 0 && errno == ESPIPE;
     // From now on drawing keeps the touched rectangle, the only place where
     // the next frame can differ.
     s.tracktouch = true;
@@ -282,16 +296,7 @@ bool rec_close(Recording* r, Screen& s, int64_t ms, std::string& why) {
         }
     }
     if (ok) ok = flush(*r, true, why);
-    if (ok && fsync(r->fd) != 0) {
-        why = std::strerror(errno);
-        ok = false;
-    }
-    int fd = r->fd;
-    r->fd = -1;
-    if (close(fd) != 0 && ok) {
-        why = std::strerror(errno);
-        ok = false;
-    }
+    if (ok) ok = outfile_finish(r->file, why);
     release(r);
     return ok;
 }

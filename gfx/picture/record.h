@@ -18,8 +18,10 @@ constexpr int64_t REC_FRAME_MS = 40;
 // a key.
 constexpr int64_t REC_HOLD_MS = 1000;
 
-// Creates the file at path (replacing what was there) for a screen of the
-// size of s. Returns null with a short reason in why when it cannot.
+// Starts the file for path for a screen of the size of s: made beside the
+// target, it replaces what was there only once it holds its first frame
+// (a device or FIFO at path is written into; see gfx/picture/safefile.h).
+// Returns null with a short reason in why when it cannot.
 Recording* rec_open(Screen& s, const char* path, std::string& why);
 
 // The animation has reached ms: takes the screen as a frame when the last
@@ -38,5 +40,5 @@ bool rec_hold(Recording& r, Screen& s, int64_t ms, bool& changed, std::string& w
 bool rec_close(Recording* r, Screen& s, int64_t ms, std::string& why);
 
 // Frees r without completing anything more; the file keeps the frames
-// written so far.
+// written so far, or goes (and an older file stays) when it has none.
 void rec_drop(Recording* r);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <cstdint>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,23 +37,30 @@ int tmpfd() {
 
 bool canswitchuser() { return geteuid() == 0 && access("/usr/bin/setpriv", X_OK) == 0; }
 
-GuardedResult guardedrun(const std::string& prog, const std::vector<std::string>& args, const Guards& g) {
+Started guardedstart(const std::string& prog, const std::vector<std::string>& args, const Guards& g) {
     int outfd = tmpfd(), errfd = tmpfd();
     std::string path = std::string(ARMPLOT_BIN) + "/" + prog;
     std::vector<std::string> cmd;
-    if (g.asnobody) cmd = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    if (g.asnobody)
+        cmd = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+               g.group >= 0 ? "--groups=" + std::to_string(g.group) : "--clear-groups"};
     cmd.push_back(path);
     cmd.insert(cmd.end(), args.begin(), args.end());
     pid_t pid = fork();
     if (pid == 0) {
-        dup2(outfd, 1);
+        dup2(g.outfd >= 0 ? g.outfd : outfd, 1);
         dup2(errfd, 2);
         int nullfd = open("/dev/null", O_RDONLY);
         dup2(nullfd, 0);
+        for (int fd : g.closed) close(fd);
+        if (g.mask >= 0) umask(static_cast<mode_t>(g.mask));
+        // The signals' own effects, whatever the test program does with them.
+        for (int sig : {SIGHUP, SIGINT, SIGTERM, SIGPIPE}) signal(sig, SIG_DFL);
         setenv("ARMPLOT_SCREEN", "headless", 1);
         unsetenv("ARMPLOT_KEYS");
         unsetenv("ARMPLOT_SNAPSHOT");
         unsetenv("ARMPLOT_RECORD");
+        unsetenv("ARMPLOT_RECORD_SPEED");
         for (const std::string& e : g.env) putenv(const_cast<char*>(e.c_str()));
         if (g.maxfilesize >= 0) {
             // A write beyond the limit then fails with EFBIG instead of
@@ -69,19 +77,29 @@ GuardedResult guardedrun(const std::string& prog, const std::vector<std::string>
         execv(argv[0], argv.data());
         _exit(127);
     }
+    return Started{pid, outfd, errfd};
+}
+
+GuardedResult guardedwait(Started& s) {
     int st = 0;
-    waitpid(pid, &st, 0);
+    waitpid(s.pid, &st, 0);
     GuardedResult r;
-    r.out = slurp(outfd);
-    r.err = slurp(errfd);
+    r.out = slurp(s.outfd);
+    r.err = slurp(s.errfd);
     if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
     if (WIFSIGNALED(st)) {
         r.signal = WTERMSIG(st);
         r.hung = r.signal == SIGALRM;
     }
-    close(outfd);
-    close(errfd);
+    close(s.outfd);
+    close(s.errfd);
+    s = Started{};
     return r;
+}
+
+GuardedResult guardedrun(const std::string& prog, const std::vector<std::string>& args, const Guards& g) {
+    Started s = guardedstart(prog, args, g);
+    return guardedwait(s);
 }
 
 ProgResult runprog(const std::string& prog, const std::vector<std::string>& args,

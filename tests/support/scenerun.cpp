@@ -3,36 +3,28 @@
 
 #include <gtest/gtest.h>
 
-SceneRun& scenerun(const Deliverable& del, const std::string& file, int16_t grflag, int8_t negja,
+SceneRun& scenerun(const Deliverable& del, const std::string& file, int32_t grflag, int8_t negja,
                    const char* keys, int32_t weg) {
     static SceneRun s;
-    closedat(s.tr);
     s.dev = Device{};
-    s.tr = Traj{};
     s.args = {del.program};
     for (int i = 1; i < grflag; ++i) s.args.push_back("earlier.dat");
     s.args.push_back(file);
     s.argv.clear();
     for (std::string& a : s.args) s.argv.push_back(a.data());
     s.argv.push_back(nullptr);
-    s.r = Run{};
-    s.r.del = &del;
-    s.r.dev = &s.dev;
-    s.r.tr = &s.tr;
-    s.r.argc = static_cast<int>(s.args.size());
-    s.r.argv = s.argv.data();
-    s.r.argnr = grflag;
+    startrun(s.run, del, s.dev, s.tr, static_cast<int>(s.args.size()), s.argv.data());
+    s.run.argnr = grflag;
+    s.run.negja = negja;
     s.r.grflag = grflag;
-    s.r.negja = negja;
     s.r.weg = weg;
-    s.r.sc = scales_of(*del.profile);
-    s.r.c = choosecolours(negja);
     EXPECT_EQ(opendat(s.tr, file.c_str()), OpenResult::ok) << file;
     EXPECT_EQ(readhead(s.tr), HeadResult::ok) << file;
     s.dev.cfg.kind = ScreenKind::headless;
     s.dev.cfg.keys = keys;
     std::string why;
     EXPECT_TRUE(initgraph(s.dev, del.profile->width, del.profile->height, why)) << why;
+    startfile(s.run);
     return s;
 }
 

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "scene/scene.h"
-#include "viewer/run.h"
+#include "viewer/driver.h"
 
 struct SceneRun {
     Device dev;
     Traj tr;
-    Run r;
+    Run run;
+    Scene& r = run.scene;  // what drawing and playback take
     std::vector<std::string> args;
     std::vector<char*> argv;
 };
@@ -19,7 +20,7 @@ struct SceneRun {
 // Opens file (a path) for the given program with the key script; grflag is
 // the file's position (1 for the first file), negja the scheme. The head is
 // read; the screen started; nothing is drawn yet.
-SceneRun& scenerun(const Deliverable& del, const std::string& file, int16_t grflag = 1,
+SceneRun& scenerun(const Deliverable& del, const std::string& file, int32_t grflag = 1,
                    int8_t negja = 0, const char* keys = "", int32_t weg = 0);
 
 // Colour of a pixel, and how many pixels of a colour lie in a rectangle.

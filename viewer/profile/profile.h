@@ -1,7 +1,7 @@
 // The display profiles of the two programs side by side: screen size and the
 // scales that turn trajectory values into screen positions. Each program is
-// built with one of them (see deliverable.h); neither is derived from the
-// other.
+// built with one of them (see viewer/deliverable.h); neither is derived from
+// the other.
 #pragma once
 #include <cstdint>
 

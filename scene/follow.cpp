@@ -1,0 +1,114 @@
+// Follow mode (see follow.h): the record loop's reading of a file that may
+// still grow. A record is handed to the loop only when it is complete;
+// otherwise the playback waits for the file, one key poll per wait, with the
+// keys of the record loop. Where the file at the name was replaced or cut
+// short, it starts anew as with the final key 'w', but without a start key.
+#include "scene/follow.h"
+
+#include "scene/keytable.h"
+#include "scene/scene.h"
+#include "trajectory/follow.h"
+
+namespace {
+
+// One wait for the file counts as one key poll of the record loop, so that
+// a headless key script's "q@N" comes after a bounded time.
+constexpr int WAIT_MS = 20;
+
+// How a turn of waiting ends.
+enum class Turn : uint8_t { waited, end, gone };
+
+FollowRead leave(Scene& st, FollowRead how) {
+    setfollowwait(*st.dev, false);
+    return how;
+}
+
+// The record loop's key poll, looked up in its table. A step asked for in a
+// pause goes on through the waits, so that it still lets the next record
+// through.
+KeyAction waitpoll(Scene& st) {
+    if (!kbhitwaiting(*st.dev)) return KeyAction::none;
+    return takekey(st, KeyPhase::record);
+}
+
+// One turn of waiting: the record loop's key poll, then a wait until the
+// file changes or WAIT_MS pass. The following ends at 'q'; a headless
+// script that is used up ends it as 'q' does; a keyboard that is gone ends
+// the run.
+Turn waitturn(Scene& st) {
+    KeyAction a = waitpoll(st);
+    if (a == KeyAction::gone) return Turn::gone;
+    playkey(st, a);
+    if (st.pl.quit != 0) return Turn::end;
+    if (nokeyahead(*st.dev)) {
+        st.pl.quit = 1;
+        return Turn::end;
+    }
+    FileWatch& w = st.follow.watch;
+    if (!watching(w, st.arg)) watchstart(w, st.arg);
+    setfollowwait(*st.dev, true);
+    waitchange(*st.dev, w, WAIT_MS);
+    return Turn::waited;
+}
+
+FollowRead ended(Turn t) { return t == Turn::gone ? FollowRead::gone : FollowRead::end; }
+
+// Whether the scene on the screen was drawn from the complete head: the
+// head, read once more, is complete and ends where the first record was
+// found. Only before the first record, when the start configuration still
+// holds what the scene read; the stream goes back to the first record.
+bool sceneheadok(Traj& tr) {
+    int64_t pos = 0;
+    bool ok = headcomplete(tr, pos) && pos == tr.rpos;
+    restorepos(tr);
+    return ok;
+}
+
+// Reads the file at the name from its start, opened anew when another file
+// lies there now, once its head, obstacle block and start configuration are
+// complete; then draws its scene over the picture and starts the playback
+// again. Turn::waited once it plays again, else how the following ended
+// while it waited.
+Turn startanew(Scene& st, bool reopen) {
+    Traj& tr = *st.tr;
+    int64_t pos = 0;
+    for (;;) {
+        // The new file is watched in place of the old one.
+        if (reopen && opendat(tr, st.arg) == OpenResult::ok) watchstart(st.follow.watch, st.arg);
+        if (streamisopen(tr.robodat) && headcomplete(tr, pos)) break;
+        Turn t = waitturn(st);
+        if (t != Turn::waited) return t;
+        reopen = filechange(tr, st.arg) == FileChange::replaced;
+    }
+    rereadhead(tr);
+    setfollowwait(*st.dev, false);
+    drawscene(st);
+    playanew(st);
+    return Turn::waited;
+}
+
+}  // namespace
+
+FollowRead followrecord(Scene& st) {
+    Traj& tr = *st.tr;
+    for (;;) {
+        GrowRead got = readcomplete(tr);
+        if (got == GrowRead::record) {
+            // The read ahead at the start may have found the first record
+            // incomplete.
+            if (st.pl.nt == 0) takefirst(st);
+            return leave(st, FollowRead::record);
+        }
+        bool headok = st.pl.nt > 0 || sceneheadok(tr);
+        if (got == GrowRead::end && headok) return leave(st, FollowRead::end);
+        FileChange change = filechange(tr, st.arg);
+        Turn t = change != FileChange::same || !headok ? startanew(st, change == FileChange::replaced)
+                                                        : waitturn(st);
+        if (t != Turn::waited) return leave(st, ended(t));
+    }
+}
+
+void followend(Scene& st) {
+    watchstop(st.follow.watch);
+    setfollowwait(*st.dev, false);
+}

@@ -1,0 +1,87 @@
+// The state the scene draws and plays from: the device and the trajectory,
+// the program's scales, colours and layout, the file being shown, what holds
+// for the whole run (keep interval, delay, follow mode), and the state of one
+// playback.
+// The driver fills it and hands it over; drawing and playback read and
+// write nothing else. Tests build one to drive the scene directly.
+#pragma once
+#include <cstdint>
+
+#include "gfx/device/device.h"
+#include "scene/follow.h"
+#include "scene/layout.h"
+#include "trajectory/traj.h"
+#include "viewer/profile/colours.h"
+#include "viewer/profile/mapping.h"
+
+// The arm modes of a record.
+constexpr int32_t ARM_ERASE = 0;    // the previous arm painted over, the new one drawn
+constexpr int32_t ARM_KEEP = 1;     // the new arm drawn, the arms before kept
+constexpr int32_t ARM_TIPONLY = 2;  // the arms kept, only the pen moved to the new tip
+
+// Everything that one record draws, in screen coordinates: the arm mode,
+// the new and the previous arm, and the ends of the curve segments (NOPOS
+// where a segment is left out). Two records with equal frames draw the
+// same pixels in the same colours and order.
+//
+// A frame is mapped into entries 0 .. anz-1 of the arms and 0 .. anz-2 of
+// the angle rows; the entries beyond stay as the start of the playback set
+// them (zero), since anz holds for a whole playback. So two frames compare
+// equal exactly when their used entries do.
+struct Frame {
+    int32_t armmode;              // ARM_ERASE, ARM_KEEP or ARM_TIPONLY
+    Pt arm[MAXANZ];               // points of the new arm
+    Pt old[MAXANZ];               // points of the previous arm
+    int32_t ortw1, galtw2, ortw2, gw2, galts, gs;
+    int32_t jalt[MAXANZ - 1];     // angle rows of the previous record
+    int32_t jnew[MAXANZ - 1];     // and of this one
+
+    bool operator==(const Frame&) const = default;
+};
+
+// State of one playback, set up anew at every start of playback.
+struct Play {
+    double t = 0;        // time of the record being drawn
+    double tjmpdt = 0;   // time between two records
+    double tf = 0;       // pixels per time unit
+    int32_t nt = 0;      // records drawn so far
+    int8_t quit = 0;     // 1 once 'q' ended the playback
+    int32_t wegv = 0;    // keep interval in force; 0 is erase mode
+    int32_t ortw1 = 0;   // time column of the previous record
+    int32_t ortw2 = 0;   // time column of the current record
+    int32_t galtw2 = 0;  // cost row of the previous record
+    int32_t gw2 = 0;     // cost row of the current record
+    int32_t galts = 0;   // measure row of the previous record
+    int32_t gs = 0;      // measure row of the current record
+    double gssingul = 0;  // the measure gs was mapped from
+    double sx = 0, sy = 0;  // tip of the first record
+    int16_t col = 0;     // current colour of the joint cycle
+    int16_t gchar = 0;   // code of the last key read
+    bool penok = false;  // the current position is a screen position
+    Frame frame[2] = {};  // this record's frame and the one before
+    int cur = 0;          // index of this record's frame
+    int32_t rows[2][MAXANZ - 1] = {};  // angle rows of each frame's record
+};
+
+struct Scene {
+    Device* dev = nullptr;
+    Traj* tr = nullptr;
+    const Layout* layout = nullptr;
+    bool pictureexport = false;  // the final key 's' saves the screen as BMP
+    Scales sc{};
+    Colours c{};
+
+    const char* label = "";  // the file's name as the picture shows it
+    const char* arg = "";    // the file argument as typed; the saved picture is named after it
+    // False for a later file of a comparison of runs: its mode title and
+    // measure legend would print over the first file's.
+    bool drawtitle = true;
+    bool nextfile = false;   // another file follows this one (for the window title)
+    int32_t grflag = 0;      // files that passed the header tests; position of the current one
+    int32_t weg = 0;         // keep interval of the option string
+    uint16_t wait = 0;       // delay per record in milliseconds
+    uint16_t wf = 6;         // delay factor of the digit keys
+
+    Play pl;
+    Follow follow;           // follow mode: on, and the watch of the file
+};

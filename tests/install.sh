@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The install tree: `cmake --install` into a temporary prefix gives the four
+# programs with their window module, the manual pages (each renders without a warning), the examples,
+# and a CMake package with which a small project of its own finds the
+# writer library, links it and writes a file that armplot-check passes.
+#
+# Use: tests/install.sh BUILDDIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+fail() { echo "FEHLER: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+# A build with the window has its module.
+window=0
+grep -q '^ARMPLOT_WINDOW:BOOL=ON$' "$build/CMakeCache.txt" && window=1
+module=()
+[ "$window" = 1 ] && module=(lib/armplot/armplot-window.so)
+for f in bin/armplot1 bin/armplot bin/armplot-gen bin/armplot-check "${module[@]}" \
+    include/armplot/writer.h lib/libarmplot-writer.a lib/cmake/armplot/armplotConfig.cmake \
+    share/man/man1/armplot1.1 share/man/man1/armplot.1 share/man/man1/armplot-gen.1 \
+    share/man/man1/armplot-check.1 share/man/man5/armplot.5 \
+    share/doc/armplot/README.md share/doc/armplot/docs/picture.png \
+    share/doc/armplot/examples/obstacle.dat; do
+    [ -e "$prefix/$f" ] || fail "$f fehlt im installierten Baum"
+done
+
+# Each manual page renders, without a warning of groff, with its name.
+for page in "$prefix"/share/man/man?/*; do
+    name=$(basename "$page")
+    text=$(MANWIDTH=80 man --warnings -l "$page" 2>"$work/man.err") || fail "man -l $name"
+    [ ! -s "$work/man.err" ] || fail "$name: $(cat "$work/man.err")"
+    grep -q "^BEZEICHNUNG" <<<"$text" || fail "$name hat keine BEZEICHNUNG"
+    grep -qi "^${name%.?}(${name##*.})" <<<"$text" || fail "$name: falsche Kopfzeile"
+done
+
+# The installed programs run from the tree.
+ARMPLOT_SCREEN=headless ARMPLOT_KEYS=x ARMPLOT_SNAPSHOT="$work/run.png" \
+    "$prefix/bin/armplot1" "$prefix/share/doc/armplot/examples/obstacle.dat" >"$work/out"
+[ -s "$work/run.png" ] && [ ! -s "$work/out" ] || fail "installiertes armplot1 zeichnet nicht"
+# And find their window module: a window on SDL's dummy driver, which needs
+# no display, opens only with it.
+for prog in armplot1 armplot; do
+    [ "$window" = 1 ] || break
+    env -u ARMPLOT_WINDOW_MODULE SDL_VIDEODRIVER=dummy ARMPLOT_SCREEN=window ARMPLOT_KEYS="x x" \
+        "$prefix/bin/$prog" "$prefix/share/doc/armplot/examples/obstacle.dat" >/dev/null 2>"$work/win.err" ||
+        fail "installiertes $prog öffnet kein Fenster: $(cat "$work/win.err")"
+done
+
+# An optimiser's own CMake project finds and links the writer.
+mkdir "$work/opt"
+cat >"$work/opt/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.20)
+project(optimiser CXX)
+find_package(armplot 0.3 REQUIRED)
+add_executable(optimiser main.cpp)
+target_link_libraries(optimiser PRIVATE armplot::writer)
+CMAKE
+cat >"$work/opt/main.cpp" <<'CPP'
+#include <armplot/writer.h>
+#include <cmath>
+int main() {
+    Writer w;
+    writeopen(w, stdout);
+    writehead(w, Form::ohne, 2, 0, 1, 0.25, 1.0);
+    const double start[2][2] = {{0, 0}, {1, 0}};
+    const double angle0 = 0;
+    writestart(w, &angle0, 1, start, 2);
+    for (int k = 0; k < 3; k++) {
+        const double a = 0.5 * k;
+        const double pts[2][2] = {{0, 0}, {std::cos(a), std::sin(a)}};
+        writerecord(w, pts, 2, &a, 1, 1.0 / (k + 1), nullptr);
+    }
+    return writeclose(w) ? 0 : 1;
+}
+CPP
+cmake -S "$work/opt" -B "$work/opt/build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null ||
+    fail "find_package(armplot) schlägt fehl"
+cmake --build "$work/opt/build" >/dev/null || fail "das eigene Projekt baut nicht"
+"$work/opt/build/optimiser" >"$work/opt.dat" || fail "optimiser"
+"$prefix/bin/armplot-check" "$work/opt.dat" | grep -q "in Ordnung" ||
+    fail "armplot-check: $("$prefix/bin/armplot-check" "$work/opt.dat")"
+echo "Installation in Ordnung"

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The Debian package: cpack builds it from the build folder; its declared
+# dependencies are run-time libraries only (SDL2, libpng and giflib among
+# them, no development package); unpacked into a temporary root its
+# armplot1 draws an example headless as the built one does, the programs
+# open a window with the module of the package, and each of its manual
+# pages renders. Skipped (77) where dpkg-deb is missing.
+#
+# Use: tests/package.sh BUILDDIR [sanitize]
+set -euo pipefail
+build=$(cd "$1" && pwd)
+sanitize=${2:-OFF}
+command -v dpkg-deb >/dev/null || { echo "dpkg-deb fehlt"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FEHLER: $*" >&2; exit 1; }
+
+(cd "$build" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log") ||
+    fail "cpack: $(cat "$work/cpack.log")"
+debs=("$work"/pkg/armplot_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "kein Paket: $(ls "$work/pkg")"
+deb=${debs[0]}
+
+# Dependencies: the three libraries are there, and nothing else than
+# run-time libraries: the C and C++ ones, zlib (which libpng uses, named
+# in a debug build), Xlib (whose error handlers the window sets) and the
+# sanitizer runtimes in a sanitizer build.
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for lib in libsdl2-2.0-0 libpng16-16 libgif7; do
+    grep -qE "(^|, )$lib( |,|$)" <<<"$depends" || fail "$lib fehlt in Depends"
+done
+allowed='libc6|libstdc\+\+6|libgcc-s1|libsdl2-2\.0-0|libpng16-16|libgif7|zlib1g|libx11-6'
+[ "$sanitize" = ON ] && allowed="$allowed|libasan[0-9]+|libubsan[0-9]+"
+tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | while read -r name; do
+    grep -qxE "$allowed" <<<"$name" || fail "unerwartete Abhängigkeit $name"
+done
+[ "$(dpkg-deb -f "$deb" Package)" = armplot ] || fail "Paketname"
+
+# Unpacked, the programs run from the temporary root.
+dpkg-deb -x "$deb" "$work/root"
+usr=$work/root/usr
+example=$usr/share/doc/armplot/examples/obstacle.dat
+ARMPLOT_SCREEN=headless ARMPLOT_KEYS="x q@100 x" ARMPLOT_SNAPSHOT="$work/pkg.bmp" \
+    "$usr/bin/armplot1" "$example" >"$work/pkg.out" || fail "armplot1 aus dem Paket endet mit $?"
+ARMPLOT_SCREEN=headless ARMPLOT_KEYS="x q@100 x" ARMPLOT_SNAPSHOT="$work/build.bmp" \
+    "$build/armplot1" "$example" >/dev/null
+cmp -s "$work/pkg.bmp" "$work/build.bmp" || fail "armplot1 aus dem Paket zeichnet anders"
+[ ! -s "$work/pkg.out" ] || fail "armplot1 aus dem Paket schreibt: $(cat "$work/pkg.out")"
+"$usr/bin/armplot-check" "$example" >/dev/null || fail "armplot-check aus dem Paket"
+# The programs find their window module in the package: a window on SDL's
+# dummy driver, which needs no display, opens only with it.
+[ -f "$usr/lib/armplot/armplot-window.so" ] || fail "das Fenstermodul fehlt im Paket"
+for prog in armplot1 armplot; do
+    env -u ARMPLOT_WINDOW_MODULE SDL_VIDEODRIVER=dummy ARMPLOT_SCREEN=window ARMPLOT_KEYS="x x" \
+        "$usr/bin/$prog" "$example" >/dev/null 2>"$work/win.err" ||
+        fail "$prog aus dem Paket öffnet kein Fenster: $(cat "$work/win.err")"
+done
+
+pages=0
+for page in "$usr"/share/man/man?/*; do
+    MANWIDTH=80 man --warnings -l "$page" >"$work/page.txt" 2>"$work/page.err" || fail "man -l $page"
+    [ ! -s "$work/page.err" ] || fail "$(basename "$page"): $(cat "$work/page.err")"
+    grep -q "^BEZEICHNUNG" "$work/page.txt" || fail "$(basename "$page") ist leer"
+    pages=$((pages + 1))
+done
+[ "$pages" -eq 5 ] || fail "$pages Handbuchseiten statt 5"
+echo "Paket $(basename "$deb") in Ordnung"

@@ -1,0 +1,640 @@
+// Follow mode: the reader's complete-record rule and its notice of a
+// replaced or shortened file, the device's change notification, and both
+// programs end to end while this test, as the optimiser, writes the file
+// piece by piece: records and numbers cut across two writes, a file
+// replaced or cut short, several files, the key script's end, and the cost
+// and latency of waiting.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gfx/device/watch.h"
+#include "tests/support/runprog.h"
+#include "trajectory/follow.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+double secondssince(clock_type::time_point t) {
+    return std::chrono::duration<double>(clock_type::now() - t).count();
+}
+
+void appendto(const std::string& path, const std::string& text) {
+    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size()));
+    close(fd);
+}
+
+// ---- the reader ----
+
+// 3 points: a start configuration of 2 angles and 3 points, records of
+// 3 points, 2 angles and the cost.
+const std::string head = "3 5 0.02 1.0\n0 0\n0 0 1 0 2 0\n";
+const std::string rec1 = "0 0 1 0 1.995 0.0998 0 0.1 0.82\n";
+
+// A file opened and read up to its first record, as the scene leaves it.
+struct Reader {
+    std::unique_ptr<Traj> tr = std::make_unique<Traj>();
+    std::string path;
+    explicit Reader(const std::string& text) {
+        path = writefile(tempdir(), "lauf.dat", text);
+        EXPECT_EQ(opendat(*tr, path.c_str()), OpenResult::ok);
+        readhead(*tr);
+        readhind(*tr);
+        readstart(*tr);
+        markpos(*tr);
+    }
+};
+
+TEST(FollowReader, ARecordIsTakenOnlyOnceItIsComplete) {
+    struct Case {
+        const char* what;
+        std::string tail;     // what follows the head at first
+        GrowRead first;
+        std::string more;     // appended afterwards ("" for nothing)
+        GrowRead second;      // the next reading after that
+        double kosten;        // cost of the record taken, when one is
+    };
+    const GrowRead R = GrowRead::record, N = GrowRead::notyet, E = GrowRead::end;
+    const Case cases[] = {
+        {"nothing yet", "", N, rec1, R, 0.82},
+        {"only line ends", "\n \n", N, rec1, R, 0.82},
+        {"a complete record", rec1, R, "", N, 0.82},
+        {"last number without white space", "0 0 1 0 1.995 0.0998 0 0.1 0.82", N, "5\n", R, 0.825},
+        {"a number cut inside", "0 0 1 0 1.9", N, "95 0.0998 0 0.1 0.7\n", R, 0.7},
+        {"numbers missing", "0 0 1 0 1.995 0.0998 0 0.1", N, " 0.6\n", R, 0.6},
+        {"an exponent without digits", "0 0 1 0 1.995 0.0998 0 0.1 8e", N, "-1\n", R, 0.8},
+        {"a sign alone", "-", N, "0 0 1 0 1.995 0.0998 0 0.1 0.5\n", R, 0.5},
+        {"Ctrl-Z ends a number for good", "0 0 1 0 1.995 0.0998 0 0.1 0.82\x1a", R, "", E, 0.82},
+        {"a record cut off by Ctrl-Z is taken as without following",
+         "0 0 1 0 1.995 0.0998 0 0.1\x1a", R, "", E, 0},
+        {"no number where a record begins", "x", E, "", E, 0},
+        {"a record broken by a letter is taken as without following", "0 0 1 0 1.995 x", R, "", E, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reader rd(head + c.tail);
+        Traj& tr = *rd.tr;
+        int64_t start = streampos(tr.robodat);
+        EXPECT_EQ(readcomplete(tr), c.first);
+        if (c.first == N) {
+            EXPECT_EQ(streampos(tr.robodat), start) << "back at the record's start";
+        }
+        if (c.first == R && c.more.empty() && c.kosten != 0) {
+            EXPECT_EQ(tr.kosten, c.kosten);
+        }
+        if (!c.more.empty()) appendto(rd.path, c.more);
+        EXPECT_EQ(readcomplete(tr), c.second);
+        if (c.second == R) {
+            EXPECT_EQ(tr.kosten, c.kosten);
+            EXPECT_EQ(tr.ort[2][0], 1.995);
+        }
+    }
+}
+
+TEST(FollowReader, RecordsBeyondTheBufferAndAGrowingTail) {
+    // More than one buffer of complete records, then a record in pieces.
+    std::string text = head;
+    int n = 0;
+    for (; text.size() < 3 * STREAMBUF; ++n)
+        text += "0 0 1 0 1.5 0.5 0.1 0.2 " + std::to_string(n) + "\n";
+    Reader rd(text + "0 0 1 0 1.5 0.5 0.1 0.2 12");
+    Traj& tr = *rd.tr;
+    for (int i = 0; i < n; ++i) {
+        ASSERT_EQ(readcomplete(tr), GrowRead::record) << i;
+        ASSERT_EQ(tr.kosten, i);
+    }
+    EXPECT_EQ(readcomplete(tr), GrowRead::notyet);
+    appendto(rd.path, "3");
+    EXPECT_EQ(readcomplete(tr), GrowRead::notyet);
+    appendto(rd.path, "\n");
+    EXPECT_EQ(readcomplete(tr), GrowRead::record);
+    EXPECT_EQ(tr.kosten, 123);
+    EXPECT_EQ(readcomplete(tr), GrowRead::notyet);
+}
+
+TEST(FollowReader, FileReplacedOrCutShortUnderItsName) {
+    Reader rd(head + rec1 + rec1);
+    Traj& tr = *rd.tr;
+    ASSERT_EQ(readcomplete(tr), GrowRead::record);
+    ASSERT_EQ(readcomplete(tr), GrowRead::record);
+    ASSERT_EQ(readcomplete(tr), GrowRead::notyet);
+    const char* name = rd.path.c_str();
+    EXPECT_EQ(filechange(tr, name), FileChange::same);
+    appendto(rd.path, rec1);
+    EXPECT_EQ(filechange(tr, name), FileChange::same) << "grown";
+    int64_t read = tr.robodat.fdpos;
+    ASSERT_EQ(truncate(name, read), 0);
+    EXPECT_EQ(filechange(tr, name), FileChange::same) << "cut to what was read";
+    ASSERT_EQ(truncate(name, read - 1), 0);
+    EXPECT_EQ(filechange(tr, name), FileChange::truncated);
+    ASSERT_EQ(truncate(name, 0), 0);
+    EXPECT_EQ(filechange(tr, name), FileChange::truncated);
+    // Replaced: another file moved onto the name; a gap without a file
+    // counts as the same file until one is there again.
+    std::string other = rd.path + ".neu";
+    std::ofstream(other) << head;
+    ASSERT_EQ(rename(other.c_str(), name), 0);
+    EXPECT_EQ(filechange(tr, name), FileChange::replaced);
+    ASSERT_EQ(opendat(tr, name), OpenResult::ok);
+    EXPECT_EQ(filechange(tr, name), FileChange::same);
+    ASSERT_EQ(unlink(name), 0);
+    EXPECT_EQ(filechange(tr, name), FileChange::same) << "no file at the name for the moment";
+    std::ofstream(rd.path) << head;
+    EXPECT_EQ(filechange(tr, name), FileChange::replaced) << "created anew";
+}
+
+TEST(FollowReader, HeadIsCompleteOnlyWithItsLastNumberEnded) {
+    // With keyword, obstacle block and start configuration; every cut of
+    // it is incomplete until a byte follows the last number.
+    const std::string full = "mit_Hindernis\n3\n3 5 0.02 1.0\n1 1 1\n2 1 1\n2 2 0\n0 0\n0 0 1 0 2 0\n";
+    Reader rd(full);
+    Traj& tr = *rd.tr;
+    ASSERT_EQ(tr.hflag, 1);
+    const size_t lastend = full.size() - 1;  // the line end behind the last number
+    for (size_t cut = 0; cut <= full.size(); ++cut) {
+        ASSERT_EQ(truncate(rd.path.c_str(), 0), 0);
+        appendto(rd.path, full.substr(0, cut));
+        int64_t pos = -1;
+        bool complete = headcomplete(tr, pos);
+        EXPECT_EQ(complete, cut > lastend) << "cut at " << cut;
+        if (complete) {
+            EXPECT_EQ(pos, tr.rpos);
+        }
+    }
+}
+
+// ---- the device's notification ----
+
+TEST(FollowWatch, ChangesOfTheFileEndTheWaitOthersInTheFolderDoNot) {
+    std::string dir = tempdir();
+    std::string path = writefile(dir, "lauf.dat", head);
+    FileWatch w;
+    ASSERT_TRUE(watchstart(w, path.c_str()));
+    EXPECT_TRUE(watching(w, path.c_str()));
+    auto t = clock_type::now();
+    EXPECT_FALSE(watchwait(w, 60)) << "nothing happened";
+    EXPECT_GE(secondssince(t), 0.05);
+    struct Change {
+        const char* what;
+        void (*make)(const std::string& dir, const std::string& path);
+        bool ours;
+    };
+    const Change changes[] = {
+        {"appended", [](const std::string&, const std::string& p) { appendto(p, rec1); }, true},
+        {"cut short", [](const std::string&, const std::string& p) { ASSERT_EQ(truncate(p.c_str(), 3), 0); }, true},
+        {"another file of the folder",
+         [](const std::string& d, const std::string&) { appendto(d + "/anders.dat", rec1); }, false},
+        {"replaced by a move",
+         [](const std::string& d, const std::string& p) {
+             writefile(d, "neu.tmp", head);
+             ASSERT_EQ(rename((d + "/neu.tmp").c_str(), p.c_str()), 0);
+         },
+         true},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        std::thread writer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            c.make(dir, path);
+        });
+        t = clock_type::now();
+        bool got = watchwait(w, c.ours ? 3000 : 200);
+        double took = secondssince(t);
+        writer.join();
+        EXPECT_EQ(got, c.ours);
+        if (c.ours) {
+            EXPECT_LT(took, 1.0);
+        } else {
+            EXPECT_GE(took, 0.19) << "an event about another file ended the wait";
+        }
+        watchtake(w);
+    }
+    watchstop(w);
+    EXPECT_FALSE(watching(w, path.c_str()));
+    // Without notification the wait only runs out.
+    t = clock_type::now();
+    EXPECT_FALSE(watchwait(w, 30));
+    EXPECT_GE(secondssince(t), 0.025);
+}
+
+// ---- the programs ----
+
+// A program running in the background, headless, its output in files.
+struct Running {
+    pid_t pid = -1;
+    int out = -1, err = -1;
+};
+
+int tmpfd() {
+    char name[] = "/tmp/armplot-follow-XXXXXX";
+    int fd = mkstemp(name);
+    unlink(name);
+    return fd;
+}
+
+Running start(const std::string& prog, const std::vector<std::string>& args, const std::string& keys,
+              const std::string& snapshot) {
+    Running r;
+    r.out = tmpfd();
+    r.err = tmpfd();
+    std::vector<std::string> cmd{std::string(ARMPLOT_BIN) + "/" + prog};
+    cmd.insert(cmd.end(), args.begin(), args.end());
+    r.pid = fork();
+    if (r.pid == 0) {
+        dup2(r.out, 1);
+        dup2(r.err, 2);
+        int nullfd = open("/dev/null", O_RDONLY);
+        dup2(nullfd, 0);
+        setenv("ARMPLOT_SCREEN", "headless", 1);
+        setenv("ARMPLOT_KEYS", keys.c_str(), 1);
+        setenv("ARMPLOT_SNAPSHOT", snapshot.c_str(), 1);
+        unsetenv("ARMPLOT_RECORD");
+        alarm(120);  // a program that hangs is ended
+        std::vector<char*> argv;
+        for (std::string& a : cmd) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return r;
+}
+
+std::string slurp(int fd) {
+    std::string s;
+    char buf[4096];
+    lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) s.append(buf, size_t(n));
+    close(fd);
+    return s;
+}
+
+// Waits for the program to end; one that is still running after the given
+// time is killed (status -1).
+ProgResult finish(Running& r, double seconds) {
+    int st = 0;
+    auto t = clock_type::now();
+    while (waitpid(r.pid, &st, WNOHANG) == 0) {
+        if (secondssince(t) > seconds) {
+            kill(r.pid, SIGKILL);
+            waitpid(r.pid, &st, 0);
+            st = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ProgResult res;
+    res.out = slurp(r.out);
+    res.err = slurp(r.err);
+    res.status = st != -1 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return res;
+}
+
+// Where the program's open descriptor of the file stands (-1 when it has
+// the file not open): how far it has read the file.
+int64_t readpos(pid_t pid, const std::string& path) {
+    std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(fds, ec)) {
+        std::error_code lec;
+        if (std::filesystem::read_symlink(e.path(), lec).string() != path) continue;
+        std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + e.path().filename().string());
+        std::string key;
+        int64_t pos = -1;
+        while (info >> key)
+            if (key == "pos:" && info >> pos) return pos;
+    }
+    return -1;
+}
+
+// Waits until the program has read the file up to size bytes; false after
+// a few seconds.
+bool waitread(pid_t pid, const std::string& path, int64_t size) {
+    auto t = clock_type::now();
+    while (readpos(pid, path) < size) {
+        if (secondssince(t) > 10) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+// The CPU time the process has used, in clock ticks (utime + stime).
+long cputicks(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    size_t close = all.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream rest(all.substr(close + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    // Fields 3 .. 13, then utime (14) and stime (15).
+    for (int i = 3; i <= 13; ++i) rest >> field;
+    rest >> utime >> stime;
+    return utime + stime;
+}
+
+std::string generate(const std::string& dir, const std::string& name, const std::string& mode, int records,
+                     int seed, int links = 4) {
+    std::string path = dir + "/" + name;
+    std::string cmd = std::string(ARMPLOT_BIN) + "/armplot-gen --mode " + mode + " --links " +
+                      std::to_string(links) + " --records " + std::to_string(records) + " --seed " +
+                      std::to_string(seed) + " --output " + path;
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return readfile(path);
+}
+
+// The length of the head, obstacle block and start configuration with the
+// line end behind them: where the first record begins, found by the reader.
+size_t headlength(const std::string& text) {
+    Reader rd(text);
+    return size_t(rd.tr->rpos) + 1;
+}
+
+// Pieces of random length from..to, cut at any byte: inside numbers, right
+// behind them, between them, at line ends.
+std::vector<size_t> cutsfrom(size_t from, size_t to, size_t maxpiece, unsigned seed) {
+    std::vector<size_t> cuts;
+    unsigned x = seed;
+    for (size_t at = from; at < to;) {
+        x = x * 1103515245u + 12345u;
+        at = std::min(to, at + 1 + (x >> 8) % maxpiece);
+        cuts.push_back(at);
+    }
+    return cuts;
+}
+
+bool isdigitat(const std::string& s, size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; }
+
+// Writes text[from..] to the file in pieces that end at the cuts. After
+// each piece it waits until the program has read it, so that the program
+// meets the end of every piece, and pauses a little.
+bool writepieces(pid_t pid, const std::string& path, const std::string& text, size_t from,
+                 const std::vector<size_t>& cuts) {
+    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+    if (fd < 0) return false;
+    unsigned x = 7;
+    bool ok = true;
+    for (size_t cut : cuts) {
+        ok = ok && write(fd, text.data() + from, cut - from) == ssize_t(cut - from);
+        from = cut;
+        struct stat st;
+        fstat(fd, &st);
+        ok = ok && waitread(pid, path, st.st_size);
+        if (!ok) break;
+        x = x * 1103515245u + 12345u;
+        std::this_thread::sleep_for(std::chrono::milliseconds((x >> 8) % 12));
+    }
+    close(fd);
+    return ok;
+}
+
+// The picture of the complete file played without following: the file
+// under the same base name (the scene shows it) in a folder of its own.
+std::string plainpicture(const std::string& prog, const std::string& name, const std::string& text,
+                         const std::vector<std::string>& extra, const std::string& keys) {
+    std::string dir = tempdir();
+    std::string path = writefile(dir, name, text);
+    std::vector<std::string> args{path};
+    args.insert(args.end(), extra.begin(), extra.end());
+    ProgResult res = runprog(prog, args, {"ARMPLOT_KEYS=" + keys, "ARMPLOT_SNAPSHOT=" + dir + "/bild.bmp"});
+    EXPECT_EQ(res.status, 0) << res.out << res.err;
+    return readfile(dir + "/bild.bmp");
+}
+
+// A key script that starts the playback and ends the following only after
+// the file's end for good (a Ctrl-Z) has ended it, or after a long time.
+const std::string FOLLOWKEYS = "x q@100000 x";
+
+TEST(Follow, AFileWrittenInPiecesEndsAsTheCompleteFile) {
+    struct Case {
+        const char* prog;
+        const char* mode;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {"armplot1", "obstacle", {}},
+        {"armplot1", "distance", {"/3"}},
+        {"armplot1", "periodic", {"/2"}},
+        {"armplot", "plain", {}},
+        {"armplot", "convergence", {"/n"}},
+    };
+    unsigned seed = 11;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.prog) + " " + c.mode);
+        std::string dir = tempdir();
+        std::string text = generate(dir, "voll.dat", c.mode, 30, int(++seed));
+        std::string path = dir + "/lauf.dat";
+        size_t first = headlength(text);
+        std::vector<size_t> cuts = cutsfrom(first, text.size(), 90, seed);
+        // The pieces end inside numbers and right behind them, too.
+        bool inside = false, behind = false;
+        for (size_t cut : cuts) {
+            inside = inside || (isdigitat(text, cut - 1) && isdigitat(text, cut));
+            behind = behind || (isdigitat(text, cut - 1) && text[cut] == ' ');
+        }
+        ASSERT_TRUE(inside && behind) << "choose another seed";
+        writefile(dir, "lauf.dat", text.substr(0, first));
+        std::vector<std::string> args{"--follow", path};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        Running run = start(c.prog, args, FOLLOWKEYS, dir + "/bild.bmp");
+        ASSERT_TRUE(waitread(run.pid, path, int64_t(first)));
+        EXPECT_TRUE(writepieces(run.pid, path, text, first, cuts));
+        appendto(path, "\x1a");
+        ProgResult res = finish(run, 30);
+        EXPECT_EQ(res.status, 0) << res.err;
+        EXPECT_EQ(res.out + res.err, "");
+        std::string followed = readfile(dir + "/bild.bmp");
+        ASSERT_FALSE(followed.empty());
+        EXPECT_TRUE(followed == plainpicture(c.prog, "lauf.dat", text, c.options, "x"))
+            << "the followed picture differs from the complete file's";
+    }
+}
+
+TEST(Follow, AReplacedOrShortenedFileStartsAnewWithoutStartKey) {
+    struct Case {
+        const char* prog;
+        bool replace;  // else the file is cut to nothing and written anew
+    };
+    const Case cases[] = {{"armplot1", true}, {"armplot1", false}, {"armplot", true}, {"armplot", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.prog) + (c.replace ? " replaced" : " cut short"));
+        std::string dir = tempdir();
+        // The second run is shorter than the first, so a file cut short and
+        // written anew is shorter than what was read whenever it is looked at.
+        std::string first = generate(dir, "eins.dat", "distance", 30, 3);
+        std::string second = generate(dir, "zwei.dat", "distance", 12, 4, 5);
+        ASSERT_LT(second.size(), first.size());
+        std::string path = writefile(dir, "lauf.dat", first);
+        Running run = start(c.prog, {"--follow", path}, FOLLOWKEYS, dir + "/bild.bmp");
+        ASSERT_TRUE(waitread(run.pid, path, int64_t(first.size())));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The new run's head comes in two pieces, cut inside a number of the
+        // header; its records in pieces as before.
+        size_t headcut = second.find('\n', second.find('\n') + 1) + 7;
+        ASSERT_TRUE(second[headcut - 1] == '.' && isdigitat(second, headcut)) << "inside the header's dt";
+        std::vector<size_t> cuts{headcut};
+        std::vector<size_t> more = cutsfrom(headcut, second.size(), 120, 5);
+        cuts.insert(cuts.end(), more.begin(), more.end());
+        if (c.replace) {
+            std::string tmp = writefile(dir, "lauf.neu", "");
+            ASSERT_EQ(rename(tmp.c_str(), path.c_str()), 0);
+        } else {
+            ASSERT_EQ(truncate(path.c_str(), 0), 0);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(writepieces(run.pid, path, second, 0, cuts));
+        appendto(path, "\x1a");
+        ProgResult res = finish(run, 30);
+        EXPECT_EQ(res.status, 0) << res.err;
+        std::string followed = readfile(dir + "/bild.bmp");
+        ASSERT_FALSE(followed.empty());
+        // The first file's picture is painted over; a start key would have
+        // taken the q of the key script and left the new records undrawn.
+        EXPECT_TRUE(followed == plainpicture(c.prog, "lauf.dat", second, {}, "x"))
+            << "the picture differs from that of the new run alone";
+    }
+}
+
+TEST(Follow, SeveralFilesAreFollowedInTurnUntilQ) {
+    std::string dir = tempdir();
+    generate(dir, "a.dat", "obstacle", 20, 1);
+    generate(dir, "b.dat", "convergence", 25, 2);
+    std::string a = dir + "/a.dat", b = dir + "/b.dat";
+    for (const char* prog : {"armplot1", "armplot"}) {
+        SCOPED_TRACE(prog);
+        // q comes some waits after the last record of each file.
+        auto t = clock_type::now();
+        ProgResult res = runprog(prog, {"--follow", a, b, "/n"},
+                                 {"ARMPLOT_KEYS=x q@40 x x q@45 x", "ARMPLOT_SNAPSHOT=" + dir + "/f.bmp"});
+        double took = secondssince(t);
+        EXPECT_EQ(res.status, 0);
+        EXPECT_EQ(res.out + res.err, "");
+        EXPECT_LT(took, 10.0);
+        res = runprog(prog, {a, b, "/n"}, {"ARMPLOT_KEYS=x x x x", "ARMPLOT_SNAPSHOT=" + dir + "/p.bmp"});
+        EXPECT_EQ(res.status, 0);
+        EXPECT_TRUE(readfile(dir + "/f.bmp") == readfile(dir + "/p.bmp"));
+    }
+}
+
+TEST(Follow, AUsedUpKeyScriptEndsTheFollowing) {
+    std::string dir = tempdir();
+    generate(dir, "lauf.dat", "plain", 15, 1);
+    std::string path = dir + "/lauf.dat";
+    ProgResult res = runprog("armplot1", {"--follow", path},
+                             {"ARMPLOT_KEYS=x", "ARMPLOT_SNAPSHOT=" + dir + "/f.bmp"});
+    EXPECT_EQ(res.status, 0);
+    EXPECT_EQ(res.out + res.err, "");
+    res = runprog("armplot1", {path}, {"ARMPLOT_KEYS=x", "ARMPLOT_SNAPSHOT=" + dir + "/p.bmp"});
+    EXPECT_TRUE(readfile(dir + "/f.bmp") == readfile(dir + "/p.bmp"));
+}
+
+TEST(Follow, OptionsStandBeforeTheFilesAndDoubleDashEndsThem) {
+    std::string dir = tempdir();
+    std::string path = writefile(dir, "lauf.dat", head + rec1);
+    ProgResult none = runprog("armplot1", {});
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string out;
+        int status;
+    };
+    const std::string openmsg = "\nFehler beim Öffnen von ";
+    const Case cases[] = {
+        {"no file after the option: the usage text", {"--follow"}, none.out, 0},
+        {"the option twice", {"--follow", "--follow", path}, "", 0},
+        {"-- ends the options", {"--", "--follow"}, openmsg + "--follow!  Falscher Dateiname?\n", 1},
+        {"after --follow too", {"--follow", "--", "--"}, openmsg + "--!  Falscher Dateiname?\n", 1},
+        {"behind a file it is a file name", {path, "--follow"}, openmsg + "--follow!  Falscher Dateiname?\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgResult res = runprog("armplot1", c.args, {"ARMPLOT_KEYS=x x"});
+        EXPECT_EQ(res.out, c.out);
+        EXPECT_EQ(res.status, c.status);
+    }
+}
+
+// ---- real time (label timing) ----
+
+TEST(FollowTiming, WaitingCostsNoCpuAndQEndsItAfterItsPolls) {
+    std::string dir = tempdir();
+    generate(dir, "lauf.dat", "distance", 10, 1);
+    std::string path = dir + "/lauf.dat";
+    // 150 polls: 10 for the records, the rest waits of at most 20 ms.
+    const int polls = 150;
+    std::vector<Running> runs;
+    for (const char* prog : {"armplot1", "armplot"})
+        runs.push_back(start(prog, {"--follow", path}, "x q@" + std::to_string(polls) + " x", ""));
+    auto t = clock_type::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::vector<long> before;
+    for (const Running& r : runs) before.push_back(cputicks(r.pid));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    long hz = sysconf(_SC_CLK_TCK);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        long used = cputicks(runs[i].pid) - before[i];
+        std::printf("CPU time while waiting 2 s: %ld ticks of 1/%ld s\n", used, hz);
+        EXPECT_LE(used, hz / 25) << "more than 2 % of the time";  // 4 ticks at 100 Hz
+    }
+    for (Running& r : runs) {
+        ProgResult res = finish(r, 20);
+        EXPECT_EQ(res.status, 0);
+    }
+    double took = secondssince(t);
+    std::printf("q after %d polls came after %.2f s\n", polls, took);
+    EXPECT_LT(took, polls * 0.020 * 1.5 + 1.0);
+}
+
+TEST(FollowTiming, ANewRecordIsReadWithin100Milliseconds) {
+    for (const char* prog : {"armplot1", "armplot"}) {
+        SCOPED_TRACE(prog);
+        std::string dir = tempdir();
+        std::string text = generate(dir, "voll.dat", "obstacle", 25, 9);
+        size_t first = headlength(text);
+        std::string path = writefile(dir, "lauf.dat", text.substr(0, first));
+        Running run = start(prog, {"--follow", path}, FOLLOWKEYS, dir + "/bild.bmp");
+        ASSERT_TRUE(waitread(run.pid, path, int64_t(first)));
+        int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+        std::vector<double> ms;
+        for (size_t at = first; at < text.size();) {
+            size_t end = text.find('\n', at) + 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the program waits
+            auto t = clock_type::now();
+            ASSERT_EQ(write(fd, text.data() + at, end - at), ssize_t(end - at));
+            ASSERT_TRUE(waitread(run.pid, path, int64_t(end)));
+            ms.push_back(secondssince(t) * 1000);
+            at = end;
+        }
+        close(fd);
+        appendto(path, "\x1a");
+        ProgResult res = finish(run, 30);
+        EXPECT_EQ(res.status, 0);
+        // Read means drawn: the picture is that of the complete file.
+        EXPECT_TRUE(readfile(dir + "/bild.bmp") == plainpicture(prog, "lauf.dat", text, {}, "x"));
+        std::sort(ms.begin(), ms.end());
+        std::printf("%s: %zu records, from the write to the read: median %.2f ms, max %.2f ms\n", prog,
+                    ms.size(), ms[ms.size() / 2], ms.back());
+        EXPECT_LT(ms.back(), 100.0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The window module: a headless run loads neither the module nor SDL (the
+# dynamic loader's own list of the files it loads says so), a window (SDL's
+# dummy driver, no display needed) loads both from the build folder, and a
+# module that is missing, is no library, misses SDL or is not the window
+# module gives the no-display message with the reason and exit status 1,
+# while a headless run of the same program still draws.
+#
+# Use: tests/window_module.sh BUILDDIR
+set -uo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FEHLER: $*" >&2; failures=$((failures + 1)); }
+unset ARMPLOT_WINDOW_MODULE ARMPLOT_KEYS_FILE ARMPLOT_SNAPSHOT ARMPLOT_RECORD
+example=$(dirname "$0")/../examples/obstacle.dat
+module=$build/armplot-window.so
+[ -f "$module" ] || { echo "FEHLER: $module fehlt" >&2; exit 1; }
+
+# The files the loader loaded for one run of PROGRAM with the environment
+# given before it, one per line.
+loaded() {
+    rm -f "$work"/ld.*
+    env LD_DEBUG=files LD_DEBUG_OUTPUT="$work/ld" "$@" "$example" >/dev/null 2>"$work/run.err"
+    local rc=$?
+    sed -n 's/.*file=\([^ ]*\) .*/\1/p' "$work"/ld.* | sort -u
+    return $rc
+}
+
+files=$(loaded ARMPLOT_SCREEN=headless ARMPLOT_KEYS="x x" "$build/armplot1") || fail "headless: Status $?"
+grep -q libpng <<<"$files" || fail "die Liste des Laders fehlt: $files"
+! grep -qiE 'sdl|armplot-window' <<<"$files" || fail "headless geladen: $(grep -iE 'sdl|armplot-window' <<<"$files")"
+
+files=$(loaded SDL_VIDEODRIVER=dummy ARMPLOT_SCREEN=window ARMPLOT_KEYS="x x" "$build/armplot1") ||
+    fail "Fenster: Status $?, $(cat "$work/run.err")"
+grep -qxF "$module" <<<"$files" || fail "Fenster: Modul nicht aus dem Build geladen: $files"
+grep -q '^libSDL2' <<<"$files" || fail "Fenster: SDL nicht geladen: $files"
+
+# Broken modules. A copy whose SDL has another name stands for a system
+# without SDL; the C library's zlib is a library without the module's entry.
+cp "$module" "$work/nosdl.so"
+perl -0777 -pi -e 's/libSDL2-2\.0\.so\.0/libSDL2-0.0.so.9/' "$work/nosdl.so"
+printf 'kein ELF\n' >"$work/text.so"
+zlib=$(ldd "$build/armplot1" | sed -n 's/.*libz\.so\.1 => \([^ ]*\) .*/\1/p')
+mkdir "$work/bin"
+cp "$build/armplot1" "$work/bin/"
+cases=(
+    "$build/armplot1|$work/fehlt.so|Fenstermodul $work/fehlt.so fehlt"
+    "$build/armplot1|$work/text.so|Fenstermodul $work/text.so nicht ladbar: "
+    "$build/armplot1|$work/nosdl.so|nicht ladbar: libSDL2-0.0.so.9: cannot open shared object file"
+    "$build/armplot1|$zlib|Fenstermodul $zlib passt nicht zu diesem Programm"
+    "$work/bin/armplot1||Fenstermodul fehlt: weder $work/bin/armplot-window.so noch $work/bin/../lib/armplot/armplot-window.so"
+)
+for c in "${cases[@]}"; do
+    IFS='|' read -r prog named reason <<<"$c"
+    out=$(env ARMPLOT_WINDOW_MODULE="$named" SDL_VIDEODRIVER=dummy ARMPLOT_SCREEN=window ARMPLOT_KEYS="x x" \
+        "$prog" "$example" 2>"$work/err")
+    rc=$?
+    err=$(cat "$work/err")
+    [ "$rc" -eq 1 ] || fail "$reason: Status $rc"
+    [ -z "$out" ] || fail "$reason: Ausgabe '$out'"
+    [[ $err == $'\nKein Bildschirm: Fenster kann nicht geöffnet werden ('*"$reason"*$')\nOhne Bildschirm'* ]] ||
+        fail "$reason: Meldung '$err'"
+    [[ $err == *"ARMPLOT_SCREEN=headless ARMPLOT_KEYS=x ARMPLOT_SNAPSHOT=bild.png armplot1 DATEI" ]] ||
+        fail "$reason: kein Hinweis auf den Lauf ohne Bildschirm: '$err'"
+done
+
+# Without its module the program still runs headless, drawing as before.
+ARMPLOT_SCREEN=headless ARMPLOT_KEYS=x ARMPLOT_SNAPSHOT="$work/copy.bmp" "$work/bin/armplot1" "$example" ||
+    fail "headless ohne Modul: Status $?"
+ARMPLOT_SCREEN=headless ARMPLOT_KEYS=x ARMPLOT_SNAPSHOT="$work/build.bmp" "$build/armplot1" "$example"
+cmp -s "$work/copy.bmp" "$work/build.bmp" || fail "headless ohne Modul zeichnet anders"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "Fenstermodul in Ordnung"

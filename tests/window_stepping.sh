@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# End-to-end test of stepping in the window: while Pause holds, each press
+# of Pause draws exactly one more record (the record number in the title
+# goes up by one and then stands) or one more step of a periodic file's
+# replay, and holds again; another key ends the pause and is not passed on.
+# It waits for what the window shows, so a slow machine only makes it
+# slower; its waits are bounded, hence its CTest label "timing".
+#
+# Usage: window_stepping.sh BUILD_DIR
+# Exit status: 0 passed, 1 failed, 77 skipped (no X server can be started).
+set -u
+
+build=${1:?usage: window_stepping.sh BUILD_DIR}
+name=window_stepping
+# shellcheck source=support/window_lib.sh
+source "$(dirname "$0")/support/window_lib.sh"
+
+examples=$(cd "$(dirname "$0")/../examples" && pwd)
+
+start_x 1280x1024x24 || skip "no X server can be started: Xvfb says '$(tail -n 1 "$work/xvfb.log" 2>/dev/null)'"
+echo "X server on $DISPLAY (1280x1024)"
+
+# The record number in the title, empty without one.
+record_of() { sed -n 's/.* – Datensatz \([0-9]*\),.*/\1/p' <<<"$1"; }
+
+# 300 records at 24 ms (start key 2): Pause in the middle, then three steps.
+headless armplot1 "$work/lang.dat" "2 x" "$work/step.h.bmp"
+rgb_of "$work/step.h.bmp" 1 "$work/step.h.rgb"
+if start_window armplot1 "$work/lang.dat" "2" "$work/step.w.bmp"; then
+    sleep 0.3
+    type_keys Pause
+    wait_title "* – angehalten: *" || fail "Pause: title '$title'"
+    # The record drawn when the hold began, and it stands.
+    sleep 0.3
+    n=$(record_of "$(title_of)")
+    sleep 0.5
+    m=$(record_of "$(title_of)")
+    if [ -n "$n" ] && [ "$n" = "$m" ] && [ "$n" -lt 290 ]; then
+        pass "Pause holds at record $n"
+    else
+        fail "Pause: record $n, then $m"
+    fi
+    for step in 1 2 3; do
+        want=$((n + step))
+        type_keys Pause
+        wait_title "* – Datensatz $want, * – angehalten: *" || true
+        sleep 0.5
+        got=$(record_of "$(title_of)")
+        [ "$got" = "$want" ] && pass "step $step: record $got, held again" ||
+            fail "step $step: record $got, $want wanted"
+    done
+    screenshot "$work/step.a"
+    type_keys q
+    { window_shows "$work/step.h.rgb" "$work/step.c" || window_shows "$work/step.h.rgb" "$work/step.c"; } &&
+        pass "q ends the pause, the playback goes on to its end" ||
+        fail "after the steps: the playback did not go on to its end (see $work/step.c.png)"
+    type_keys x
+    wait_exit
+    [ "$rc" -eq 0 ] && cmp -s "$work/step.w.bmp" "$work/step.h.bmp" && pass "steps: status 0, snapshot as headless" ||
+        fail "steps: exit status $rc, or the snapshot differs from the headless one"
+else
+    fail "steps: no window appeared"
+fi
+
+# The replay of a periodic file: in the pause the arm stands; a step moves
+# it once and it stands again.
+if start_window armplot1 "$examples/periodic.dat" "1" "$work/rstep.w.bmp"; then
+    ok=1
+    for _ in 1 2 3; do wait_title "* – Wiederholung: q beendet" && { ok=0; break; }; done
+    [ "$ok" -eq 0 ] || fail "replay: title '$title'"
+    type_keys Pause
+    wait_title "* – angehalten: *" || fail "replay, Pause: title '$title'"
+    sleep 0.3
+    screenshot "$work/rstep.a"
+    sleep 0.5
+    screenshot "$work/rstep.b"
+    type_keys Pause
+    sleep 0.5
+    screenshot "$work/rstep.c"
+    sleep 0.5
+    screenshot "$work/rstep.d"
+    if cmp -s "$work/rstep.a.rgb" "$work/rstep.b.rgb" && ! cmp -s "$work/rstep.b.rgb" "$work/rstep.c.rgb" &&
+        cmp -s "$work/rstep.c.rgb" "$work/rstep.d.rgb"; then
+        pass "replay: the pause holds the arm, a step moves it once"
+    else
+        fail "replay: hold, step, hold not seen (see $work/rstep.[abcd].png)"
+    fi
+    type_keys space
+    wait_title "* – Wiederholung: q beendet" || fail "replay after the pause: title '$title'"
+    type_keys q
+    wait_title "* – Dateiende: *" || fail "replay, q: title '$title'"
+    type_keys q
+    wait_exit
+    [ "$rc" -eq 0 ] || fail "replay steps: exit status $rc"
+else
+    fail "replay steps: no window appeared"
+fi
+
+[ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
+echo "all stepping checks passed"

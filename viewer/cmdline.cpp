@@ -1,0 +1,127 @@
+// The options of the viewers: a table of the GNU-style options that may
+// stand in front of the file names, the parse of them, and the texts of
+// --help and --version. Every argument that is not a leading option is a
+// file argument, as it has always been, so a command line without options
+// means what it meant before.
+#include "viewer/cmdline.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "viewer/messages.h"
+
+#ifndef ARMPLOT_VERSION
+#define ARMPLOT_VERSION "unbekannt"
+#endif
+
+namespace {
+
+// One option: its name, the flag it sets and its line in the help. An
+// opt-in feature adds one entry here and one flag to CmdLine.
+struct Option {
+    const char* name;
+    bool CmdLine::*flag;
+    const char* help;
+};
+
+constexpr Option options[] = {
+    {"--help", &CmdLine::help, "zeigt diese Hilfe"},
+    {"--version", &CmdLine::version, "zeigt Programm und Version"},
+    {"--compare", &CmdLine::compare, "Vergleich: jede weitere Datei zeichnet Spitzenbahn, Kostenkurve\n"
+                                     "              und Dateinamen in einer eigenen Farbe"},
+    {"--follow", &CmdLine::follow, "folgt Dateien, die noch geschrieben werden: am Ende der Daten\n"
+                                   "              wartet die Wiedergabe auf weitere Datensätze"},
+};
+
+const Option* findoption(const char* arg) {
+    for (const Option& o : options)
+        if (std::strcmp(arg, o.name) == 0) return &o;
+    return nullptr;
+}
+
+void printoptions() {
+    std::printf("\nOptionen, vor den Dateinamen:\n");
+    for (const Option& o : options) std::printf("  %-11s %s\n", o.name, o.help);
+    std::printf("  %-11s beendet die Optionen; jedes weitere Argument ist eine Datei,\n"
+                "  %-11s auch eines wie --help\n",
+                "--", "");
+}
+
+void printenvironment() {
+    std::printf(
+        "\nUmgebungsvariablen:\n"
+        "  ARMPLOT_SCREEN    window (Vorgabe): ein Fenster; headless: der Bildschirm\n"
+        "                    besteht nur im Speicher, Wartezeiten kehren sofort zurück\n"
+        "  ARMPLOT_RENDERER  auto (Vorgabe): das Fenster zeichnet über die Graphikkarte,\n"
+        "                    wo das geht, sonst in Software; software: immer in\n"
+        "                    Software, ohne GL\n"
+        "  ARMPLOT_KEYS      Tasten, die vor der Tastatur getippt werden, getrennt\n"
+        "                    durch Leerzeichen: 'x q', '5 c@10 q@200', 'f1', 'enter' ...\n"
+        "                    (@N: getippt, während das Programm läuft, sichtbar ab\n"
+        "                    seiner N-ten Tastaturabfrage); ohne Fenster beendet ein\n"
+        "                    aufgebrauchtes Skript den Lauf\n"
+        "  ARMPLOT_KEYS_FILE eine Datei mit einer Tastenfolge wie ARMPLOT_KEYS,\n"
+        "                    gelesen, wenn ARMPLOT_KEYS nicht gesetzt ist\n"
+        "  ARMPLOT_SNAPSHOT  eine Datei: das Bild wird beim Schließen der Graphik\n"
+        "                    dorthin geschrieben (.png als PNG, sonst als 4-Bit-BMP)\n"
+        "  ARMPLOT_RECORD    eine Datei: der Lauf wird dort als animiertes GIF\n"
+        "                    aufgezeichnet\n"
+        "  ARMPLOT_RECORD_SPEED  eine Zahl F ab 0.001 (Vorgabe 1): die Aufnahme läuft\n"
+        "                    F-mal so schnell wie der Lauf\n");
+}
+
+void printwindowkeys(const Deliverable& del) {
+    std::printf(
+        "\nTasten des Fensters, die das Programm nicht sieht:\n"
+        "  Pause   hält die Wiedergabe bis zur nächsten Taste an; Pause während\n"
+        "          des Anhaltens zeichnet genau einen Datensatz weiter\n"
+        "  Druck, F12\n"
+        "          schreibt das Bild als %s-DATEI-JJJJMMTT-HHMMSS.png in den\n"
+        "          aktuellen Ordner\n"
+        "  F11     schaltet den Vollbildmodus ein und aus\n",
+        del.program);
+}
+
+}  // namespace
+
+CmdLine parsecmdline(int argc, char** argv) {
+    CmdLine cl;
+    int i = 1;
+    while (i < argc) {
+        if (std::strcmp(argv[i], "--") == 0) {
+            ++i;
+            break;
+        }
+        const Option* o = findoption(argv[i]);
+        if (!o) break;
+        cl.*(o->flag) = true;
+        ++i;
+    }
+    cl.first = i;
+    return cl;
+}
+
+void dropoptions(const CmdLine& cl, int& argc, char**& argv) {
+    int skip = cl.first - 1;
+    if (skip <= 0) return;
+    argv[skip] = argv[0];
+    argv += skip;
+    argc -= skip;
+}
+
+void printhelp(const Deliverable& del) {
+    printusage(del);
+    printoptions();
+    printenvironment();
+    printwindowkeys(del);
+}
+
+void printversion(const Deliverable& del) { std::printf("%s (armplot) %s\n", del.program, ARMPLOT_VERSION); }
+
+int printanswer(const CmdLine& cl, const Deliverable& del) {
+    if (cl.help)
+        printhelp(del);
+    else
+        printversion(del);
+    return 0;
+}

@@ -1,0 +1,35 @@
+// The GNU-style options in front of the file names of the viewers: which
+// are given, and where the file arguments begin. Also the texts of --help
+// and --version.
+#pragma once
+
+#include "viewer/deliverable.h"
+
+struct CmdLine {
+    bool help = false;     // --help: the help text, exit status 0
+    bool version = false;  // --version: program and version, exit status 0
+    bool compare = false;  // --compare: each later file in a colour of its own
+    bool follow = false;   // --follow: the playback waits for the files to grow
+    int first = 1;         // argv index of the first file argument
+};
+
+// Reads the leading options: each argument that is one of the options
+// sets its flag; "--" ends the options and is skipped; the first other
+// argument (also one that begins with "--") is the first file argument.
+CmdLine parsecmdline(int argc, char** argv);
+
+// Leaves argv[0] followed by the file arguments (and the option string):
+// the options are taken out, so the rest of the driver sees the command
+// line it would see without them.
+void dropoptions(const CmdLine& cl, int& argc, char**& argv);
+
+// Prints what --help (which wins) or --version asks for; returns the exit
+// status, 0.
+int printanswer(const CmdLine& cl, const Deliverable& del);
+
+// The usage text, the options, the environment variables and the keys of
+// the window, on standard output.
+void printhelp(const Deliverable& del);
+
+// "<program> (armplot) <version>" on standard output.
+void printversion(const Deliverable& del);
