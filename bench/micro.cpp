@@ -1,6 +1,7 @@
 // Micro-benchmarks of the reader and the drawing core: readrecord of the
-// viewer's reader against the stdio reference reader on records of 3, 10
-// and 50 points; line drawing for short, long, clipped and far off-screen
+// viewer's reader on one thread, the same reading number by number (the
+// reader before its scanners) and the stdio reference reader on records of
+// 3, 10 and 50 points; line drawing for short, long, clipped and far off-screen
 // lines; outtextxy; and the record loop of the playback without its
 // reading, over the records of a whole file held in memory. Each line case
 // reports its visible pixels ("px"), so that the cost per visible pixel can
@@ -18,6 +19,8 @@
 #include "gfx/raster.h"
 #include "gfx/screen.h"
 #include "scene/scene.h"
+#include "trajectory/ahead.h"
+#include "trajectory/scan.h"
 #include "trajectory/traj.h"
 #include "viewer/driver.h"
 
@@ -62,9 +65,15 @@ long long filesize(const std::string& name) {
     return n;
 }
 
-void BM_readrecord(benchmark::State& state) {
+// readrecord on one thread (no reading ahead), with the fastest scanner of
+// the processor, or (pernumber) reading every number with scanreal, as the
+// reader did before the scanners.
+void readrecords(benchmark::State& state, ScanKind kind) {
     int n = int(state.range(0));
     std::string name = recordfile(n);
+    ScanKind before = scankind();
+    scanuse(kind);
+    aheadtuning(0, 1);
     static Traj tr;
     if (opendat(tr, name.c_str()) != OpenResult::ok || readhead(tr) != HeadResult::ok) {
         state.SkipWithError("cannot read the record file");
@@ -81,10 +90,15 @@ void BM_readrecord(benchmark::State& state) {
         benchmark::DoNotOptimize(tr.kosten);
     }
     closedat(tr);
+    scanuse(before);
+    aheadtuning(0, 0);
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * filesize(name) / RECORDS);
     std::remove(name.c_str());
 }
+
+void BM_readrecord(benchmark::State& state) { readrecords(state, scankind()); }
+void BM_pernumber_readrecord(benchmark::State& state) { readrecords(state, ScanKind::none); }
 
 void BM_fscanf_readrecord(benchmark::State& state) {
     int n = int(state.range(0));
@@ -111,6 +125,7 @@ void BM_fscanf_readrecord(benchmark::State& state) {
 }
 
 BENCHMARK(BM_readrecord)->Arg(3)->Arg(10)->Arg(50);
+BENCHMARK(BM_pernumber_readrecord)->Arg(3)->Arg(10)->Arg(50);
 BENCHMARK(BM_fscanf_readrecord)->Arg(3)->Arg(10)->Arg(50);
 
 Screen& benchscreen() {

@@ -12,6 +12,8 @@
 # Usage: bench/run.sh [BUILD_DIR]          (default: build-bench)
 #   BENCH_REPS=N      repetitions of the 1 MB and 100 MB runs (default 5)
 #   BENCH_SKIP_1GB=1  leaves out the 1 GB file
+#   BENCH_THREADS=N   ARMPLOT_THREADS of the runs on all cores (default 8);
+#                     every reading and playback runs on one thread as well
 # Results: BUILD_DIR/bench-results/results.md (and the raw figures, the
 # pictures of armplot1 and of the peer, next to it). The generated files
 # stay in BUILD_DIR/data and are reused by later runs.
@@ -20,6 +22,7 @@ set -euo pipefail
 src=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(realpath -m "${1:-$src/build-bench}")
 reps=${BENCH_REPS:-5}
+threads=${BENCH_THREADS:-8}
 py=/usr/bin/python3  # Debian's, with python3-numpy and python3-matplotlib
 data=$build/data
 out=$build/bench-results
@@ -81,12 +84,17 @@ timed() {
 }
 
 headless=(ARMPLOT_SCREEN=headless ARMPLOT_KEYS=x)
+one=(ARMPLOT_THREADS=1)
+all=(ARMPLOT_THREADS="$threads")
 oneround() {
     local size=$1 file=$data/d10-$1.dat
     timed "fscanf/$size" -- "$build/armplot-fscanf" "$file"
-    timed "readall/$size" -- "$build/armplot-readall" "$file"
-    timed "play/$size" "${headless[@]}" -- "$build/armplot1" "$file"
-    timed "playsnap/$size" "${headless[@]}" "ARMPLOT_SNAPSHOT=$out/armplot1-$size.png" -- \
+    timed "readnum/$size" -- "$build/armplot-readall" --pernumber "$file"
+    timed "readall1/$size" "${one[@]}" -- "$build/armplot-readall" "$file"
+    timed "readall/$size" "${all[@]}" -- "$build/armplot-readall" "$file"
+    timed "play1/$size" "${headless[@]}" "${one[@]}" -- "$build/armplot1" "$file"
+    timed "play/$size" "${headless[@]}" "${all[@]}" -- "$build/armplot1" "$file"
+    timed "playsnap/$size" "${headless[@]}" "${all[@]}" "ARMPLOT_SNAPSHOT=$out/armplot1-$size.png" -- \
         "$build/armplot1" "$file"
     [ "$size" = 1GB ] || timed "peer/$size" -- "$py" "$src/bench/peer.py" "$file" "$out/peer-$size.png"
 }
@@ -142,6 +150,7 @@ ARMPLOT_BENCH_D10=$data/d10-100MB.dat ARMPLOT_BENCH_HEAVY=$heavy \
     echo "memory: $(free -g | awk '/^Mem:/ {print $2}') GB; kernel $(uname -r)"
     echo "compiler: $(c++ --version | head -n 1)"
     echo "python: $("$py" -c 'import sys, numpy, matplotlib; print(sys.version.split()[0], "numpy", numpy.__version__, "matplotlib", matplotlib.__version__)')"
+    echo "threads of the runs on all cores: ARMPLOT_THREADS=$threads"
     echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 } >"$out/machine.txt"
 "$py" "$src/bench/summary.py" "$out" | tee "$out/results.md"

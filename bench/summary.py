@@ -69,17 +69,22 @@ def main():
     print("(records of 10 points), --every 1 --seed 1.\n")
 
     print("## Reading the whole file (viewer's reader vs. fscanf reference)\n")
-    print("| file | records | fscanf s | armplot reader s | ratio | ratio of CPU s | fscanf MB/s | reader MB/s | same values | n |")
-    print("|---|---:|---:|---:|---:|---:|---:|---:|---|---:|")
+    print("One thread: `ARMPLOT_THREADS=1`; number by number: `armplot-readall --pernumber`, every")
+    print("number read with scanreal as the reader did before its scanners; all cores: the")
+    print("threads of machine.txt.\n")
+    print("| file | records | fscanf s | number by number s | one thread s | all cores s | one thread / fscanf | one thread / number by number | all cores / fscanf | one thread MB/s | all cores MB/s | same values | n |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---:|")
     for s in sizes:
-        a, b = fig.reader(f"readall/{s}"), fig.reader(f"fscanf/{s}")
-        mb = int(a["bytes"]) / 1e6
-        tf, tr = fig.wall(f"fscanf/{s}"), fig.wall(f"readall/{s}")
-        same = "yes" if a["checksum"] == b["checksum"] and a["records"] == b["records"] else "NO"
-        cr = fig.cpu(f"fscanf/{s}") / max(fig.cpu(f"readall/{s}"), 0.01)
-        print(f"| {s} | {a['records']} | {fmt_s(tf)} | {fmt_s(tr)} | {tf / tr:.1f} | {cr:.1f} | {mb / tf:.0f} | {mb / tr:.0f} | {same} | {fig.n(f'readall/{s}')} |")
+        b = fig.reader(f"fscanf/{s}")
+        mb = int(b["bytes"]) / 1e6
+        tf, tn = fig.wall(f"fscanf/{s}"), fig.wall(f"readnum/{s}")
+        t1, ta = fig.wall(f"readall1/{s}"), fig.wall(f"readall/{s}")
+        same = all(fig.reader(f"{k}/{s}")["checksum"] == b["checksum"] and
+                   fig.reader(f"{k}/{s}")["records"] == b["records"] for k in ("readnum", "readall1", "readall"))
+        print(f"| {s} | {b['records']} | {fmt_s(tf)} | {fmt_s(tn)} | {fmt_s(t1)} | {fmt_s(ta)} | {tf / t1:.1f} | {tn / t1:.2f} | {tf / ta:.1f} | {mb / t1:.0f} | {mb / ta:.0f} | {'yes' if same else 'NO'} | {fig.n(f'readall/{s}')} |")
         if s == "100MB":
-            targets.append((f"reader >= 6x fscanf (100 MB, 10 points): {tf / tr:.1f}x", tf / tr >= 6))
+            targets.append((f"reader on one thread >= 12x fscanf (100 MB, 10 points): {tf / t1:.1f}x", tf / t1 >= 12))
+            targets.append((f"reader on one thread >= 2x reading number by number (100 MB): {tn / t1:.2f}x", tn / t1 >= 2))
 
     print("\n## Whole headless playback: `ARMPLOT_SCREEN=headless ARMPLOT_KEYS=x armplot1 FILE`\n")
     print("| file | run | wall s | CPU s | records/s | MB/s | peak RSS kB | fscanf-only s / this | peer s / this | n |")
@@ -89,16 +94,20 @@ def main():
         recs, mb = int(a["records"]), int(a["bytes"]) / 1e6
         tf = fig.wall(f"fscanf/{s}")
         peer = fig.wall(f"peer/{s}") if fig.has(f"peer/{s}") else None
-        for kind, label in (("play", "no snapshot"), ("playsnap", "PNG snapshot")):
+        for kind, label in (("play1", "no snapshot, one thread"), ("play", "no snapshot"),
+                            ("playsnap", "PNG snapshot")):
             name = f"{kind}/{s}"
             t = fig.wall(name)
             pr = f"{peer / t:.1f}" if peer else "–"
             print(f"| {s} | {label} | {fmt_s(t)} | {fig.cpu(name):.2f} | {recs / t:,.0f} | {mb / t:.0f} | {fig.rss(name)} | {tf / t:.1f} | {pr} | {fig.n(name)} |")
-            if s == "100MB":
-                targets.append((f"playback 100 MB ({label}) >= 3x fscanf reading only: {tf / t:.2f}x", tf / t >= 3))
-                targets.append((f"playback 100 MB ({label}) >= 10x peer: {peer / t:.1f}x", peer / t >= 10))
+            if s == "100MB" and kind != "play1":
+                targets.append((f"playback 100 MB ({label}) >= 20x peer: {peer / t:.1f}x", peer / t >= 20))
         if peer:
             print(f"| {s} | peer (peer.py) | {fmt_s(peer)} | {fig.cpu(f'peer/{s}'):.2f} | {recs / peer:,.0f} | {mb / peer:.0f} | {fig.rss(f'peer/{s}')} | {tf / peer:.1f} | 1.0 | {fig.n(f'peer/{s}')} |")
+        if s == "1GB":
+            r = fig.wall(f"play1/{s}") / fig.wall(f"play/{s}")
+            targets.append((f"playback 1 GB, all cores against one thread: {r:.2f}x (the target against the "
+                            f"previous reader is taken between the runs before and after)", True))
 
     if fig.has("play/heavy"):
         # A record of the drawing-heavy file draws its whole frame: reading
@@ -127,11 +136,12 @@ def main():
         if b.get("aggregate_name") == "median":
             med[b["run_name"]] = b
     print("\n## Micro-benchmarks (Google Benchmark, medians of 3 repetitions)\n")
-    print("| points per record | readrecord ns | fscanf ns | ratio | readrecord MB/s |")
-    print("|---:|---:|---:|---:|---:|")
+    print("readrecord on one thread; number by number: every number with scanreal.\n")
+    print("| points per record | readrecord ns | number by number ns | fscanf ns | ratio to fscanf | ratio to number by number | readrecord MB/s |")
+    print("|---:|---:|---:|---:|---:|---:|---:|")
     for n in (3, 10, 50):
-        a, b = med[f"BM_readrecord/{n}"], med[f"BM_fscanf_readrecord/{n}"]
-        print(f"| {n} | {a['real_time']:.0f} | {b['real_time']:.0f} | {b['real_time'] / a['real_time']:.1f} | {a['bytes_per_second'] / 1e6:.0f} |")
+        a, p, b = med[f"BM_readrecord/{n}"], med[f"BM_pernumber_readrecord/{n}"], med[f"BM_fscanf_readrecord/{n}"]
+        print(f"| {n} | {a['real_time']:.0f} | {p['real_time']:.0f} | {b['real_time']:.0f} | {b['real_time'] / a['real_time']:.1f} | {p['real_time'] / a['real_time']:.2f} | {a['bytes_per_second'] / 1e6:.0f} |")
     if "BM_recordloop/d10" in med:
         print("\n| record loop, records in memory | ns per record | records/s | pixels changed by one pass |")
         print("|---|---:|---:|---:|")

@@ -83,7 +83,7 @@ bool streamopen(Stream& s, const char* name) {
     }
     s.fd = fd;
     s.fdpos = 0;
-    std::memset(s.buf, 0, sizeof s.buf);  // the 8-byte loads never see undefined bytes
+    std::memset(s.buf, 0, sizeof s.buf);  // the wide loads never see undefined bytes
     emptybuf(s, 0);
     return true;
 }

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 constexpr int32_t STREAMBUF = 32765;  // bytes read from the file at a time
+constexpr int32_t STREAMPAD = 64;     // room behind the data for wide loads
 
 // Why the data in the buffer stops at buf[len].
 enum class StreamStop : int8_t {
@@ -35,7 +36,7 @@ struct Stream {
     int32_t len = 0;       // readable bytes in buf
     int32_t cur = 0;       // index of the next unread byte
     StreamStop stop = StreamStop::none;
-    char buf[STREAMBUF + 8];  // the data, a NUL stop byte at buf[len], room for 8-byte loads
+    char buf[STREAMBUF + STREAMPAD];  // the data, a NUL stop byte at buf[len], room for wide loads
 };
 
 // Opens a file for reading. Fails (and leaves the stream closed) for a file

@@ -11,6 +11,7 @@
 // runs on into the next piece of the file.
 #include "trajectory/decimal.h"
 #include "trajectory/format.h"
+#include "trajectory/scan.h"
 #include "trajectory/stream.h"
 
 namespace {
@@ -172,6 +173,14 @@ ScanResult scanrealsplit(Stream& s, double& value, int8_t ph, const char* first)
 }
 
 }  // namespace
+
+bool wholereal(const char* first, const char* last, double& value) {
+    Plain x;
+    if (plainreal(first, x) != last) return false;
+    double v;
+    value = plainvalue(x, v) ? v : spanvalue(first, last);
+    return true;
+}
 
 ScanResult scanword(Stream& s, char* out, size_t cap, size_t* toklen) {
     if (!skipwhite(s)) return result(s, ScanStatus::end);

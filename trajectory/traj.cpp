@@ -8,10 +8,20 @@
 // lies in 0..MAX (below the range gives 0, above it MAX), so no later read
 // can index an array outside its size, also when a file changed between
 // readhead and rereadhead; an arm of 0 points reads nothing at all.
+//
+// A record is a fixed sequence of fields (the points, the angles, the cost,
+// in mode 3 the measure). The fast ways take the fields from the front of
+// the record as long as they are whole reals; number-by-number reading then
+// goes on with the field where they stopped, from the byte behind the last
+// field taken, so that every record reads as if read number by number.
+// With a watch set, every field is read number by number, each conversion
+// told to the watch with the field it is for.
 #include "trajectory/traj.h"
 
 #include <algorithm>
 #include <cstring>
+
+#include "trajectory/scan.h"
 
 namespace {
 
@@ -102,12 +112,123 @@ int64_t readheader(Traj& tr) {
     return anz;
 }
 
-// Points 1 .. anz-1, the joint angles and the cost: the part of a record that
-// readrecord and readcyclic share.
-void readrecordrest(Traj& tr, int anz) {
-    for (int i = 1; i < anz; ++i) readpoint(tr, tr.ort[i], Field::x, Field::y, i);
-    for (int i = 0; i < anz - 1; ++i) readreal(tr, tr.winkel[i], Field::angle, i);
-    readreal(tr, tr.kosten, Field::cost);
+// ---- the fields of a record ----
+
+constexpr int MAXFIELDS = 3 * MAXANZ + 1;
+static_assert(STREAMPAD >= SCANPAD, "the stream's buffer has room for the scanners' loads");
+
+// Fields k .. n-1 of a record number by number, after fields 0 .. k-1
+// (k >= 1) have been read. In reading order the fields are x and y of each
+// point, the joint angles, the cost and the measure; the y of a point is not
+// tried when its x fails, as in one formatted read, and point 0 is read as
+// two single reads.
+void readfields(Traj& tr, int k, int n) {
+    int anz = armpoints(tr);
+    int i = k;
+    if (i < 2 * anz && i % 2 == 1) readreal(tr, tr.ort[i / 2][1], Field::y, i / 2), ++i;
+    for (; i < 2 * anz; i += 2) readpoint(tr, tr.ort[i / 2], Field::x, Field::y, i / 2);
+    for (; i < 3 * anz - 1; ++i) readreal(tr, tr.winkel[i - 2 * anz], Field::angle, i - 2 * anz);
+    if (i == 3 * anz - 1 && i < n) readreal(tr, tr.kosten, Field::cost), ++i;
+    if (i == 3 * anz && i < n) readreal(tr, tr.singul, Field::measure);
+}
+
+// Stores the first n fields of a record.
+void storefields(Traj& tr, const double* v, int n) {
+    int anz = armpoints(tr);
+    int points = std::min(n, 2 * anz);
+    std::memcpy(tr.ort, v, sizeof(double) * size_t(points));
+    if (n > 2 * anz) std::memcpy(tr.winkel, v + 2 * anz, sizeof(double) * size_t(std::min(n, 3 * anz - 1) - 2 * anz));
+    if (n > 3 * anz - 1) tr.kosten = v[3 * anz - 1];
+    if (n > 3 * anz) tr.singul = v[3 * anz];
+}
+
+// Reading ahead goes on only while the stream stands where it left it:
+// whoever moved the stream in between reads on from there number by number.
+bool aheadgoeson(Traj& tr) {
+    if (!aheadrunning(tr.ahead)) return false;
+    const Stream& s = tr.robodat;
+    if (s.base == tr.aheadpos && s.len == 0 && s.cur == 0 && s.stop == StreamStop::none) return true;
+    aheadstop(tr.ahead);
+    return false;
+}
+
+// Starts reading ahead where the stream stands, once after markpos or
+// restorepos.
+bool aheadbegins(Traj& tr) {
+    if (!tr.aheadok) return false;
+    tr.aheadok = false;
+    int64_t pos = streampos(tr.robodat);
+    if (!aheadstart(tr.ahead, tr.robodat.fd, pos)) return false;
+    streamsetpos(tr.robodat, pos);
+    tr.aheadpos = pos;
+    return true;
+}
+
+// The values of the next tokens in the stream's buffer, converted a batch
+// at a time: they stay good while the stream stands where the last value
+// taken left it, in the same buffer.
+bool batchgood(const Traj& tr) {
+    const Stream& s = tr.robodat;
+    const TokenBatch& b = tr.batch;
+    return b.next < b.n && s.base == b.base && s.len == b.len && s.cur == b.cur;
+}
+
+// The next tokens of the buffer that are whole reals, up to n: as many as
+// the batch holds, then a new batch from where the stream stands.
+int buffered(Traj& tr, double* v, int n) {
+    Stream& s = tr.robodat;
+    TokenBatch& b = tr.batch;
+    int got = 0;
+    while (got < n) {
+        if (!batchgood(tr)) {
+            const char* end = s.buf + s.len;
+            TokenRun r = scantokens(s.buf + s.cur, end, end, TokenBatch::SIZE, b.vals, b.ends, s.buf);
+            if (r.n == 0) break;
+            b.n = r.n;
+            b.next = 0;
+            b.base = s.base;
+            b.len = s.len;
+        }
+        int k = std::min(b.n - b.next, n - got);
+        std::memcpy(v + got, b.vals + b.next, sizeof(double) * size_t(k));
+        got += k;
+        b.next += k;
+        s.cur = b.ends[b.next - 1];
+        b.cur = s.cur;
+    }
+    return got;
+}
+
+// Fields 0 .. n-1 as far as the fast ways take them; returns how many, each
+// stored, with the stream behind the last one. A watch must be told of every
+// conversion, so with a watch the fast ways take nothing.
+int fastfields(Traj& tr, int n) {
+    if (tr.watch || scankind() == ScanKind::none) return 0;
+    double v[MAXFIELDS];
+    int got;
+    if (aheadgoeson(tr) || aheadbegins(tr)) {
+        int64_t behind = 0;
+        const double* all = aheadnext(tr.ahead, n, behind);
+        if (all) {
+            storefields(tr, all, n);
+            got = n;
+        } else {
+            got = aheadtake(tr.ahead, v, n, behind);
+            storefields(tr, v, got);
+        }
+        streamsetpos(tr.robodat, behind);
+        tr.aheadpos = behind;
+        return got;
+    } else {
+        got = buffered(tr, v, n);
+    }
+    storefields(tr, v, got);
+    return got;
+}
+
+void stopahead(Traj& tr) {
+    aheadstop(tr.ahead);
+    tr.aheadok = false;
 }
 
 }  // namespace
@@ -115,10 +236,14 @@ void readrecordrest(Traj& tr, int anz) {
 // The stream's buffer is part of the stream itself, so it cannot be refused;
 // the only failure is a file that cannot be opened for reading.
 OpenResult opendat(Traj& tr, const char* name) {
+    stopahead(tr);
     return streamopen(tr.robodat, name) ? OpenResult::ok : OpenResult::cannotopen;
 }
 
-void closedat(Traj& tr) { streamclose(tr.robodat); }
+void closedat(Traj& tr) {
+    stopahead(tr);
+    streamclose(tr.robodat);
+}
 
 HeadResult readhead(Traj& tr) {
     tr.hflag = 0;
@@ -151,9 +276,23 @@ void readstart(Traj& tr) {
     for (int i = 0; i < anz; ++i) readpoint(tr, tr.ortalt[i], Field::startx, Field::starty, i);
 }
 
-void markpos(Traj& tr) { tr.rpos = streampos(tr.robodat); }
+void markpos(Traj& tr) {
+    tr.rpos = streampos(tr.robodat);
+    tr.aheadok = true;
+}
 
-void restorepos(Traj& tr) { streamsetpos(tr.robodat, tr.rpos); }
+// Back at the first record, reading ahead starts again; while it has not
+// left its first block since it began there, it only goes back in it.
+void restorepos(Traj& tr) {
+    if (aheadgoeson(tr) && aheadorigin(tr.ahead) == tr.rpos && aheadrewind(tr.ahead)) {
+        streamsetpos(tr.robodat, tr.rpos);
+        tr.aheadpos = tr.rpos;
+        return;
+    }
+    aheadstop(tr.ahead);
+    streamsetpos(tr.robodat, tr.rpos);
+    tr.aheadok = true;
+}
 
 // The data end where a record's first number is due and none is there:
 // at the end of the file, at a Ctrl-Z, or at anything that is no number.
@@ -161,10 +300,11 @@ void restorepos(Traj& tr) { streamsetpos(tr.robodat, tr.rpos); }
 // keep those of the record before.
 bool readrecord(Traj& tr) {
     int anz = armpoints(tr);
-    if (anz == 0 || !readreal(tr, tr.ort[0][0], Field::x)) return false;
-    readreal(tr, tr.ort[0][1], Field::y);
-    readrecordrest(tr, anz);
-    if (tr.hflag == 3) readreal(tr, tr.singul, Field::measure);
+    if (anz == 0) return false;
+    int n = 3 * anz + (tr.hflag == 3);
+    int got = fastfields(tr, n);
+    if (got == 0 && !readreal(tr, tr.ort[0][0], Field::x)) return false;
+    readfields(tr, std::max(got, 1), n);
     return true;
 }
 
@@ -174,18 +314,21 @@ bool readrecord(Traj& tr) {
 void readcyclic(Traj& tr) {
     int anz = armpoints(tr);
     if (anz == 0) return;
-    if (!readreal(tr, tr.ort[0][0], Field::x)) {
+    int n = 3 * anz;
+    int got = fastfields(tr, n);
+    if (got == 0 && !readreal(tr, tr.ort[0][0], Field::x)) {
         restorepos(tr);
-        readreal(tr, tr.ort[0][0], Field::x);
+        got = fastfields(tr, n);
+        if (got == 0) readreal(tr, tr.ort[0][0], Field::x);
     }
-    readreal(tr, tr.ort[0][1], Field::y);
-    readrecordrest(tr, anz);
+    readfields(tr, std::max(got, 1), n);
 }
 
 // Reads the head again for another pass over the same file. The keyword is
 // not compared again and no limit is tested; a file that changed in between
 // gets its counts held in range like any other.
 void rereadhead(Traj& tr) {
+    stopahead(tr);
     streamrewind(tr.robodat);
     if (tr.hflag != 0 && readword(tr, nullptr).status == ScanStatus::ok) readcount(tr);
     readheader(tr);

@@ -1,11 +1,31 @@
 // The trajectory state and the operations that read a trajectory record file:
 // keyword, obstacle count and header, obstacle block, start configuration and
 // one record at a time. The file is never held in memory as a whole.
+//
+// The records are read a whole record at a time where its numbers lie in
+// the stream's buffer as whole reals (scan.h), and on a machine with several
+// cores worker threads read them ahead from the first record on (ahead.h).
+// Either way the values, the results and the positions are exactly those of
+// reading number by number.
 #pragma once
 #include <cstdint>
 
+#include "trajectory/ahead.h"
 #include "trajectory/format.h"
 #include "trajectory/stream.h"
+
+// Values of tokens of the stream's buffer converted ahead of the records
+// that take them (traj.cpp).
+struct TokenBatch {
+    static constexpr int32_t SIZE = 512;
+    double vals[SIZE];
+    int32_t ends[SIZE];    // buffer index behind each token
+    int32_t n = 0;         // values in the batch
+    int32_t next = 0;      // the next value to take
+    int64_t base = -1;     // the stream's buffer they come from
+    int32_t len = -1;
+    int32_t cur = -1;      // where the stream stands after the last value taken
+};
 
 struct Traj {
     double ort[MAXANZ][2] = {};         // points of the current record
@@ -27,6 +47,11 @@ struct Traj {
 
     Stream robodat;   // the open file
     int64_t rpos = 0; // where the first record begins
+
+    TokenBatch batch;      // values of the buffer's next tokens
+    AheadHandle ahead;     // the records read ahead, when it runs
+    bool aheadok = false;  // the next record may start reading ahead
+    int64_t aheadpos = 0;  // where reading ahead left the stream
 
     struct Watch* watch = nullptr;  // told of every conversion, for a tool that checks a file
 };
