@@ -30,8 +30,8 @@ bool samebits(double a, double b) {
 }
 
 // Two frames of one playback over their used entries: the entries beyond
-// anz are the same zeros in both (see Frame), so this is a == b at a
-// fraction of its cost.
+// anz are the same zeros in both (see Frame), so this compares the whole
+// frames at a fraction of the cost.
 bool sameframe(const Frame& a, const Frame& b, int anz) {
     size_t pts = sizeof(Pt) * static_cast<size_t>(anz);
     size_t rows = sizeof(int32_t) * static_cast<size_t>(anz >= 1 ? anz - 1 : 0);

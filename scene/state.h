@@ -26,8 +26,9 @@ constexpr int32_t ARM_TIPONLY = 2;  // the arms kept, only the pen moved to the 
 //
 // A frame is mapped into entries 0 .. anz-1 of the arms and 0 .. anz-2 of
 // the angle rows; the entries beyond stay as the start of the playback set
-// them (zero), since anz holds for a whole playback. So two frames compare
-// equal exactly when their used entries do.
+// them (zero), since anz holds for a whole playback. So two frames are
+// equal exactly when their used entries are, and the playback compares
+// only those.
 struct Frame {
     int32_t armmode;              // ARM_ERASE, ARM_KEEP or ARM_TIPONLY
     Pt arm[MAXANZ];               // points of the new arm
@@ -35,8 +36,6 @@ struct Frame {
     int32_t ortw1, galtw2, ortw2, gw2, galts, gs;
     int32_t jalt[MAXANZ - 1];     // angle rows of the previous record
     int32_t jnew[MAXANZ - 1];     // and of this one
-
-    bool operator==(const Frame&) const = default;
 };
 
 // State of one playback, set up anew at every start of playback.

@@ -203,10 +203,15 @@ struct DummyDevice {
         std::string why;
         ASSERT_TRUE(win_open(*d, why)) << why;
     }
-    // What the window shows, read back from its renderer, as 0xRRGGBB.
-    std::vector<uint32_t> shown() {
+    // The one window the dummy driver has open, or null.
+    static SDL_Window* window() {
         SDL_Window* win = nullptr;
         for (Uint32 id = 1; id < 64 && win == nullptr; ++id) win = SDL_GetWindowFromID(id);
+        return win;
+    }
+    // What the window shows, read back from its renderer, as 0xRRGGBB.
+    std::vector<uint32_t> shown() {
+        SDL_Window* win = window();
         std::vector<uint32_t> px(static_cast<size_t>(d->scr.width) * d->scr.height);
         if (win == nullptr) return {};
         SDL_Rect all{0, 0, d->scr.width, d->scr.height};
@@ -314,8 +319,7 @@ TEST(DummyWindow, TitleNamesProgramAndFile) {
     DummyDevice t;
     auto& d = t.d;
     t.open();
-    SDL_Window* win = SDL_GetWindowFromID(1);
-    for (Uint32 id = 2; win == nullptr && id < 64; ++id) win = SDL_GetWindowFromID(id);
+    SDL_Window* win = DummyDevice::window();
     ASSERT_NE(win, nullptr);
     EXPECT_STREQ(SDL_GetWindowTitle(win), "armplot1");
     d->title = "/daten/versuch 3/lauf1.dat";
@@ -330,8 +334,7 @@ TEST(DummyWindow, TitleShowsTheRecordAFewTimesPerSecond) {
     DummyDevice t;
     auto& d = t.d;
     t.open();
-    SDL_Window* win = nullptr;
-    for (Uint32 id = 1; win == nullptr && id < 64; ++id) win = SDL_GetWindowFromID(id);
+    SDL_Window* win = DummyDevice::window();
     ASSERT_NE(win, nullptr);
     settitle(*d, "lauf1.dat");
     d->open = true;
@@ -367,8 +370,7 @@ TEST(DummyWindow, FollowWaitShowsInTheTitleAndEndsAtAChangeOrAKey) {
     DummyDevice t;
     auto& d = t.d;
     t.open();
-    SDL_Window* win = nullptr;
-    for (Uint32 id = 1; win == nullptr && id < 64; ++id) win = SDL_GetWindowFromID(id);
+    SDL_Window* win = DummyDevice::window();
     ASSERT_NE(win, nullptr);
     settitle(*d, "lauf1.dat");
     d->open = true;
@@ -451,8 +453,7 @@ TEST(DummyWindow, WindowKeysNeverReachTheProgram) {
     std::vector<int16_t> got(d->kb.buf + d->kb.head, d->kb.buf + d->kb.head + d->kb.count);
     EXPECT_EQ(got, (std::vector<int16_t>{'q'}));
     // Not left in the full screen.
-    SDL_Window* win = nullptr;
-    for (Uint32 id = 1; win == nullptr && id < 64; ++id) win = SDL_GetWindowFromID(id);
+    SDL_Window* win = DummyDevice::window();
     ASSERT_NE(win, nullptr);
     EXPECT_EQ(SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN, 0u);
 }
@@ -589,8 +590,7 @@ TEST(DummyWindow, PauseAgainLetsOneRecordThroughAndHoldsAgain) {
 }
 
 SDL_Window* dummywindow() {
-    SDL_Window* win = nullptr;
-    for (Uint32 id = 1; win == nullptr && id < 64; ++id) win = SDL_GetWindowFromID(id);
+    SDL_Window* win = DummyDevice::window();
     return win;
 }
 

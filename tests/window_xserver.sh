@@ -48,11 +48,7 @@ start_rec() {
     env ARMPLOT_SCREEN=window ARMPLOT_KEYS="$keys" ARMPLOT_SNAPSHOT="$snap" ARMPLOT_RECORD="$rec" \
         SDL_VIDEODRIVER=x11 "$@" "$build/armplot1" "${options[@]}" "$file" >"$work/out.txt" 2>"$work/err.txt" &
     pid=$!
-    wid=$(timeout 10 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
-    [ -n "$wid" ] || { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; return 1; }
-    timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null
-    xdotool mousemove 0 0 2>/dev/null
-    return 0
+    take_window
 }
 
 # The last picture of the recording REC as raw RGB in OUT; false when the

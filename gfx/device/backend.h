@@ -97,3 +97,13 @@ void windowrequests(Device& d);
 void screenprint(Device& d);
 [[noreturn]] void lostconnection(Device& d, const char* why);
 std::string printname(const std::string& program, const std::string& file, std::time_t when);
+
+// Why no window opens, and how the program runs without one: the message of
+// the window backend when it finds no display, and of the device when the
+// backend itself cannot be loaded.
+inline std::string nowindow(const std::string& program, const std::string& reason) {
+    std::string name = program.empty() ? "armplot" : program;
+    return "Kein Bildschirm: Fenster kann nicht geöffnet werden (" + reason + ")\n"
+           "Ohne Bildschirm läuft es so, das Bild steht danach in bild.png:\n"
+           "  ARMPLOT_SCREEN=headless ARMPLOT_KEYS=x ARMPLOT_SNAPSHOT=bild.png " + name + " DATEI";
+}

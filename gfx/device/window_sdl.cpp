@@ -526,13 +526,6 @@ bool invisible(const char* driver) {
     return asked == nullptr || std::strcmp(asked, driver) != 0;
 }
 
-// Why no window opens, and how the program runs without one.
-std::string nowindow(const Device& d, const std::string& reason) {
-    std::string program = d.cfg.program.empty() ? "armplot" : d.cfg.program;
-    return "Kein Bildschirm: Fenster kann nicht geöffnet werden (" + reason + ")\n"
-           "Ohne Bildschirm läuft es so, das Bild steht danach in bild.png:\n"
-           "  ARMPLOT_SCREEN=headless ARMPLOT_KEYS=x ARMPLOT_SNAPSHOT=bild.png " + program + " DATEI";
-}
 
 std::string filepart(const std::string& path) {
     size_t slash = path.find_last_of("/\\");
@@ -671,7 +664,7 @@ bool makewindow(Device& d, SdlWindow& w, std::string& why) {
     w.win = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, fw, fh,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (w.win == nullptr) {
-        why = nowindow(d, SDL_GetError());
+        why = nowindow(d.cfg.program, SDL_GetError());
         return false;
     }
     if (!d.cfg.software) w.ren = SDL_CreateRenderer(w.win, -1, SDL_RENDERER_ACCELERATED);
@@ -684,13 +677,13 @@ bool makewindow(Device& d, SdlWindow& w, std::string& why) {
         w.ren = SDL_CreateRenderer(w.win, -1, SDL_RENDERER_SOFTWARE);
     }
     if (w.ren == nullptr) {
-        why = nowindow(d, SDL_GetError());
+        why = nowindow(d.cfg.program, SDL_GetError());
         return false;
     }
     titlenow(d, w);
     w.tex = SDL_CreateTexture(w.ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (w.tex == nullptr) {
-        why = nowindow(d, SDL_GetError());
+        why = nowindow(d.cfg.program, SDL_GetError());
         return false;
     }
     setview(d, w);
@@ -752,12 +745,12 @@ struct QuietStderr {
 bool startvideo(const Device& d, std::string& why) {
     QuietStderr quiet;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        why = nowindow(d, SDL_GetError());
+        why = nowindow(d.cfg.program, SDL_GetError());
         SDL_Quit();
         return false;
     }
     if (invisible(SDL_GetCurrentVideoDriver())) {
-        why = nowindow(d, "keine Anzeige gefunden: weder X11 noch Wayland");
+        why = nowindow(d.cfg.program, "keine Anzeige gefunden: weder X11 noch Wayland");
         SDL_Quit();
         return false;
     }

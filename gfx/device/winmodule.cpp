@@ -23,15 +23,6 @@ namespace {
 
 constexpr const char* MODULE_NAME = "armplot-window.so";
 
-// Why no window opens, and how the program runs without one: the message of
-// the window backend when it finds no display.
-std::string nowindow(const Device& d, const std::string& reason) {
-    std::string program = d.cfg.program.empty() ? "armplot" : d.cfg.program;
-    return "Kein Bildschirm: Fenster kann nicht geöffnet werden (" + reason + ")\n"
-           "Ohne Bildschirm läuft es so, das Bild steht danach in bild.png:\n"
-           "  ARMPLOT_SCREEN=headless ARMPLOT_KEYS=x ARMPLOT_SNAPSHOT=bild.png " + program + " DATEI";
-}
-
 // The folder of the running program with a '/' at its end; empty when the
 // system does not tell.
 std::string programdir() {
@@ -99,6 +90,6 @@ const WindowBackend* window_backend(const Device& d, std::string& why) {
     std::string reason;
     std::string path = findmodule(reason);
     if (!path.empty()) loaded = loadmodule(path, reason);
-    if (loaded == nullptr) why = nowindow(d, reason);
+    if (loaded == nullptr) why = nowindow(d.cfg.program, reason);
     return loaded;
 }

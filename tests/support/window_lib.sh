@@ -66,20 +66,25 @@ headless() {
     ARMPLOT_SCREEN=headless ARMPLOT_KEYS="$3" ARMPLOT_SNAPSHOT="$4" "$build/$1" "$2" >/dev/null 2>&1
 }
 
-# Starts PROG FILE in a window with the key script KEYS and the snapshot
-# SNAP (further arguments follow FILE); sets pid and wid (the window, once it
-# is on the screen). The mouse goes to the screen's corner, away from the
-# window, so that the title shows no values under it (a virtual X server
-# moves its pointer only once a window is there).
-start_window() {
-    ARMPLOT_SCREEN=window ARMPLOT_KEYS="$3" ARMPLOT_SNAPSHOT="$4" SDL_VIDEODRIVER=x11 \
-        "$build/$1" "$2" "${@:5}" >"$work/out.txt" 2>&1 &
-    pid=$!
+# Waits for the window of the program started as $pid and sets wid. The
+# mouse goes to the screen's corner, away from the window, so that the title
+# shows no values under it (a virtual X server moves its pointer only once a
+# window is there). False (the program ended) when no window comes.
+take_window() {
     wid=$(timeout 10 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
     [ -n "$wid" ] || { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; return 1; }
     timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null
     xdotool mousemove 0 0 2>/dev/null
     return 0
+}
+
+# Starts PROG FILE in a window with the key script KEYS and the snapshot
+# SNAP (further arguments follow FILE); sets pid and wid.
+start_window() {
+    ARMPLOT_SCREEN=window ARMPLOT_KEYS="$3" ARMPLOT_SNAPSHOT="$4" SDL_VIDEODRIVER=x11 \
+        "$build/$1" "$2" "${@:5}" >"$work/out.txt" 2>&1 &
+    pid=$!
+    take_window
 }
 
 # Types keys (xdotool key names) into the window through the X server.
