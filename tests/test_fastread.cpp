@@ -229,6 +229,37 @@ TEST(Exactness, HardTokensReadAsStrtodReadsThem) {
     }
 }
 
+// Tokens of the shapes the quick conversion takes and those just beyond it
+// (up to 9 digits before the point, up to 8 behind it, every sign, leading
+// zeros, a point at either end), with nothing else in the file, so that
+// whole windows of them take the quick way.
+TEST(Exactness, PlainTokensReadAsStrtodReadsThem) {
+    Rng r{20261224};
+    std::vector<std::string> tokens;
+    while (tokens.size() < 60000) {
+        std::string t = r.below(3) == 0 ? "-" : r.below(8) == 0 ? "+" : "";
+        size_t before = r.below(10), behind = r.below(10);
+        if (before + behind == 0) before = 1;
+        t += digitstring(r, before);
+        if (behind > 0 || r.below(4) == 0) t += "." + digitstring(r, behind > 0 ? behind - 1 : 0);
+        if (t.back() == '.' && before == 0) t += "5";
+        tokens.push_back(t);
+    }
+    std::string file = writefile(tempdir(), "plain.dat", recordfile(tokens, r));
+    Restore restore;
+    for (const Way& w : fastways()) {
+        if (!use(w)) continue;
+        SCOPED_TRACE(name(w));
+        std::vector<double> got = readvalues(file);
+        ASSERT_EQ(got.size(), tokens.size());
+        size_t wrong = 0;
+        for (size_t i = 0; i < tokens.size(); ++i)
+            if (bits(got[i]) != bits(std::strtod(tokens[i].c_str(), nullptr)) && ++wrong <= 5)
+                ADD_FAILURE() << tokens[i] << ": " << std::hexfloat << got[i];
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
 // ---- the scanners on their own ----
 
 // A token counts only with a white byte behind it before the data end,

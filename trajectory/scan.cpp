@@ -90,16 +90,33 @@ constexpr Align makealign() {
 constexpr Align ALIGNROWS = makealign();
 constexpr auto& ALIGN = ALIGNROWS.lane;
 
-// Constants of the digit arithmetic, read from memory where the registers
-// run short.
+// The row of ALIGN for a token with its point (or its end) at point and its
+// length len, both as far as a window's bit masks count (up to 64), at
+// point * 65 + len: NOQUICK unless point <= 8 and len - point <= 8, the
+// tokens quickvalue takes.
+constexpr uint8_t NOQUICK = 255;
+struct QuickRows {
+    uint8_t row[65 * 65];
+};
+
+constexpr QuickRows makequickrows() {
+    QuickRows t{};
+    for (int point = 0; point <= 64; ++point)
+        for (int len = 0; len <= 64; ++len)
+            t.row[point * 65 + len] = point <= 8 && len >= point && len - point <= 8 ? uint8_t(point * 17 + len) : NOQUICK;
+    return t;
+}
+
+constexpr QuickRows QUICKROWS = makequickrows();
+
+// Constants of the quick digit arithmetic, loaded into registers once a run.
 struct Lanes {
-    alignas(16) int8_t zero[16], nine[16], tens[16];
+    alignas(16) int8_t zero[16], tens[16];
     alignas(16) int16_t hundreds[8], tenthousands[8];
 };
 constexpr Lanes K = {
     {48, 48, 48, 48, 48, 48, 48, 48, 48, 48, 48, 48, 48, 48, 48, 48},
-    {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9},
-    {10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1},
+    {10, 1, 10, 1, 10, 1, 10, 1, 0, 1, 10, 1, 10, 1, 10, 1},  // lane 8: the point
     {100, 1, 100, 1, 100, 1, 100, 1},
     {10000, 1, 10000, 1, 10000, 1, 10000, 1},
 };
