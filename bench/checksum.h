@@ -1,33 +1,52 @@
 // A checksum over the values of the records a reader delivers, so that the
 // reference reader and the viewer's reader can be shown to read the same
 // numbers from the same file: it mixes the bit pattern of every value in
-// reading order.
+// reading order. The values of a record go to four lanes by their place in
+// it, so that the checksum is four short chains of multiplications and not
+// one long one: the time measured is the reader's, not the checksum's.
 #pragma once
 #include <cstdint>
 #include <cstring>
 
 struct Recordsum {
     int64_t records = 0;
-    uint64_t hash = 1469598103934665603ull;
+    uint64_t lane[4] = {1469598103934665603ull, 1469598103934665604ull, 1469598103934665605ull,
+                        1469598103934665606ull};
+
+    // The four lanes folded into one.
+    uint64_t hash() const {
+        uint64_t h = 0;
+        for (uint64_t l : lane) h = (h ^ l) * 1099511628211ull, h ^= h >> 29;
+        return h;
+    }
 };
 
-inline void mixvalue(Recordsum& s, double v) {
+inline uint64_t mixvalue(uint64_t h, double v) {
     uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
-    s.hash = (s.hash ^ bits) * 1099511628211ull;
-    s.hash ^= s.hash >> 29;
+    h = (h ^ bits) * 1099511628211ull;
+    return h ^ (h >> 29);
 }
 
 // One record: anz points, anz - 1 angles, the cost and, with a measure, the
-// measure.
+// measure (room for arms of up to 66 points).
 inline void mixrecord(Recordsum& s, const double (*ort)[2], const double* winkel, int anz,
                       double kosten, const double* singul) {
-    for (int i = 0; i < anz; ++i) {
-        mixvalue(s, ort[i][0]);
-        mixvalue(s, ort[i][1]);
+    double v[200];
+    int n = 0;
+    std::memcpy(v, ort[0], sizeof(double) * size_t(2 * anz));
+    n += 2 * anz;
+    std::memcpy(v + n, winkel, sizeof(double) * size_t(anz - 1));
+    n += anz - 1;
+    v[n++] = kosten;
+    if (singul) v[n++] = *singul;
+    uint64_t h0 = s.lane[0], h1 = s.lane[1], h2 = s.lane[2], h3 = s.lane[3];
+    for (int i = 0; i < n; i += 4) {
+        h0 = mixvalue(h0, v[i]);
+        if (i + 1 < n) h1 = mixvalue(h1, v[i + 1]);
+        if (i + 2 < n) h2 = mixvalue(h2, v[i + 2]);
+        if (i + 3 < n) h3 = mixvalue(h3, v[i + 3]);
     }
-    for (int i = 0; i < anz - 1; ++i) mixvalue(s, winkel[i]);
-    mixvalue(s, kosten);
-    if (singul) mixvalue(s, *singul);
+    s.lane[0] = h0, s.lane[1] = h1, s.lane[2] = h2, s.lane[3] = h3;
     ++s.records;
 }

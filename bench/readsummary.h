@@ -18,7 +18,7 @@ inline int printsummary(const char* who, const char* name, const Recordsum& s,
     double mb = double(st.st_size) / 1e6;
     std::printf("%s records %" PRId64 " checksum %016" PRIx64 " bytes %lld seconds %.4f "
                 "MB/s %.1f records/s %.0f\n",
-                who, s.records, s.hash, (long long)st.st_size, secs, mb / secs,
+                who, s.records, s.hash(), (long long)st.st_size, secs, mb / secs,
                 double(s.records) / secs);
     return 0;
 }
