@@ -199,6 +199,18 @@ int buffered(Traj& tr, double* v, int n) {
     return got;
 }
 
+// The next n values of the batch in place, when it holds them all (as it
+// does for nearly every record), taken as buffered takes them; else null.
+const double* batchrecord(Traj& tr, int n) {
+    TokenBatch& b = tr.batch;
+    if (!batchgood(tr) || b.n - b.next < n) return nullptr;
+    const double* v = b.vals + b.next;
+    b.next += n;
+    tr.robodat.cur = b.ends[b.next - 1];
+    b.cur = tr.robodat.cur;
+    return v;
+}
+
 // Fields 0 .. n-1 as far as the fast ways take them; returns how many, each
 // stored, with the stream behind the last one. A watch must be told of every
 // conversion, so with a watch the fast ways take nothing.
@@ -219,6 +231,9 @@ int fastfields(Traj& tr, int n) {
         streamsetpos(tr.robodat, behind);
         tr.aheadpos = behind;
         return got;
+    } else if (const double* all = batchrecord(tr, n)) {
+        storefields(tr, all, n);
+        return n;
     } else {
         got = buffered(tr, v, n);
     }
