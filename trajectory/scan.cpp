@@ -92,18 +92,20 @@ constexpr auto& ALIGN = ALIGNROWS.lane;
 
 // The row of ALIGN for a token with its point (or its end) at point and its
 // length len, both as far as a window's bit masks count (up to 64), at
-// point * 65 + len: NOQUICK unless point <= 8 and len - point <= 8, the
-// tokens quickvalue takes.
+// point * 64 + len: NOQUICK unless point <= 8 and len - point <= 8, the
+// tokens quickvalue takes. (A length of 64 lands on the entry of point + 1
+// and length 0, which no token has, as the point is never behind the end.)
 constexpr uint8_t NOQUICK = 255;
 struct QuickRows {
-    uint8_t row[65 * 65];
+    uint8_t row[65 * 64 + 1];
 };
 
 constexpr QuickRows makequickrows() {
     QuickRows t{};
-    for (int point = 0; point <= 64; ++point)
-        for (int len = 0; len <= 64; ++len)
-            t.row[point * 65 + len] = point <= 8 && len >= point && len - point <= 8 ? uint8_t(point * 17 + len) : NOQUICK;
+    for (int i = 0; i < 65 * 64 + 1; ++i) {
+        int point = i / 64, len = i % 64;
+        t.row[i] = point <= 8 && len >= point && len - point <= 8 ? uint8_t(point * 17 + len) : NOQUICK;
+    }
     return t;
 }
 
