@@ -21,31 +21,32 @@ struct Recordsum {
     }
 };
 
+// A value's bits into a lane: one exclusive or and one multiplication by
+// an odd number, each of which changes the lane for any change of the value.
 inline uint64_t mixvalue(uint64_t h, double v) {
     uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
-    h = (h ^ bits) * 1099511628211ull;
-    return h ^ (h >> 29);
+    return (h ^ bits) * 1099511628211ull;
 }
 
 // One record: anz points, anz - 1 angles, the cost and, with a measure, the
-// measure (room for arms of up to 66 points).
+// measure, filled up with zeros to a multiple of four (room for arms of up
+// to 66 points).
 inline void mixrecord(Recordsum& s, const double (*ort)[2], const double* winkel, int anz,
                       double kosten, const double* singul) {
     double v[200];
     int n = 0;
-    std::memcpy(v, ort[0], sizeof(double) * size_t(2 * anz));
-    n += 2 * anz;
-    std::memcpy(v + n, winkel, sizeof(double) * size_t(anz - 1));
-    n += anz - 1;
+    for (int i = 0; i < anz; ++i) v[n++] = ort[i][0], v[n++] = ort[i][1];
+    for (int i = 0; i < anz - 1; ++i) v[n++] = winkel[i];
     v[n++] = kosten;
     if (singul) v[n++] = *singul;
+    while (n % 4 != 0) v[n++] = 0;
     uint64_t h0 = s.lane[0], h1 = s.lane[1], h2 = s.lane[2], h3 = s.lane[3];
     for (int i = 0; i < n; i += 4) {
         h0 = mixvalue(h0, v[i]);
-        if (i + 1 < n) h1 = mixvalue(h1, v[i + 1]);
-        if (i + 2 < n) h2 = mixvalue(h2, v[i + 2]);
-        if (i + 3 < n) h3 = mixvalue(h3, v[i + 3]);
+        h1 = mixvalue(h1, v[i + 1]);
+        h2 = mixvalue(h2, v[i + 2]);
+        h3 = mixvalue(h3, v[i + 3]);
     }
     s.lane[0] = h0, s.lane[1] = h1, s.lane[2] = h2, s.lane[3] = h3;
     ++s.records;

@@ -133,11 +133,23 @@ void readfields(Traj& tr, int k, int n) {
 }
 
 // Stores the first n fields of a record.
+// (Copied pair by pair: a record is a few dozen values, fewer than a call
+// of memcpy is worth.)
+void copyvalues(double* to, const double* from, int n) {
+    int i = 0;
+    for (; i + 2 <= n; i += 2) {
+        double a = from[i], b = from[i + 1];
+        to[i] = a;
+        to[i + 1] = b;
+    }
+    if (i < n) to[i] = from[i];
+}
+
 void storefields(Traj& tr, const double* v, int n) {
     int anz = armpoints(tr);
     int points = std::min(n, 2 * anz);
-    std::memcpy(tr.ort, v, sizeof(double) * size_t(points));
-    if (n > 2 * anz) std::memcpy(tr.winkel, v + 2 * anz, sizeof(double) * size_t(std::min(n, 3 * anz - 1) - 2 * anz));
+    copyvalues(tr.ort[0], v, points);
+    if (n > 2 * anz) copyvalues(tr.winkel, v + 2 * anz, std::min(n, 3 * anz - 1) - 2 * anz);
     if (n > 3 * anz - 1) tr.kosten = v[3 * anz - 1];
     if (n > 3 * anz) tr.singul = v[3 * anz];
 }
@@ -145,7 +157,7 @@ void storefields(Traj& tr, const double* v, int n) {
 // Reading ahead goes on only while the stream stands where it left it:
 // whoever moved the stream in between reads on from there number by number.
 bool aheadgoeson(Traj& tr) {
-    if (!aheadrunning(tr.ahead)) return false;
+    if (!tr.ahead.a || !aheadrunning(tr.ahead)) return false;
     const Stream& s = tr.robodat;
     if (s.base == tr.aheadpos && s.len == 0 && s.cur == 0 && s.stop == StreamStop::none) return true;
     aheadstop(tr.ahead);
@@ -318,6 +330,7 @@ bool readrecord(Traj& tr) {
     if (anz == 0) return false;
     int n = 3 * anz + (tr.hflag == 3);
     int got = fastfields(tr, n);
+    if (got == n) return true;
     if (got == 0 && !readreal(tr, tr.ort[0][0], Field::x)) return false;
     readfields(tr, std::max(got, 1), n);
     return true;
