@@ -133,16 +133,12 @@ void readfields(Traj& tr, int k, int n) {
 }
 
 // Stores the first n fields of a record.
-// (Copied pair by pair: a record is a few dozen values, fewer than a call
+// (Copied four by four: a record is a few dozen values, fewer than a call
 // of memcpy is worth.)
 void copyvalues(double* to, const double* from, int n) {
     int i = 0;
-    for (; i + 2 <= n; i += 2) {
-        double a = from[i], b = from[i + 1];
-        to[i] = a;
-        to[i + 1] = b;
-    }
-    if (i < n) to[i] = from[i];
+    for (; i + 4 <= n; i += 4) std::memcpy(to + i, from + i, 4 * sizeof(double));
+    for (; i < n; ++i) to[i] = from[i];
 }
 
 void storefields(Traj& tr, const double* v, int n) {
