@@ -14,6 +14,10 @@
 #   BENCH_SKIP_1GB=1  leaves out the 1 GB file
 #   BENCH_THREADS=N   ARMPLOT_THREADS of the runs on all cores (default 8);
 #                     every reading and playback runs on one thread as well
+#   BENCH_BEFORE=REV  the revision the reader and the playback are compared
+#                     with, built from this clone next to the build (default
+#                     9daf2ff, the last one before the scanners and the
+#                     threads; none: left out)
 # Results: BUILD_DIR/bench-results/results.md (and the raw figures, the
 # pictures of armplot1 and of the peer, next to it). The generated files
 # stay in BUILD_DIR/data and are reused by later runs.
@@ -35,6 +39,25 @@ need "$py" "apt-get install python3-numpy python3-matplotlib"
 cmake -S "$src" -B "$build" -DARMPLOT_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target \
     armplot1 armplot-gen armplot-fscanf armplot-readall armplot-drawheavy armplot-bench-micro >/dev/null
+
+# ---- the build compared with ----
+before=${BENCH_BEFORE:-9daf2ff}
+if [ "$before" != none ]; then
+    if git -C "$src" cat-file -e "$before^{commit}" 2>/dev/null; then
+        bsrc=$build/before-src
+        rm -rf "$bsrc"
+        mkdir -p "$bsrc"
+        git -C "$src" archive "$before" | tar -x -C "$bsrc"
+        # The same checksum and summary line as this build's readers, so that
+        # both measure the same work besides their reading.
+        cp "$src/bench/checksum.h" "$src/bench/readsummary.h" "$bsrc/bench/"
+        cmake -S "$bsrc" -B "$build/before" -DARMPLOT_BENCH=ON >/dev/null
+        cmake --build "$build/before" -j"$(nproc)" --target armplot1 armplot-readall >/dev/null
+    else
+        echo "run.sh: $before is not in this clone: the figures before are left out" >&2
+        before=none
+    fi
+fi
 
 # ---- data: records of 10 points (9 links) in the distance mode ----
 mkdir -p "$data" "$out"
@@ -90,10 +113,12 @@ oneround() {
     local size=$1 file=$data/d10-$1.dat
     timed "fscanf/$size" -- "$build/armplot-fscanf" "$file"
     timed "readnum/$size" -- "$build/armplot-readall" --pernumber "$file"
+    [ "$before" = none ] || timed "before/$size" -- "$build/before/armplot-readall" "$file"
     timed "readall1/$size" "${one[@]}" -- "$build/armplot-readall" "$file"
     timed "readall/$size" "${all[@]}" -- "$build/armplot-readall" "$file"
     timed "play1/$size" "${headless[@]}" "${one[@]}" -- "$build/armplot1" "$file"
     timed "play/$size" "${headless[@]}" "${all[@]}" -- "$build/armplot1" "$file"
+    [ "$before" = none ] || timed "playbefore/$size" "${headless[@]}" -- "$build/before/armplot1" "$file"
     timed "playsnap/$size" "${headless[@]}" "${all[@]}" "ARMPLOT_SNAPSHOT=$out/armplot1-$size.png" -- \
         "$build/armplot1" "$file"
     [ "$size" = 1GB ] || timed "peer/$size" -- "$py" "$src/bench/peer.py" "$file" "$out/peer-$size.png"
@@ -108,6 +133,7 @@ done
 for _ in $(seq "$reps"); do
     timed "readall/heavy" -- "$build/armplot-readall" "$heavy"
     timed "play/heavy" "${headless[@]}" -- "$build/armplot1" "$heavy"
+    [ "$before" = none ] || timed "playbefore/heavy" "${headless[@]}" -- "$build/before/armplot1" "$heavy"
 done
 
 # ---- start-up to the first blocking key read ----
@@ -115,24 +141,31 @@ done
 echo "start-up" >&2
 startup=$out/startup.tsv
 : >"$startup"
-for f in "$src"/examples/*.dat; do
-    name=$(basename "$f")
-    if command -v hyperfine >/dev/null; then
-        ARMPLOT_SCREEN=headless ARMPLOT_KEYS= hyperfine -N --warmup 5 --runs 50 \
-            --export-json "$out/startup-$name.json" "$build/armplot1 $f" >/dev/null 2>&1
-        "$py" -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][0]; print(sys.argv[2], r["median"], r["mean"], r["max"], "hyperfine", sep="\t")' \
-            "$out/startup-$name.json" "$name" >>"$startup"
-    else
-        ts=()
-        for _ in $(seq 50); do
-            t0=$(date +%s%N)
-            ARMPLOT_SCREEN=headless ARMPLOT_KEYS= "$build/armplot1" "$f"
-            t1=$(date +%s%N)
-            ts+=("$((t1 - t0))")
-        done
-        printf '%s\n' "${ts[@]}" | sort -n | awk -v n="$name" '{a[NR]=$1; s+=$1} END {printf "%s\t%g\t%g\t%g\tdate-loop\n", n, a[int((NR+1)/2)]/1e9, s/NR/1e9, a[NR]/1e9}' >>"$startup"
-    fi
-done
+# startupof PROGRAM LABEL: a line per example file, its median, mean and
+# worst time of 50 runs.
+startupof() {
+    local prog=$1 label=$2 f name ts t0 t1
+    for f in "$src"/examples/*.dat; do
+        name=$(basename "$f")
+        if command -v hyperfine >/dev/null; then
+            ARMPLOT_SCREEN=headless ARMPLOT_KEYS= hyperfine -N --warmup 5 --runs 50 \
+                --export-json "$out/startup-$label-$name.json" "$prog $f" >/dev/null 2>&1
+            "$py" -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][0]; print(sys.argv[2], r["median"], r["mean"], r["max"], "hyperfine", sys.argv[3], sep="\t")' \
+                "$out/startup-$label-$name.json" "$name" "$label" >>"$startup"
+        else
+            ts=()
+            for _ in $(seq 50); do
+                t0=$(date +%s%N)
+                ARMPLOT_SCREEN=headless ARMPLOT_KEYS= "$prog" "$f"
+                t1=$(date +%s%N)
+                ts+=("$((t1 - t0))")
+            done
+            printf '%s\n' "${ts[@]}" | sort -n | awk -v n="$name" -v l="$label" '{a[NR]=$1; s+=$1} END {printf "%s\t%g\t%g\t%g\tdate-loop\t%s\n", n, a[int((NR+1)/2)]/1e9, s/NR/1e9, a[NR]/1e9, l}' >>"$startup"
+        fi
+    done
+}
+startupof "$build/armplot1" this
+[ "$before" = none ] || startupof "$build/before/armplot1" before
 
 # ---- micro-benchmarks ----
 echo "micro-benchmarks" >&2
@@ -151,6 +184,7 @@ ARMPLOT_BENCH_D10=$data/d10-100MB.dat ARMPLOT_BENCH_HEAVY=$heavy \
     echo "compiler: $(c++ --version | head -n 1)"
     echo "python: $("$py" -c 'import sys, numpy, matplotlib; print(sys.version.split()[0], "numpy", numpy.__version__, "matplotlib", matplotlib.__version__)')"
     echo "threads of the runs on all cores: ARMPLOT_THREADS=$threads"
+    echo "compared with: $before$([ "$before" = none ] || echo " ($(git -C "$src" log -1 --format='%h %s' "$before"))")"
     echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 } >"$out/machine.txt"
 "$py" "$src/bench/summary.py" "$out" | tee "$out/results.md"

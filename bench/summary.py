@@ -72,19 +72,28 @@ def main():
     print("One thread: `ARMPLOT_THREADS=1`; number by number: `armplot-readall --pernumber`, every")
     print("number read with scanreal as the reader did before its scanners; all cores: the")
     print("threads of machine.txt.\n")
-    print("| file | records | fscanf s | number by number s | one thread s | all cores s | one thread / fscanf | one thread / number by number | all cores / fscanf | one thread MB/s | all cores MB/s | same values | n |")
-    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---:|")
+    before = fig.has("before/1MB")
+    if before:
+        print("Before: the reader of the revision in machine.txt, built with this one's checksum.\n")
+    print("| file | records | fscanf s | before s | number by number s | one thread s | all cores s | one thread / fscanf | one thread / before | one thread / number by number | all cores / fscanf | one thread MB/s | all cores MB/s | same values | n |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---:|")
     for s in sizes:
         b = fig.reader(f"fscanf/{s}")
         mb = int(b["bytes"]) / 1e6
         tf, tn = fig.wall(f"fscanf/{s}"), fig.wall(f"readnum/{s}")
         t1, ta = fig.wall(f"readall1/{s}"), fig.wall(f"readall/{s}")
+        kinds = ("readnum", "readall1", "readall") + (("before",) if before else ())
         same = all(fig.reader(f"{k}/{s}")["checksum"] == b["checksum"] and
-                   fig.reader(f"{k}/{s}")["records"] == b["records"] for k in ("readnum", "readall1", "readall"))
-        print(f"| {s} | {b['records']} | {fmt_s(tf)} | {fmt_s(tn)} | {fmt_s(t1)} | {fmt_s(ta)} | {tf / t1:.1f} | {tn / t1:.2f} | {tf / ta:.1f} | {mb / t1:.0f} | {mb / ta:.0f} | {'yes' if same else 'NO'} | {fig.n(f'readall/{s}')} |")
+                   fig.reader(f"{k}/{s}")["records"] == b["records"] for k in kinds)
+        tb = fig.wall(f"before/{s}") if before else None
+        tbs, rb = (fmt_s(tb), f"{tb / t1:.2f}") if before else ("–", "–")
+        print(f"| {s} | {b['records']} | {fmt_s(tf)} | {tbs} | {fmt_s(tn)} | {fmt_s(t1)} | {fmt_s(ta)} | {tf / t1:.1f} | {rb} | {tn / t1:.2f} | {tf / ta:.1f} | {mb / t1:.0f} | {mb / ta:.0f} | {'yes' if same else 'NO'} | {fig.n(f'readall/{s}')} |")
         if s == "100MB":
             targets.append((f"reader on one thread >= 12x fscanf (100 MB, 10 points): {tf / t1:.1f}x", tf / t1 >= 12))
-            targets.append((f"reader on one thread >= 2x reading number by number (100 MB): {tn / t1:.2f}x", tn / t1 >= 2))
+            if before:
+                targets.append((f"reader on one thread >= 2x the reader before (100 MB): {tb / t1:.2f}x", tb / t1 >= 2))
+            targets.append((f"reader on one thread against reading number by number (100 MB): {tn / t1:.2f}x", True))
+            targets.append((f"same values from every reader: {'yes' if same else 'NO'}", same))
 
     print("\n## Whole headless playback: `ARMPLOT_SCREEN=headless ARMPLOT_KEYS=x armplot1 FILE`\n")
     print("| file | run | wall s | CPU s | records/s | MB/s | peak RSS kB | fscanf-only s / this | peer s / this | n |")
@@ -94,20 +103,24 @@ def main():
         recs, mb = int(a["records"]), int(a["bytes"]) / 1e6
         tf = fig.wall(f"fscanf/{s}")
         peer = fig.wall(f"peer/{s}") if fig.has(f"peer/{s}") else None
-        for kind, label in (("play1", "no snapshot, one thread"), ("play", "no snapshot"),
-                            ("playsnap", "PNG snapshot")):
+        kinds = (("play1", "no snapshot, one thread"), ("play", "no snapshot"), ("playsnap", "PNG snapshot"))
+        if before:
+            kinds += (("playbefore", "no snapshot, before"),)
+        for kind, label in kinds:
             name = f"{kind}/{s}"
             t = fig.wall(name)
             pr = f"{peer / t:.1f}" if peer else "–"
             print(f"| {s} | {label} | {fmt_s(t)} | {fig.cpu(name):.2f} | {recs / t:,.0f} | {mb / t:.0f} | {fig.rss(name)} | {tf / t:.1f} | {pr} | {fig.n(name)} |")
-            if s == "100MB" and kind != "play1":
+            if s == "100MB" and kind in ("play", "playsnap"):
                 targets.append((f"playback 100 MB ({label}) >= 20x peer: {peer / t:.1f}x", peer / t >= 20))
         if peer:
             print(f"| {s} | peer (peer.py) | {fmt_s(peer)} | {fig.cpu(f'peer/{s}'):.2f} | {recs / peer:,.0f} | {mb / peer:.0f} | {fig.rss(f'peer/{s}')} | {tf / peer:.1f} | 1.0 | {fig.n(f'peer/{s}')} |")
         if s == "1GB":
             r = fig.wall(f"play1/{s}") / fig.wall(f"play/{s}")
-            targets.append((f"playback 1 GB, all cores against one thread: {r:.2f}x (the target against the "
-                            f"previous reader is taken between the runs before and after)", True))
+            targets.append((f"playback 1 GB, all cores against one thread: {r:.2f}x", True))
+            if before:
+                r = fig.wall(f"playbefore/{s}") / fig.wall(f"play/{s}")
+                targets.append((f"playback 1 GB on all cores >= 3x the playback before: {r:.2f}x", r >= 3))
 
     if fig.has("play/heavy"):
         # A record of the drawing-heavy file draws its whole frame: reading
@@ -119,6 +132,9 @@ def main():
         print("| file | records | MB | playback s | records/s | reader alone s | playback − reader, ns per record | peak RSS kB | n |")
         print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
         print(f"| heavy-100k | {recs} | {mb:.0f} | {fmt_s(t)} | {recs / t:,.0f} | {fmt_s(tr)} | {(t - tr) / recs * 1e9:.0f} | {fig.rss('play/heavy')} | {fig.n('play/heavy')} |")
+        if fig.has("playbefore/heavy"):
+            tb = fig.wall("playbefore/heavy")
+            print(f"\nBefore: playback {fmt_s(tb)} s, {recs / tb:,.0f} records/s; this build {recs / t:,.0f} records/s ({tb / t:.2f}x).")
 
     print("\n## Peak resident memory (GNU time -v)\n")
     print("| file | no snapshot kB | PNG snapshot kB |")
@@ -173,15 +189,16 @@ def main():
                     f"invisible far-off line {far:.0f} ns", worst <= 1.5 and far < 100))
 
     print("\n## Start-up to the first blocking key read (`ARMPLOT_KEYS=` empty)\n")
-    print("| file | median ms | mean ms | max ms | tool |")
-    print("|---|---:|---:|---:|---|")
+    print("| file | build | median ms | mean ms | max ms | tool |")
+    print("|---|---|---:|---:|---:|---|")
     worst = 0
     with open(os.path.join(out, "startup.tsv")) as f:
         for line in f:
-            name, medv, mean, mx, tool = line.split()
-            worst = max(worst, float(medv))
-            print(f"| {name} | {float(medv) * 1e3:.1f} | {float(mean) * 1e3:.1f} | {float(mx) * 1e3:.1f} | {tool} |")
-    targets.append((f"start-up under 20 ms (worst median {worst * 1e3:.1f} ms)", worst < 0.020))
+            name, medv, mean, mx, tool, label = line.split()
+            if label == "this":
+                worst = max(worst, float(medv))
+            print(f"| {name} | {label} | {float(medv) * 1e3:.2f} | {float(mean) * 1e3:.2f} | {float(mx) * 1e3:.2f} | {tool} |")
+    targets.append((f"headless start-up <= 3 ms (worst median {worst * 1e3:.2f} ms)", worst <= 0.003))
 
     print("\n## Targets\n")
     for text, ok in targets:
