@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The install tree: `cmake --install` into a temporary prefix gives the four
-# programs with their window module, the manual pages (each renders without a warning), the examples,
+# programs with their modules, the manual pages (each renders without a warning), the examples,
 # and a CMake package with which a small project of its own finds the
 # writer library, links it and writes a file that armplot-check passes.
 #
@@ -16,8 +16,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 # A build with the window has its module.
 window=0
 grep -q '^ARMPLOT_WINDOW:BOOL=ON$' "$build/CMakeCache.txt" && window=1
-module=()
-[ "$window" = 1 ] && module=(lib/armplot/armplot-window.so)
+module=(lib/armplot/armplot-codecs.so)
+[ "$window" = 1 ] && module+=(lib/armplot/armplot-window.so)
 for f in bin/armplot1 bin/armplot bin/armplot-gen bin/armplot-check "${module[@]}" \
     include/armplot/writer.h lib/libarmplot-writer.a lib/cmake/armplot/armplotConfig.cmake \
     share/man/man1/armplot1.1 share/man/man1/armplot.1 share/man/man1/armplot-gen.1 \
@@ -36,8 +36,9 @@ for page in "$prefix"/share/man/man?/*; do
     grep -qi "^${name%.?}(${name##*.})" <<<"$text" || fail "$name: falsche Kopfzeile"
 done
 
-# The installed programs run from the tree.
-ARMPLOT_SCREEN=headless ARMPLOT_KEYS=x ARMPLOT_SNAPSHOT="$work/run.png" \
+# The installed programs run from the tree, writing a PNG with the codec
+# module of the tree.
+env -u ARMPLOT_CODECS_MODULE ARMPLOT_SCREEN=headless ARMPLOT_KEYS=x ARMPLOT_SNAPSHOT="$work/run.png" \
     "$prefix/bin/armplot1" "$prefix/share/doc/armplot/examples/obstacle.dat" >"$work/out"
 [ -s "$work/run.png" ] && [ ! -s "$work/out" ] || fail "installiertes armplot1 zeichnet nicht"
 # And find their window module: a window on SDL's dummy driver, which needs

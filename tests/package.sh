@@ -2,8 +2,9 @@
 # The Debian package: cpack builds it from the build folder; its declared
 # dependencies are run-time libraries only (SDL2, libpng and giflib among
 # them, no development package); unpacked into a temporary root its
-# armplot1 draws an example headless as the built one does, the programs
-# open a window with the module of the package, and each of its manual
+# armplot1 draws an example headless as the built one does and writes the
+# same PNG with the codec module of the package, the programs open a window
+# with the window module of the package, and each of its manual
 # pages renders. Skipped (77) where dpkg-deb is missing.
 #
 # Use: tests/package.sh BUILDDIR [sanitize]
@@ -48,6 +49,13 @@ ARMPLOT_SCREEN=headless ARMPLOT_KEYS="x q@100 x" ARMPLOT_SNAPSHOT="$work/build.b
 cmp -s "$work/pkg.bmp" "$work/build.bmp" || fail "armplot1 aus dem Paket zeichnet anders"
 [ ! -s "$work/pkg.out" ] || fail "armplot1 aus dem Paket schreibt: $(cat "$work/pkg.out")"
 "$usr/bin/armplot-check" "$example" >/dev/null || fail "armplot-check aus dem Paket"
+# The programs find their codec module in the package: a PNG as the
+# built one writes it.
+[ -f "$usr/lib/armplot/armplot-codecs.so" ] || fail "das Bildmodul fehlt im Paket"
+env -u ARMPLOT_CODECS_MODULE ARMPLOT_SCREEN=headless ARMPLOT_KEYS="x q@100 x" ARMPLOT_SNAPSHOT="$work/pkg.png" \
+    "$usr/bin/armplot1" "$example" >/dev/null || fail "armplot1 aus dem Paket schreibt kein PNG"
+ARMPLOT_SCREEN=headless ARMPLOT_KEYS="x q@100 x" ARMPLOT_SNAPSHOT="$work/build.png" "$build/armplot1" "$example"
+cmp -s "$work/pkg.png" "$work/build.png" || fail "das PNG aus dem Paket ist ein anderes"
 # The programs find their window module in the package: a window on SDL's
 # dummy driver, which needs no display, opens only with it.
 [ -f "$usr/lib/armplot/armplot-window.so" ] || fail "das Fenstermodul fehlt im Paket"

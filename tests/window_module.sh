@@ -29,7 +29,7 @@ loaded() {
 }
 
 files=$(loaded ARMPLOT_SCREEN=headless ARMPLOT_KEYS="x x" "$build/armplot1") || fail "headless: Status $?"
-grep -q libpng <<<"$files" || fail "die Liste des Laders fehlt: $files"
+grep -q 'libc\.so' <<<"$files" || fail "die Liste des Laders fehlt: $files"
 ! grep -qiE 'sdl|armplot-window' <<<"$files" || fail "headless geladen: $(grep -iE 'sdl|armplot-window' <<<"$files")"
 
 files=$(loaded SDL_VIDEODRIVER=dummy ARMPLOT_SCREEN=window ARMPLOT_KEYS="x x" "$build/armplot1") ||
@@ -38,18 +38,18 @@ grep -qxF "$module" <<<"$files" || fail "Fenster: Modul nicht aus dem Build gela
 grep -q '^libSDL2' <<<"$files" || fail "Fenster: SDL nicht geladen: $files"
 
 # Broken modules. A copy whose SDL has another name stands for a system
-# without SDL; the C library's zlib is a library without the module's entry.
+# without SDL; the C library's libm is a library without the module's entry.
 cp "$module" "$work/nosdl.so"
 perl -0777 -pi -e 's/libSDL2-2\.0\.so\.0/libSDL2-0.0.so.9/' "$work/nosdl.so"
 printf 'kein ELF\n' >"$work/text.so"
-zlib=$(ldd "$build/armplot1" | sed -n 's/.*libz\.so\.1 => \([^ ]*\) .*/\1/p')
+libm=$(ldd "$build/armplot1" | sed -n 's/.*libm\.so\.6 => \([^ ]*\) .*/\1/p')
 mkdir "$work/bin"
 cp "$build/armplot1" "$work/bin/"
 cases=(
     "$build/armplot1|$work/fehlt.so|Fenstermodul $work/fehlt.so fehlt"
     "$build/armplot1|$work/text.so|Fenstermodul $work/text.so nicht ladbar: "
     "$build/armplot1|$work/nosdl.so|nicht ladbar: libSDL2-0.0.so.9: cannot open shared object file"
-    "$build/armplot1|$zlib|Fenstermodul $zlib passt nicht zu diesem Programm"
+    "$build/armplot1|$libm|Fenstermodul $libm passt nicht zu diesem Programm"
     "$work/bin/armplot1||Fenstermodul fehlt: weder $work/bin/armplot-window.so noch $work/bin/../lib/armplot/armplot-window.so"
 )
 for c in "${cases[@]}"; do

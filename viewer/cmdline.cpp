@@ -69,7 +69,9 @@ void printenvironment() {
         "  ARMPLOT_RECORD_SPEED  eine Zahl F ab 0.001 (Vorgabe 1): die Aufnahme läuft\n"
         "                    F-mal so schnell wie der Lauf\n"
         "  ARMPLOT_WINDOW_MODULE  die Datei des Fenstermoduls (armplot-window.so), wenn\n"
-        "                    es nicht neben dem Programm oder unter lib/armplot/ liegt\n");
+        "                    es nicht neben dem Programm oder unter lib/armplot/ liegt\n"
+        "  ARMPLOT_CODECS_MODULE  die Datei des Bildmoduls für PNG und GIF\n"
+        "                    (armplot-codecs.so), ebenso\n");
 }
 
 void printwindowkeys(const Deliverable& del) {

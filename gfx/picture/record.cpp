@@ -1,20 +1,20 @@
-// The animated GIF of a run, encoded by giflib. One frame is kept back until
-// the next one begins, because only then is its duration known. giflib's
-// output is collected in memory and goes to the file one whole frame at a
-// time, so that the file on disk is a complete GIF all along (see flush).
+// The animated GIF of a run, encoded by giflib in the codec module
+// (codecs.h). One frame is kept back until the next one begins, because only
+// then is its duration known. The encoder's output is collected in memory
+// and goes to the file one whole frame at a time, so that the file on disk
+// is a complete GIF all along (see flush).
 // The file is made beside its target and takes the target's name once it
 // holds its first frame: an older file of that name stays until then.
 #include "gfx/picture/record.h"
 
 #include <fcntl.h>
-#include <gif_lib.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
-#include "gfx/palette.h"
+#include "gfx/picture/codecs.h"
 #include "gfx/picture/safefile.h"
 
 namespace {
@@ -30,7 +30,8 @@ constexpr int64_t MAXDELAY_CS = 65535;
 }  // namespace
 
 struct Recording {
-    GifFileType* gif = nullptr;
+    const Codecs* codecs = nullptr;
+    GifEncoder* gif = nullptr;
     OutFile file;              // see gfx/picture/safefile.h
     bool stream = false;       // a FIFO or terminal: written in order, no trailer in between
     off_t trailer = 0;         // file offset of the trailer byte
@@ -44,10 +45,10 @@ struct Recording {
 
 namespace {
 
-int collect(GifFileType* g, const GifByteType* data, int n) {
-    auto* r = static_cast<Recording*>(g->UserData);
-    r->out.insert(r->out.end(), data, data + n);
-    return n;
+void collect(void* ctx, const void* data, size_t n) {
+    auto* r = static_cast<Recording*>(ctx);
+    const auto* p = static_cast<const uint8_t*>(data);
+    r->out.insert(r->out.end(), p, p + n);
 }
 
 int64_t centis(int64_t ms) { return (ms + 5) / 10; }
@@ -98,53 +99,14 @@ bool flush(Recording& r, bool last, std::string& why) {
     return true;
 }
 
-bool giffail(const Recording& r, std::string& why) {
-    why = std::string("GIF: ") + GifErrorString(r.gif->Error);
-    return false;
-}
-
-// Infinite looping, as a picture on a slide plays.
-bool putloop(Recording& r) {
-    static const GifByteType netscape[] = "NETSCAPE2.0";
-    static const GifByteType loop[3] = {1, 0, 0};
-    return EGifPutExtensionLeader(r.gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-           EGifPutExtensionBlock(r.gif, 11, netscape) == GIF_OK &&
-           EGifPutExtensionBlock(r.gif, 3, loop) == GIF_OK && EGifPutExtensionTrailer(r.gif) == GIF_OK;
-}
-
-bool puthead(Recording& r, std::string& why) {
-    GifColorType colours[16];
-    for (int i = 0; i < 16; ++i) colours[i] = GifColorType{palette16[i][0], palette16[i][1], palette16[i][2]};
-    ColorMapObject* map = GifMakeMapObject(16, colours);
-    if (map == nullptr) {
-        why = "GIF: kein Speicher";
-        return false;
-    }
-    EGifSetGifVersion(r.gif, true);
-    bool ok = EGifPutScreenDesc(r.gif, r.width, r.height, 8, 0, map) == GIF_OK && putloop(r);
-    GifFreeMapObject(map);
-    if (!ok) return giffail(r, why);
-    return flush(r, false, why);
-}
-
 // One image of the pending picture over rect, shown for delay centiseconds;
 // earlier images stay under it.
 bool putimage(Recording& r, const Rect& rect, int64_t delay, std::string& why) {
-    GraphicsControlBlock gcb{};
-    gcb.DisposalMode = DISPOSE_DO_NOT;
-    gcb.UserInputFlag = false;
-    gcb.DelayTime = static_cast<int>(delay);
-    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
-    GifByteType ext[4];
-    EGifGCBToExtension(&gcb, ext);
     int32_t w = rect.r - rect.l + 1;
     int32_t h = rect.b - rect.t + 1;
-    if (EGifPutExtension(r.gif, GRAPHICS_EXT_FUNC_CODE, 4, ext) != GIF_OK ||
-        EGifPutImageDesc(r.gif, rect.l, rect.t, w, h, false, nullptr) != GIF_OK)
-        return giffail(r, why);
-    for (int32_t y = rect.t; y <= rect.b; ++y)
-        if (EGifPutLine(r.gif, r.pend + y * r.width + rect.l, w) != GIF_OK) return giffail(r, why);
-    return flush(r, false, why);
+    const uint8_t* rows = r.pend + rect.t * r.width + rect.l;
+    return r.codecs->gifimage(r.gif, rect.l, rect.t, w, h, static_cast<int>(delay), rows, r.width, why) &&
+           flush(r, false, why);
 }
 
 // Writes the pending frame, lasting until endms. A duration beyond what one
@@ -224,8 +186,8 @@ bool capture(Recording& r, Screen& s, int64_t ms, bool merge, bool& changed, std
 
 void release(Recording* r) {
     if (r->gif != nullptr) {
-        int err = 0;
-        EGifCloseFile(r->gif, &err);
+        std::string ignored;
+        r->codecs->gifclose(r->gif, ignored);
     }
     // Before it has its first frame the file goes; after, it keeps the
     // frames written so far.
@@ -240,7 +202,10 @@ Recording* rec_open(Screen& s, const char* path, std::string& why) {
         why = "kein Dateiname";
         return nullptr;
     }
+    const Codecs* c = codecs(why);
+    if (c == nullptr) return nullptr;
     auto* r = new Recording;
+    r->codecs = c;
     if (!outfile_create(r->file, path, why)) {
         delete r;
         return nullptr;
@@ -254,14 +219,8 @@ Recording* rec_open(Screen& s, const char* path, std::string& why) {
     // Room for the largest frame LZW can make of the whole screen (12-bit
     // codes, one per pixel), so that encoding never needs to allocate.
     r->out.reserve(static_cast<size_t>(s.width) * s.height * 3 / 2 + 65536);
-    int err = 0;
-    r->gif = EGifOpen(r, collect, &err);
-    if (r->gif == nullptr) {
-        why = std::string("GIF: ") + GifErrorString(err);
-        release(r);
-        return nullptr;
-    }
-    if (!puthead(*r, why)) {
+    r->gif = c->gifopen(r->width, r->height, collect, r, why);
+    if (r->gif == nullptr || !flush(*r, false, why)) {
         release(r);
         return nullptr;
     }
@@ -287,13 +246,8 @@ bool rec_close(Recording* r, Screen& s, int64_t ms, std::string& why) {
     if (end < r->pendms + REC_HOLD_MS) end = r->pendms + REC_HOLD_MS;
     if (ok) ok = writepending(*r, end, why);
     if (ok) {
-        int err = 0;
-        int closed = EGifCloseFile(r->gif, &err);
+        ok = r->codecs->gifclose(r->gif, why);
         r->gif = nullptr;
-        if (closed != GIF_OK) {
-            why = std::string("GIF: ") + GifErrorString(err);
-            ok = false;
-        }
     }
     if (ok) ok = flush(*r, true, why);
     if (ok) ok = outfile_finish(r->file, why);

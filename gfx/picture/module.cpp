@@ -1,0 +1,79 @@
+// Module lookup and loading (module.h): the program's own folder comes from
+// /proc/self/exe, so that it holds also when the program was started
+// through a link or from another folder.
+#include "gfx/picture/module.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#ifndef ARMPLOT_MODULE_DIR
+#define ARMPLOT_MODULE_DIR "../lib/armplot"
+#endif
+
+namespace {
+
+// The folder of the running program with a '/' at its end; empty when the
+// system does not tell.
+std::string programdir() {
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) return "";
+    std::string path(buf, static_cast<size_t>(n));
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// The module's file, or empty with the reason.
+std::string findmodule(const char* file, const char* var, const std::string& what, std::string& reason) {
+    const char* named = std::getenv(var);
+    if (named != nullptr && *named != 0) {
+        // A name without a folder would make dlopen search the library path.
+        std::string path = named;
+        if (path.find('/') == std::string::npos) path = "./" + path;
+        if (exists(path)) return path;
+        reason = what + " " + path + " fehlt";
+        return "";
+    }
+    std::string dir = programdir();
+    if (dir.empty()) {
+        reason = what + " " + file + " nicht zu finden: Programmpfad unbekannt";
+        return "";
+    }
+    std::string here = dir + file;
+    std::string installed = dir + ARMPLOT_MODULE_DIR + "/" + file;
+    if (exists(here)) return here;
+    if (exists(installed)) return installed;
+    reason = what + " fehlt: weder " + here + " noch " + installed;
+    return "";
+}
+
+}  // namespace
+
+bool loadmodule(Module& m, const char* file, const char* var, const char* what, const char* entry,
+                std::string& reason) {
+    m.path = findmodule(file, var, what, reason);
+    if (m.path.empty()) return false;
+    m.lib = dlopen(m.path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (m.lib == nullptr) {
+        const char* err = dlerror();
+        reason = std::string(what) + " " + m.path + " nicht ladbar: " + (err ? err : "?");
+        return false;
+    }
+    m.entry = dlsym(m.lib, entry);
+    if (m.entry == nullptr) dropmodule(m, what, reason);
+    return m.entry != nullptr;
+}
+
+void dropmodule(Module& m, const char* what, std::string& reason) {
+    reason = std::string(what) + " " + m.path + " passt nicht zu diesem Programm";
+    dlclose(m.lib);
+    m.lib = nullptr;
+    m.entry = nullptr;
+}

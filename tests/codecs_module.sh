@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The codec module: a headless run that writes no PNG and no GIF loads
+# neither the module nor libpng and giflib (the dynamic loader's own list of
+# the files it loads says so); a PNG snapshot loads the module from the
+# build folder with libpng, a recording with giflib. A module that is
+# missing, is no library or is not the codec module makes the PNG and the
+# GIF fail with the reason and exit status 1, and leaves no file; a BMP is
+# written as before.
+#
+# Use: tests/codecs_module.sh BUILDDIR
+set -uo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FEHLER: $*" >&2; failures=$((failures + 1)); }
+unset ARMPLOT_CODECS_MODULE ARMPLOT_KEYS_FILE ARMPLOT_SNAPSHOT ARMPLOT_RECORD
+example=$(dirname "$0")/../examples/obstacle.dat
+module=$build/armplot-codecs.so
+[ -f "$module" ] || { echo "FEHLER: $module fehlt" >&2; exit 1; }
+export ARMPLOT_SCREEN=headless ARMPLOT_KEYS=x
+
+# The files the loader loaded for one run of PROGRAM with the environment
+# given before it, one per line.
+loaded() {
+    rm -f "$work"/ld.*
+    env LD_DEBUG=files LD_DEBUG_OUTPUT="$work/ld" "$@" "$example" >/dev/null 2>"$work/run.err"
+    local rc=$?
+    sed -n 's/.*file=\([^ ]*\) .*/\1/p' "$work"/ld.* | sort -u
+    return $rc
+}
+
+files=$(loaded "$build/armplot1") || fail "ohne Bild: Status $?"
+grep -q 'libc\.so' <<<"$files" || fail "die Liste des Laders fehlt: $files"
+! grep -qE 'libpng|libgif|libz\.|armplot-codecs' <<<"$files" ||
+    fail "ohne Bild geladen: $(grep -E 'libpng|libgif|libz\.|armplot-codecs' <<<"$files")"
+files=$(loaded ARMPLOT_SNAPSHOT="$work/bild.bmp" "$build/armplot1") || fail "BMP: Status $?"
+! grep -qE 'libpng|armplot-codecs' <<<"$files" || fail "BMP: Bildmodul geladen"
+
+files=$(loaded ARMPLOT_SNAPSHOT="$work/bild.png" "$build/armplot1") || fail "PNG: Status $?, $(cat "$work/run.err")"
+grep -qxF "$module" <<<"$files" || fail "PNG: Modul nicht aus dem Build geladen: $files"
+grep -q '^libpng' <<<"$files" || fail "PNG: libpng nicht geladen: $files"
+[ "$(head -c 8 "$work/bild.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "PNG: keine PNG-Datei"
+files=$(loaded ARMPLOT_RECORD="$work/lauf.gif" "$build/armplot1") || fail "GIF: Status $?, $(cat "$work/run.err")"
+grep -q '^libgif' <<<"$files" || fail "GIF: giflib nicht geladen: $files"
+[ "$(head -c 6 "$work/lauf.gif")" = GIF89a ] || fail "GIF: keine GIF-Datei"
+
+# Broken modules: libm is a library without the module's entry.
+printf 'kein ELF\n' >"$work/text.so"
+libm=$(ldd "$build/armplot1" | sed -n 's/.*libm\.so\.6 => \([^ ]*\) .*/\1/p')
+mkdir "$work/bin" "$work/out"
+cp "$build/armplot1" "$work/bin/"
+cases=(
+    "$build/armplot1|$work/fehlt.so|Bildmodul $work/fehlt.so fehlt"
+    "$build/armplot1|$work/text.so|Bildmodul $work/text.so nicht ladbar: "
+    "$build/armplot1|$libm|Bildmodul $libm passt nicht zu diesem Programm"
+    "$work/bin/armplot1||Bildmodul fehlt: weder $work/bin/armplot-codecs.so noch $work/bin/../lib/armplot/armplot-codecs.so"
+)
+for c in "${cases[@]}"; do
+    IFS='|' read -r prog named reason <<<"$c"
+    out=$(env ARMPLOT_CODECS_MODULE="$named" ARMPLOT_SNAPSHOT="$work/out/bild.png" "$prog" "$example" 2>"$work/err")
+    rc=$?
+    err=$(cat "$work/err")
+    [ "$rc" -eq 1 ] || fail "PNG, $reason: Status $rc"
+    [ -z "$out" ] || fail "PNG, $reason: Ausgabe '$out'"
+    [[ $err == $'\nSchnappschuss '"$work/out/bild.png kann nicht geschrieben werden: "*"$reason"* ]] ||
+        fail "PNG, $reason: Meldung '$err'"
+    out=$(env ARMPLOT_CODECS_MODULE="$named" ARMPLOT_RECORD="$work/out/lauf.gif" "$prog" "$example" 2>"$work/err")
+    rc=$?
+    err=$(cat "$work/err")
+    [ "$rc" -eq 1 ] || fail "GIF, $reason: Status $rc"
+    [[ $err == $'\nAufnahme '"$work/out/lauf.gif kann nicht geschrieben werden: "*"$reason"* ]] ||
+        fail "GIF, $reason: Meldung '$err'"
+    left=$(ls -A "$work/out")
+    [ -z "$left" ] || fail "$reason: Dateien geblieben: $left"
+done
+
+# Without its module the program still writes a BMP, drawn as before.
+ARMPLOT_SNAPSHOT="$work/copy.bmp" "$work/bin/armplot1" "$example" || fail "BMP ohne Modul: Status $?"
+ARMPLOT_SNAPSHOT="$work/build.bmp" "$build/armplot1" "$example"
+cmp -s "$work/copy.bmp" "$work/build.bmp" || fail "BMP ohne Modul zeichnet anders"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "Bildmodul in Ordnung"
