@@ -142,19 +142,19 @@ echo "start-up" >&2
 startup=$out/startup.tsv
 : >"$startup"
 # startupof PROGRAM LABEL: a line per example file, its median, mean and
-# worst time of 50 runs.
+# worst time of 100 runs.
 startupof() {
     local prog=$1 label=$2 f name ts t0 t1
     for f in "$src"/examples/*.dat; do
         name=$(basename "$f")
         if command -v hyperfine >/dev/null; then
-            ARMPLOT_SCREEN=headless ARMPLOT_KEYS= hyperfine -N --warmup 5 --runs 50 \
+            ARMPLOT_SCREEN=headless ARMPLOT_KEYS= hyperfine -N --warmup 10 --runs 100 \
                 --export-json "$out/startup-$label-$name.json" "$prog $f" >/dev/null 2>&1
             "$py" -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][0]; print(sys.argv[2], r["median"], r["mean"], r["max"], "hyperfine", sys.argv[3], sep="\t")' \
                 "$out/startup-$label-$name.json" "$name" "$label" >>"$startup"
         else
             ts=()
-            for _ in $(seq 50); do
+            for _ in $(seq 100); do
                 t0=$(date +%s%N)
                 ARMPLOT_SCREEN=headless ARMPLOT_KEYS= "$prog" "$f"
                 t1=$(date +%s%N)
@@ -164,6 +164,10 @@ startupof() {
         fi
     done
 }
+# The large files' pages written back first: a start of a few milliseconds
+# is measured on a quiet disk.
+sync
+sleep 2
 startupof "$build/armplot1" this
 [ "$before" = none ] || startupof "$build/before/armplot1" before
 
