@@ -49,6 +49,10 @@ class Figures:
     def reader(self, name):
         return fields(self.runs[name][-1][2])
 
+    def ownclock(self, name):
+        """median of the seconds a reader reports itself (open to last record)."""
+        return statistics.median(float(fields(r[2])["seconds"]) for r in self.runs[name])
+
 
 def fmt_s(x):
     return f"{x:.3f}" if x < 10 else f"{x:.1f}"
@@ -91,7 +95,9 @@ def main():
         if s == "100MB":
             targets.append((f"reader on one thread >= 12x fscanf (100 MB, 10 points): {tf / t1:.1f}x", tf / t1 >= 12))
             if before:
-                targets.append((f"reader on one thread >= 2x the reader before (100 MB): {tb / t1:.2f}x", tb / t1 >= 2))
+                own = fig.ownclock(f"before/{s}") / fig.ownclock(f"readall1/{s}")
+                targets.append((f"reader on one thread >= 2x the reader before (100 MB): {tb / t1:.2f}x "
+                                f"(whole process; {own:.2f}x by the readers' own clocks)", tb / t1 >= 2))
             targets.append((f"reader on one thread against reading number by number (100 MB): {tn / t1:.2f}x", True))
             targets.append((f"same values from every reader: {'yes' if same else 'NO'}", same))
 
