@@ -117,6 +117,7 @@ void clipline(const Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2, L
 static void drawrun(Screen& s, const Linerun& run, uint8_t colour) {
     if (run.count <= 0)
         return;
+    s.blank = false;
     int32_t x = run.xmajor ? run.major : run.minor;
     int32_t y = run.xmajor ? run.minor : run.major;
     int32_t majorstep = run.xmajor ? 1 : s.width;

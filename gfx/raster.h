@@ -22,6 +22,7 @@ inline void touch(Screen& s, int32_t l, int32_t t, int32_t r, int32_t b) {
 // Callers must clip: (x, y) must be on screen.
 inline void plot(Screen& s, int32_t x, int32_t y, uint8_t colour) {
     s.pix[y * s.width + x] = colour;
+    s.blank = false;
     touch(s, x, y, x, y);
 }
 

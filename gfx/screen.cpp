@@ -58,6 +58,8 @@ void setfillstyle(Screen& s, int16_t pattern, int16_t colour) {
 // Callers must clip: 0 <= l <= r < width, 0 <= t <= b < height.
 static void fillrect(Screen& s, int32_t l, int32_t t, int32_t r, int32_t b, uint8_t colour) {
     touch(s, l, t, r, b);
+    if (s.blank && colour == 0) return;
+    s.blank = false;
     for (int32_t y = t; y <= b; ++y)
         std::memset(&s.pix[y * s.width + l], colour, static_cast<size_t>(r - l + 1));
 }
@@ -127,8 +129,10 @@ void circle(Screen& s, int16_t x, int16_t y, int16_t r) {
     }
 }
 
+// A blank screen is not written: a program that draws one picture on a
+// black background then never touches the memory that stays black.
 void cleardevice(Screen& s) {
-    std::memset(s.pix, 0, sizeof s.pix);
+    if (!s.blank) std::memset(s.pix, 0, sizeof s.pix);
     if (s.width > 0 && s.height > 0) touch(s, 0, 0, s.width - 1, s.height - 1);
     moveto(s, 0, 0);
 }

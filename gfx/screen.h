@@ -20,6 +20,10 @@ struct Screen {
     // nothing extra otherwise.
     bool tracktouch = false;
     int16_t touchl = MAXSCRW, toucht = MAXSCRH, touchr = -1, touchb = -1;
+    // Set by an owner whose screen lies in zeroed static storage, before
+    // anything is drawn: every pixel is 0, so a clear or a bar of colour 0
+    // need not write them. The first drawing ends it.
+    bool blank = false;
     uint8_t pix[MAXSCRH * MAXSCRW];  // row y starts at y * width; values 0..15
 };
 

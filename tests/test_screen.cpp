@@ -70,6 +70,35 @@ TEST(Screen, CleardeviceZeroesAndResetsPosition) {
     EXPECT_EQ(s->cury, 0);
 }
 
+// A screen its owner knows to be all 0 (static storage, nothing drawn)
+// skips writing zeros, and every way of drawing ends that, so that the
+// next clear clears.
+TEST(Screen, ABlankScreenStaysCorrectThroughEveryWayOfDrawing) {
+    const std::pair<const char*, void (*)(Screen&)> ways[] = {
+        {"putpixel", [](Screen& s) { putpixel(s, 5, 5, 3); }},
+        {"line", [](Screen& s) { line(s, 0, 0, 30, 10); }},
+        {"lineto", [](Screen& s) { lineto(s, 30, 10); }},
+        {"bar", [](Screen& s) { setfillstyle(s, 1, 2); bar(s, 1, 1, 4, 4); }},
+        {"circle", [](Screen& s) { circle(s, 20, 20, 5); }},
+        {"outtextxy", [](Screen& s) { outtextxy(s, 8, 8, "A"); }},
+    };
+    for (const auto& [name, draw] : ways) {
+        SCOPED_TRACE(name);
+        auto s = std::make_unique<Screen>();  // value-initialised: all 0
+        s->blank = true;
+        screen_init(*s, 640, 480);
+        setfillstyle(*s, 1, 0);
+        bar(*s, 0, 0, 639, 479);  // colour 0 on a blank screen: nothing to write
+        EXPECT_TRUE(s->blank);
+        EXPECT_TRUE(allzero(*s));
+        draw(*s);
+        EXPECT_FALSE(s->blank);
+        EXPECT_GT(setpixels(*s), 0u);
+        cleardevice(*s);
+        EXPECT_TRUE(allzero(*s));
+    }
+}
+
 TEST(Screen, ColoursAreMaskedToSixteen) {
     auto s = newscreen(640, 480);
     setcolor(*s, 0x1A);

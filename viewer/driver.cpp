@@ -154,6 +154,7 @@ int armplot_main(int argc, char** argv, const Deliverable& del) {
     if (cl.help || cl.version) return printanswer(cl, del);
     dropoptions(cl, argc, argv);
     static Device dev;
+    dev.scr.blank = true;  // zeroed static storage, nothing drawn yet
     static Traj tr;
     static Run r;
     startrun(r, del, dev, tr, argc, argv);
