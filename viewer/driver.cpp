@@ -154,7 +154,10 @@ int armplot_main(int argc, char** argv, const Deliverable& del) {
     if (cl.help || cl.version) return printanswer(cl, del);
     dropoptions(cl, argc, argv);
     static Device dev;
-    dev.scr.blank = true;  // zeroed static storage, nothing drawn yet
+    // Zeroed static storage, nothing drawn yet: only at the first call, as
+    // a later one in the same process finds the picture of the one before.
+    static bool blank = dev.scr.blank = true;
+    (void)blank;
     static Traj tr;
     static Run r;
     startrun(r, del, dev, tr, argc, argv);
