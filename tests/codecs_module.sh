@@ -9,26 +9,12 @@
 #
 # Use: tests/codecs_module.sh BUILDDIR
 set -uo pipefail
-build=$(cd "$1" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FEHLER: $*" >&2; failures=$((failures + 1)); }
-unset ARMPLOT_CODECS_MODULE ARMPLOT_KEYS_FILE ARMPLOT_SNAPSHOT ARMPLOT_RECORD
-example=$(dirname "$0")/../examples/obstacle.dat
+# shellcheck source=support/module_lib.sh
+source "$(dirname "$0")/support/module_lib.sh" "$1"
+unset ARMPLOT_CODECS_MODULE
 module=$build/armplot-codecs.so
 [ -f "$module" ] || { echo "FEHLER: $module fehlt" >&2; exit 1; }
 export ARMPLOT_SCREEN=headless ARMPLOT_KEYS=x
-
-# The files the loader loaded for one run of PROGRAM with the environment
-# given before it, one per line.
-loaded() {
-    rm -f "$work"/ld.*
-    env LD_DEBUG=files LD_DEBUG_OUTPUT="$work/ld" "$@" "$example" >/dev/null 2>"$work/run.err"
-    local rc=$?
-    sed -n 's/.*file=\([^ ]*\) .*/\1/p' "$work"/ld.* | sort -u
-    return $rc
-}
 
 files=$(loaded "$build/armplot1") || fail "ohne Bild: Status $?"
 grep -q 'libc\.so' <<<"$files" || fail "die Liste des Laders fehlt: $files"

@@ -204,17 +204,14 @@ std::vector<double> readvalues(const std::string& file) {
     return v;
 }
 
-TEST(Exactness, HardTokensReadAsStrtodReadsThem) {
-    size_t count = 30000;
-    if (const char* n = std::getenv("ARMPLOT_EXACT_TOKENS")) count = std::max<size_t>(3, std::strtoull(n, nullptr, 10));
-    std::vector<std::string> tokens = hardtokens(count, 20261223);
-    Rng r{7};
-    std::string file = writefile(tempdir(), "hard.dat", recordfile(tokens, r));
+// The tokens written as records into a file and read back by every way:
+// each value has strtod's bits.
+void readasstrtod(const char* filename, const std::vector<std::string>& tokens, Rng& r,
+                  const std::vector<Way>& ways) {
+    std::string file = writefile(tempdir(), filename, recordfile(tokens, r));
     std::vector<uint64_t> want;
     for (const std::string& t : tokens) want.push_back(bits(std::strtod(t.c_str(), nullptr)));
     Restore restore;
-    std::vector<Way> ways = {REFERENCE};
-    for (const Way& w : fastways()) ways.push_back(w);
     for (const Way& w : ways) {
         if (!use(w)) continue;
         SCOPED_TRACE(name(w));
@@ -229,15 +226,25 @@ TEST(Exactness, HardTokensReadAsStrtodReadsThem) {
     }
 }
 
+TEST(Exactness, HardTokensReadAsStrtodReadsThem) {
+    size_t count = 30000;
+    if (const char* n = std::getenv("ARMPLOT_EXACT_TOKENS")) count = std::max<size_t>(3, std::strtoull(n, nullptr, 10));
+    Rng r{7};
+    std::vector<Way> ways = {REFERENCE};
+    for (const Way& w : fastways()) ways.push_back(w);
+    readasstrtod("hard.dat", hardtokens(count, 20261223), r, ways);
+}
+
 // Tokens of the shapes the quick conversion takes and those just beyond it
-// (up to 9 digits before the point, up to 8 behind it, every sign, leading
-// zeros, a point at either end), with nothing else in the file, so that
-// whole windows of them take the quick way.
+// (up to 9 digits before the point, up to 8 behind it, leading zeros, a
+// point at either end), with nothing else in the file, so that whole
+// windows of them take the quick way; now and then a plus sign, which
+// sends its window the careful way.
 TEST(Exactness, PlainTokensReadAsStrtodReadsThem) {
     Rng r{20261224};
     std::vector<std::string> tokens;
     while (tokens.size() < 60000) {
-        std::string t = r.below(3) == 0 ? "-" : r.below(8) == 0 ? "+" : "";
+        std::string t = r.below(3) == 0 ? "-" : r.below(200) == 0 ? "+" : "";
         size_t before = r.below(10), behind = r.below(10);
         if (before + behind == 0) before = 1;
         t += digitstring(r, before);
@@ -245,19 +252,7 @@ TEST(Exactness, PlainTokensReadAsStrtodReadsThem) {
         if (t.back() == '.' && before == 0) t += "5";
         tokens.push_back(t);
     }
-    std::string file = writefile(tempdir(), "plain.dat", recordfile(tokens, r));
-    Restore restore;
-    for (const Way& w : fastways()) {
-        if (!use(w)) continue;
-        SCOPED_TRACE(name(w));
-        std::vector<double> got = readvalues(file);
-        ASSERT_EQ(got.size(), tokens.size());
-        size_t wrong = 0;
-        for (size_t i = 0; i < tokens.size(); ++i)
-            if (bits(got[i]) != bits(std::strtod(tokens[i].c_str(), nullptr)) && ++wrong <= 5)
-                ADD_FAILURE() << tokens[i] << ": " << std::hexfloat << got[i];
-        EXPECT_EQ(wrong, 0u);
-    }
+    readasstrtod("plain.dat", tokens, r, fastways());
 }
 
 // ---- the scanners on their own ----
