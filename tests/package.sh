@@ -22,13 +22,18 @@ debs=("$work"/pkg/armplot_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "kein Paket: $(ls "$work/pkg")"
 deb=${debs[0]}
 
-# Dependencies: the three libraries are there, and nothing else than
-# run-time libraries: the C and C++ ones, zlib (which libpng uses, named
-# in a debug build), Xlib (whose error handlers the window sets) and the
-# sanitizer runtimes in a sanitizer build.
+# Dependencies: the libraries of the modules are there (SDL only in a build
+# with the window), and nothing else than run-time libraries: the C and C++
+# ones, zlib (which libpng uses, named in a debug build), Xlib (whose error
+# handlers the window sets) and the sanitizer runtimes in a sanitizer
+# build. A build without the window has neither its module nor SDL.
+window=0
+grep -q '^ARMPLOT_WINDOW:BOOL=ON$' "$build/CMakeCache.txt" && window=1
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for lib in libsdl2-2.0-0 libpng16-16 libgif7; do
+libs=(libpng16-16 libgif7)
+[ "$window" = 1 ] && libs+=(libsdl2-2.0-0)
+for lib in "${libs[@]}"; do
     grep -qE "(^|, )$lib( |,|$)" <<<"$depends" || fail "$lib fehlt in Depends"
 done
 allowed='libc6|libstdc\+\+6|libgcc-s1|libsdl2-2\.0-0|libpng16-16|libgif7|zlib1g|libx11-6'
@@ -58,8 +63,9 @@ ARMPLOT_SCREEN=headless ARMPLOT_KEYS="x q@100 x" ARMPLOT_SNAPSHOT="$work/build.p
 cmp -s "$work/pkg.png" "$work/build.png" || fail "das PNG aus dem Paket ist ein anderes"
 # The programs find their window module in the package: a window on SDL's
 # dummy driver, which needs no display, opens only with it.
-[ -f "$usr/lib/armplot/armplot-window.so" ] || fail "das Fenstermodul fehlt im Paket"
+[ "$window" = 0 ] || [ -f "$usr/lib/armplot/armplot-window.so" ] || fail "das Fenstermodul fehlt im Paket"
 for prog in armplot1 armplot; do
+    [ "$window" = 1 ] || break
     env -u ARMPLOT_WINDOW_MODULE SDL_VIDEODRIVER=dummy ARMPLOT_SCREEN=window ARMPLOT_KEYS="x x" \
         "$usr/bin/$prog" "$example" >/dev/null 2>"$work/win.err" ||
         fail "$prog aus dem Paket öffnet kein Fenster: $(cat "$work/win.err")"
