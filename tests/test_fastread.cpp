@@ -455,6 +455,35 @@ TEST(SameValues, OddFilesCutAtEveryOffset) {
     }
 }
 
+// Stretches of records written with exponents (which the one-thread reader
+// then reads number by number for a while, longer after every such
+// stretch) between stretches of plain numbers, of lengths around the
+// lengths of those pauses: every way reads them as the reference does,
+// through the replay and the second pass too.
+TEST(SameValues, StretchesOfExponentsBetweenPlainNumbers) {
+    std::string text = "mit_H._und_Distanz 1 3 1 0.5 1  0.5 0.5 1  0.1 0.2  0 0 1.5 -2 0.25 0.5\n";
+    Rng r{5};
+    const int stretches[] = {1, 3, 15, 16, 17, 40, 2, 33, 70, 140, 5, 300, 600, 1, 900, 7, 1300, 50};
+    bool exponents = false;
+    char num[40];
+    for (int len : stretches) {
+        for (int i = 0; i < len; ++i) {
+            for (int f = 0; f < 10; ++f) {
+                double x = double(int64_t(r.below(2000000)) - 1000000) / 1024.0;
+                std::snprintf(num, sizeof num, exponents ? "%.9e " : "%.6g ", x);
+                text += num;
+            }
+            text += "\n";
+        }
+        exponents = !exponents;
+    }
+    std::string file = writefile(tempdir(), "stretches.dat", text);
+    std::vector<Way> ways;
+    for (ScanKind k : {ScanKind::generic, ScanKind::sse41, ScanKind::avx2}) ways.push_back({k, 1, 0});
+    ways.push_back({scankind(), 3, 1024});
+    sameeverywhere(file, ways);
+}
+
 // Reading ahead goes on only while the stream stands where it left it: a
 // number read directly from the stream in between is read as number by
 // number, and so is everything after it.

@@ -29,11 +29,11 @@ TokenRun scangeneric(const char* p, const char* limit, const char* dataend, int3
         if (p >= stopat) break;
         const char* q = p;
         while (q < dataend && !iswhite(*q)) ++q;
-        if (q >= dataend || !wholereal(p, q, vals[n])) return {n, true, p};
+        if (q >= dataend || !wholereal(p, q, vals[n])) return {n, true, p, n};
         ends[n++] = int32_t(q - base);
         p = q;
     }
-    return {n, false, p};
+    return {n, false, p, n};
 }
 
 }  // namespace

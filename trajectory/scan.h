@@ -25,6 +25,7 @@ struct TokenRun {
     int32_t n;        // tokens taken: their values in vals[0..n), their ends in ends[0..n)
     bool stopped;     // stopped before a token that is not taken, at `at`
     const char* at;   // when stopped, where that token begins
+    int32_t careful;  // of the n, those converted one by one the general way
 };
 
 // Takes tokens from p on: a token may begin at p itself, and only tokens

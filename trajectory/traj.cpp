@@ -191,6 +191,13 @@ int buffered(Traj& tr, double* v, int n) {
         if (!batchgood(tr)) {
             const char* end = s.buf + s.len;
             TokenRun r = scantokens(s.buf + s.cur, end, end, TokenBatch::SIZE, b.vals, b.ends, s.buf);
+            // (A batch cut short by the end of the buffer says little.)
+            if (r.n >= TokenBatch::SIZE / 8 && r.careful * 2 > r.n) {
+                b.pause = b.pausenext;
+                b.pausenext = std::min(2 * b.pausenext, TokenBatch::PAUSEMAX);
+            } else if (r.n >= TokenBatch::SIZE / 8) {
+                b.pausenext = TokenBatch::PAUSEMIN;
+            }
             if (r.n == 0) break;
             b.n = r.n;
             b.next = 0;
@@ -242,6 +249,9 @@ int fastfields(Traj& tr, int n) {
     } else if (const double* all = batchrecord(tr, n)) {
         storefields(tr, all, n);
         return n;
+    } else if (tr.batch.pause > 0 && !batchgood(tr)) {
+        --tr.batch.pause;
+        return 0;
     } else {
         got = buffered(tr, v, n);
     }

@@ -25,6 +25,13 @@ struct TokenBatch {
     int64_t base = -1;     // the stream's buffer they come from
     int32_t len = -1;
     int32_t cur = -1;      // where the stream stands after the last value taken
+    // Where most tokens of a batch went the general way (exponents, long
+    // digit strings), reading number by number is quicker: so many records
+    // are read that way before the next batch, and twice as many after the
+    // next such batch, up to PAUSEMAX.
+    static constexpr int32_t PAUSEMIN = 16, PAUSEMAX = 4096;
+    int32_t pause = 0;
+    int32_t pausenext = PAUSEMIN;
 };
 
 struct Traj {
