@@ -127,8 +127,9 @@ const char* stepreal(int8_t& ph, const char* p) {
 // Scans sign, digits, point and fraction, exponent with digits, gathering
 // the digits for the conversion on the way. Returns nullptr for anything
 // else (no digit, an exponent without digits), which the general scan then
-// handles.
-const char* plainreal(const char* p, Plain& x) {
+// handles. Inlined into both callers: once a call, the gathered parts
+// travel through memory, which costs a tenth of reading such a number.
+[[gnu::always_inline]] inline const char* plainreal(const char* p, Plain& x) {
     x.neg = *p == '-';
     if (issign(*p)) ++p;
     const char* digits = p;
