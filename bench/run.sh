@@ -3,7 +3,8 @@
 # micro-benchmarks (reader, lines, text), whole-file reading with the
 # viewer's reader against the stdio fscanf reference, whole headless
 # playbacks of armplot1 on files of about 1 MB, 100 MB and 1 GB (with and
-# without a snapshot), the Python peer making its picture, a drawing-heavy
+# without a snapshot), the Python peer making its picture, reading files
+# with exponents and with 17-digit numbers, a drawing-heavy
 # file (an arm that jumps to a new pose every record) read and played, and
 # the start-up time on the example files. The runs of one size alternate
 # between the programs, so that all ratios come from side-by-side
@@ -82,6 +83,20 @@ if [ ! -s "$heavy" ]; then
     mv "$heavy.part" "$heavy"
 fi
 
+# ---- data: the first 100 000 records of the 100 MB file in two other
+# number formats, exponents (%.9e) and 17 significant digits (%.17g), whose
+# tokens go the scanners' careful way ----
+formats=(exp:%.9e g17:%.17g)
+for f in "${formats[@]}"; do
+    file=$data/${f%%:*}-100k.dat
+    if [ ! -s "$file" ]; then
+        echo "generating $file" >&2
+        head -n 100010 "$data/d10-100MB.dat" |
+            awk -v fmt="${f#*:}" 'NR <= 10 {print; next} {for (i = 1; i <= NF; i++) $i = sprintf(fmt, $i)} 1' >"$file.part"
+        mv "$file.part" "$file"
+    fi
+done
+
 raw=$out/raw.tsv
 : >"$raw"
 # timed NAME [VAR=VALUE ...] -- COMMAND ...: one run; appends the name, the
@@ -129,6 +144,15 @@ for size in "${sizes[@]}"; do
     n=$reps
     [ "$size" = 1GB ] && n=1
     for _ in $(seq "$n"); do oneround "$size"; done
+done
+for _ in $(seq "$reps"); do
+    for f in "${formats[@]}"; do
+        name=${f%%:*} file=$data/${f%%:*}-100k.dat
+        timed "readnum/$name" -- "$build/armplot-readall" --pernumber "$file"
+        [ "$before" = none ] || timed "before/$name" -- "$build/before/armplot-readall" "$file"
+        timed "readall1/$name" "${one[@]}" -- "$build/armplot-readall" "$file"
+        timed "readall/$name" "${all[@]}" -- "$build/armplot-readall" "$file"
+    done
 done
 for _ in $(seq "$reps"); do
     timed "readall/heavy" -- "$build/armplot-readall" "$heavy"

@@ -142,6 +142,23 @@ def main():
             tb = fig.wall("playbefore/heavy")
             print(f"\nBefore: playback {fmt_s(tb)} s, {recs / tb:,.0f} records/s; this build {recs / t:,.0f} records/s ({tb / t:.2f}x).")
 
+    formats = [f for f in ("exp", "g17") if fig.has(f"readall/{f}")]
+    if formats:
+        print("\n## Other number formats: the first 100 000 records of d10-100MB rewritten\n")
+        print("exp: every number as %.9e; g17: as %.17g. Their tokens go the scanners' careful way.")
+        print("The readers' own clocks (open to last record), medians.\n")
+        print("| file | MB | before s | number by number s | one thread s | all cores s | one thread / before | all cores / before | same values | n |")
+        print("|---|---:|---:|---:|---:|---:|---:|---:|---|---:|")
+        for f in formats:
+            a = fig.reader(f"readall/{f}")
+            kinds = ("readnum", "readall1") + (("before",) if before else ())
+            same = all(fig.reader(f"{k}/{f}")["checksum"] == a["checksum"] for k in kinds)
+            tn, t1, ta = (fig.ownclock(f"{k}/{f}") for k in ("readnum", "readall1", "readall"))
+            tb = fig.ownclock(f"before/{f}") if before else None
+            cols = (f"{tb:.4f}", f"{tb / t1:.2f}", f"{tb / ta:.2f}") if before else ("–", "–", "–")
+            print(f"| {f} | {int(a['bytes']) / 1e6:.0f} | {cols[0]} | {tn:.4f} | {t1:.4f} | {ta:.4f} | {cols[1]} | {cols[2]} | {'yes' if same else 'NO'} | {fig.n(f'readall/{f}')} |")
+            targets.append((f"same values from every reader ({f}): {'yes' if same else 'NO'}", same))
+
     print("\n## Peak resident memory (GNU time -v)\n")
     print("| file | no snapshot kB | PNG snapshot kB |")
     print("|---|---:|---:|")
