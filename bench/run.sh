@@ -198,8 +198,12 @@ startupof "$build/armplot1" this
 # ---- micro-benchmarks ----
 echo "micro-benchmarks" >&2
 # The record-loop benchmarks hold the records of these files in memory.
+# They run on one processor: a benchmark thread moved to another one
+# mid-run comes back to cold caches (on a shared guest a run unpinned
+# measured 91 to 153 ns per record where pinned runs measured 84 to 89).
+lastcpu=$(taskset -pc $$ | sed 's/.*: //; s/.*[,-]//')
 ARMPLOT_BENCH_D10=$data/d10-100MB.dat ARMPLOT_BENCH_HEAVY=$heavy \
-    "$build/armplot-bench-micro" --benchmark_min_time=0.3 --benchmark_repetitions=3 \
+    taskset -c "$lastcpu" "$build/armplot-bench-micro" --benchmark_min_time=0.3 --benchmark_repetitions=3 \
     --benchmark_report_aggregates_only=true \
     --benchmark_out="$out/micro.json" --benchmark_out_format=json >"$out/micro.txt" 2>&1
 
