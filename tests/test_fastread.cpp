@@ -484,6 +484,55 @@ TEST(SameValues, StretchesOfExponentsBetweenPlainNumbers) {
     sameeverywhere(file, ways);
 }
 
+// A second file opened into the same reader, of the same shape as the
+// first but with other values, after the first one was left right after its
+// first record (as a file quit at its start key is): every value is the
+// second file's own. The first file's numbers carry exponents, so that its
+// batch makes the reader go number by number for a while.
+TEST(SameValues, AnotherFileOpenedAfterAFileLeftEarly) {
+    std::string head = "mit_H._und_Distanz 1 3 1 0.5 1  0.5 0.5 1  0.1 0.2  0 0 1.5 -2 0.25 0.5\n";
+    std::string first = head, second = head;
+    char num[40];
+    for (int i = 0; i < 300; ++i) {
+        for (int f = 0; f < 10; ++f) {
+            std::snprintf(num, sizeof num, "%.9e ", 1.0 + i + f / 16.0);
+            first += num;
+            std::snprintf(num, sizeof num, "%.9e ", 2.0 + i + f / 16.0);
+            second += num;
+        }
+        first += "\n";
+        second += "\n";
+    }
+    std::string dir = tempdir();
+    std::string a = writefile(dir, "a.dat", first), b = writefile(dir, "b.dat", second);
+    Restore restore;
+    std::vector<double> want;
+    for (const Way& w : {REFERENCE, Way{scankind(), 1, 0}}) {
+        SCOPED_TRACE(name(w));
+        ASSERT_TRUE(use(w));
+        auto tr = std::make_unique<Traj>();
+        ASSERT_EQ(opendat(*tr, a.c_str()), OpenResult::ok);
+        ASSERT_EQ(readhead(*tr), HeadResult::ok);
+        readstart(*tr);
+        markpos(*tr);
+        readrecord(*tr);
+        restorepos(*tr);
+        closedat(*tr);
+        ASSERT_EQ(opendat(*tr, b.c_str()), OpenResult::ok);
+        ASSERT_EQ(readhead(*tr), HeadResult::ok);
+        readstart(*tr);
+        std::vector<double> got;
+        while (readrecord(*tr)) {
+            got.push_back(tr->ort[0][0]);
+            got.push_back(tr->kosten);
+            got.push_back(tr->singul);
+        }
+        closedat(*tr);
+        if (w.kind == ScanKind::none) want = got;
+        else EXPECT_EQ(got, want);
+    }
+}
+
 // Reading ahead goes on only while the stream stands where it left it: a
 // number read directly from the stream in between is read as number by
 // number, and so is everything after it.

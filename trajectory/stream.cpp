@@ -24,6 +24,7 @@ void emptybuf(Stream& s, int64_t pos) {
     s.cur = 0;
     s.stop = StreamStop::none;
     s.buf[0] = 0;
+    ++s.filling;
 }
 
 ssize_t readfile(int fd, char* to, size_t n) {

@@ -36,6 +36,8 @@ struct Stream {
     int32_t len = 0;       // readable bytes in buf
     int32_t cur = 0;       // index of the next unread byte
     StreamStop stop = StreamStop::none;
+    uint64_t filling = 0;  // counts the times buf was emptied: what was taken from
+                           // it before holds for it only while this stays
     char buf[STREAMBUF + STREAMPAD];  // the data, a NUL stop byte at buf[len], room for wide loads
 };
 

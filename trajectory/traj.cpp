@@ -174,11 +174,11 @@ bool aheadbegins(Traj& tr) {
 
 // The values of the next tokens in the stream's buffer, converted a batch
 // at a time: they stay good while the stream stands where the last value
-// taken left it, in the same buffer.
+// taken left it, in the same filling of the buffer.
 bool batchgood(const Traj& tr) {
     const Stream& s = tr.robodat;
     const TokenBatch& b = tr.batch;
-    return b.next < b.n && s.base == b.base && s.len == b.len && s.cur == b.cur;
+    return b.next < b.n && s.filling == b.filling && s.cur == b.cur;
 }
 
 // The next tokens of the buffer that are whole reals, up to n: as many as
@@ -201,8 +201,7 @@ int buffered(Traj& tr, double* v, int n) {
             if (r.n == 0) break;
             b.n = r.n;
             b.next = 0;
-            b.base = s.base;
-            b.len = s.len;
+            b.filling = s.filling;
         }
         int k = std::min(b.n - b.next, n - got);
         std::memcpy(v + got, b.vals + b.next, sizeof(double) * size_t(k));

@@ -22,8 +22,7 @@ struct TokenBatch {
     int32_t ends[SIZE];    // buffer index behind each token
     int32_t n = 0;         // values in the batch
     int32_t next = 0;      // the next value to take
-    int64_t base = -1;     // the stream's buffer they come from
-    int32_t len = -1;
+    uint64_t filling = 0;  // the filling of the stream's buffer they come from
     int32_t cur = -1;      // where the stream stands after the last value taken
     // Where most tokens of a batch went the general way (exponents, long
     // digit strings), reading number by number is quicker: so many records
