@@ -181,6 +181,18 @@ bool batchgood(const Traj& tr) {
     return b.next < b.n && s.filling == b.filling && s.cur == b.cur;
 }
 
+// A batch of mostly careful tokens pauses the batches (see TokenBatch); a
+// batch cut short by the end of the buffer says little either way.
+void weighbatch(TokenBatch& b, const TokenRun& r) {
+    if (r.n < TokenBatch::SIZE / 8) return;
+    if (r.careful * 2 <= r.n) {
+        b.pausenext = TokenBatch::PAUSEMIN;
+        return;
+    }
+    b.pause = b.pausenext;
+    b.pausenext = std::min(2 * b.pausenext, TokenBatch::PAUSEMAX);
+}
+
 // The next tokens of the buffer that are whole reals, up to n: as many as
 // the batch holds, then a new batch from where the stream stands.
 int buffered(Traj& tr, double* v, int n) {
@@ -191,13 +203,7 @@ int buffered(Traj& tr, double* v, int n) {
         if (!batchgood(tr)) {
             const char* end = s.buf + s.len;
             TokenRun r = scantokens(s.buf + s.cur, end, end, TokenBatch::SIZE, b.vals, b.ends, s.buf);
-            // (A batch cut short by the end of the buffer says little.)
-            if (r.n >= TokenBatch::SIZE / 8 && r.careful * 2 > r.n) {
-                b.pause = b.pausenext;
-                b.pausenext = std::min(2 * b.pausenext, TokenBatch::PAUSEMAX);
-            } else if (r.n >= TokenBatch::SIZE / 8) {
-                b.pausenext = TokenBatch::PAUSEMIN;
-            }
+            weighbatch(b, r);
             if (r.n == 0) break;
             b.n = r.n;
             b.next = 0;
