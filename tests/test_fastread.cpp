@@ -188,13 +188,19 @@ std::string recordfile(const std::vector<std::string>& tokens, Rng& r) {
     return text;
 }
 
-std::vector<double> readvalues(const std::string& file) {
+// The file opened and read up to its first record, as the viewer does.
+std::unique_ptr<Traj> atrecords(const std::string& file) {
     auto tr = std::make_unique<Traj>();
-    std::vector<double> v;
     EXPECT_EQ(opendat(*tr, file.c_str()), OpenResult::ok);
     EXPECT_EQ(readhead(*tr), HeadResult::ok);
     readstart(*tr);
     markpos(*tr);
+    return tr;
+}
+
+std::vector<double> readvalues(const std::string& file) {
+    auto tr = atrecords(file);
+    std::vector<double> v;
     while (readrecord(*tr)) {
         v.push_back(tr->ort[0][0]);
         v.push_back(tr->ort[0][1]);
@@ -510,11 +516,7 @@ TEST(SameValues, AnotherFileOpenedAfterAFileLeftEarly) {
     for (const Way& w : {REFERENCE, Way{scankind(), 1, 0}}) {
         SCOPED_TRACE(name(w));
         ASSERT_TRUE(use(w));
-        auto tr = std::make_unique<Traj>();
-        ASSERT_EQ(opendat(*tr, a.c_str()), OpenResult::ok);
-        ASSERT_EQ(readhead(*tr), HeadResult::ok);
-        readstart(*tr);
-        markpos(*tr);
+        auto tr = atrecords(a);
         readrecord(*tr);
         restorepos(*tr);
         closedat(*tr);
@@ -544,11 +546,7 @@ TEST(SameValues, StreamUsedInBetween) {
     std::vector<double> want;
     for (const Way& w : {REFERENCE, Way{scankind(), 4, 16}}) {
         ASSERT_TRUE(use(w));
-        auto tr = std::make_unique<Traj>();
-        ASSERT_EQ(opendat(*tr, file.c_str()), OpenResult::ok);
-        ASSERT_EQ(readhead(*tr), HeadResult::ok);
-        readstart(*tr);
-        markpos(*tr);
+        auto tr = atrecords(file);
         std::vector<double> got;
         for (int i = 0; i < 300 && readrecord(*tr); ++i) {
             got.push_back(tr->ort[0][0]);
@@ -583,11 +581,7 @@ TEST(SameValues, FileGrowingWhileRead) {
         for (const Way& w : {REFERENCE, Way{scankind(), 4, 256}, Way{scankind(), 2, 0}}) {
             ASSERT_TRUE(use(w));
             std::string file = writefile(tempdir(), "grows.dat", text.substr(0, cut));
-            auto tr = std::make_unique<Traj>();
-            ASSERT_EQ(opendat(*tr, file.c_str()), OpenResult::ok);
-            ASSERT_EQ(readhead(*tr), HeadResult::ok);
-            readstart(*tr);
-            markpos(*tr);
+            auto tr = atrecords(file);
             std::vector<double> got;
             // Up to shortly before the old end: reading ahead has met it by then.
             while (streampos(tr->robodat) + 40 < int64_t(cut) && readrecord(*tr)) got.push_back(tr->ort[0][0]);

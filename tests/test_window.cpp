@@ -203,6 +203,12 @@ struct DummyDevice {
         std::string why;
         ASSERT_TRUE(win_open(*d, why)) << why;
     }
+    // Opened, the events of its opening taken, no key waiting.
+    void openquiet() {
+        open();
+        win_pump(*d, true);
+        d->kb = Keyboard{};
+    }
     // The one window the dummy driver has open, or null.
     static SDL_Window* window() {
         SDL_Window* win = nullptr;
@@ -261,9 +267,7 @@ TEST(DummyWindow, ShowsWhatWasDrawnBeforeItWaits) {
 TEST(DummyWindow, TypedKeysGoIntoTheKeyboardBufferInOrder) {
     DummyDevice t;
     auto& d = t.d;
-    t.open();
-    win_pump(*d, true);
-    d->kb = Keyboard{};
+    t.openquiet();
     t.push(textevent("q"));
     t.push(keyevent(SDLK_q));  // the same key's press: no second 'q'
     t.push(keyevent(SDLK_UP));
@@ -429,9 +433,7 @@ void presskey(DummyDevice& t, SDL_Keycode sym, const char* text) {
 TEST(DummyWindow, WindowKeysNeverReachTheProgram) {
     DummyDevice t;
     auto& d = t.d;
-    t.open();
-    win_pump(*d, true);
-    d->kb = Keyboard{};
+    t.openquiet();
     // F11 twice: full screen and back; Pause, then 'x' ends the pause and
     // is dropped with its text; then 'q' is a key of the program again.
     presskey(t, SDLK_F11, nullptr);
@@ -461,9 +463,7 @@ TEST(DummyWindow, WindowKeysNeverReachTheProgram) {
 TEST(DummyWindow, PauseHoldsTheNextKeyPollUntilAKey) {
     DummyDevice t;
     auto& d = t.d;
-    t.open();
-    win_pump(*d, true);
-    d->kb = Keyboard{};
+    t.openquiet();
     presskey(t, SDLK_PAUSE, nullptr);
     win_pump(*d, true);
     ASSERT_TRUE(d->paused);
@@ -541,9 +541,7 @@ TEST(DummyWindow, PrintScreenAndF12WriteThePictureAndRingOnce) {
 TEST(DummyWindow, PauseAgainLetsOneRecordThroughAndHoldsAgain) {
     DummyDevice t;
     auto& d = t.d;
-    t.open();
-    win_pump(*d, true);
-    d->kb = Keyboard{};
+    t.openquiet();
     presskey(t, SDLK_PAUSE, nullptr);
     win_pump(*d, true);
     ASSERT_TRUE(d->paused);
@@ -589,16 +587,11 @@ TEST(DummyWindow, PauseAgainLetsOneRecordThroughAndHoldsAgain) {
     EXPECT_EQ(d->steps, 0);
 }
 
-SDL_Window* dummywindow() {
-    SDL_Window* win = DummyDevice::window();
-    return win;
-}
-
 TEST(DummyWindow, TitleTellsTheStateAndThePictureWritten) {
     DummyDevice t;
     auto& d = t.d;
     t.open();
-    SDL_Window* win = dummywindow();
+    SDL_Window* win = DummyDevice::window();
     ASSERT_NE(win, nullptr);
     d->open = true;
     settitle(*d, "lauf1.dat");
@@ -640,7 +633,7 @@ TEST(DummyWindow, TitleShowsTheValuesUnderTheMouse) {
     DummyDevice t;
     auto& d = t.d;
     t.open();
-    SDL_Window* win = dummywindow();
+    SDL_Window* win = DummyDevice::window();
     ASSERT_NE(win, nullptr);
     // A picture of 640 x 480 with the world origin at (220, 395), 35 pixels
     // a unit, and a strip from row 17 to 157 with its time axis at row 87.
@@ -699,7 +692,7 @@ TEST(DummyWindow, TitleShowsTheValuesUnderTheMouse) {
 // What the window shows at a size other than the picture's: read back from
 // its renderer as 0xRRGGBB, w x h from the top left corner.
 std::vector<uint32_t> shownat(DummyDevice& t, int w, int h) {
-    SDL_Window* win = dummywindow();
+    SDL_Window* win = DummyDevice::window();
     SDL_SetWindowSize(win, w, h);
     SDL_Event ev{};
     ev.type = SDL_USEREVENT;

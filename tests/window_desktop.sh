@@ -113,9 +113,7 @@ if start_window armplot1 "$work/kurz.dat" "x" "$work/fit.w.bmp"; then
         fail "laptop: over the base cross '$title'"
     xdotool mousemove 0 0
     type_keys q
-    wait_exit
-    [ "$rc" -eq 0 ] && cmp -s "$work/fit.w.bmp" "$work/fit.h.bmp" && pass "laptop: status 0, snapshot as headless" ||
-        fail "laptop: exit status $rc, or the snapshot differs from the headless one"
+    ends_as_headless "laptop" "$work/fit.w.bmp" "$work/fit.h.bmp"
 else
     fail "laptop: no window appeared"
 fi
@@ -176,9 +174,7 @@ if start_window armplot "$work/kurz.dat" "x" "$work/sc.w.bmp"; then
         fail "scaling: the window is $(window_size), not 1400x720"
     fi
     type_keys q
-    wait_exit
-    [ "$rc" -eq 0 ] && cmp -s "$work/sc.w.bmp" "$work/sc.h.bmp" && pass "scaling: status 0, snapshot as headless" ||
-        fail "scaling: exit status $rc, or the snapshot differs from the headless one"
+    ends_as_headless "scaling" "$work/sc.w.bmp" "$work/sc.h.bmp"
 else
     fail "scaling: no window appeared"
 fi
@@ -254,9 +250,7 @@ if [ "$started" -eq 0 ]; then
     type_keys F11
     wait_size 1024x768 || fail "F11 again: the window is $(window_size)"
     type_keys q
-    wait_exit
-    [ "$rc" -eq 0 ] && cmp -s "$work/st.w.bmp" "$work/st.h.bmp" && pass "states: status 0, snapshot as headless" ||
-        fail "states: exit status $rc, or the snapshot differs from the headless one"
+    ends_as_headless "states" "$work/st.w.bmp" "$work/st.h.bmp"
 else
     fail "states: no window appeared"
 fi

@@ -61,9 +61,7 @@ if start_window armplot1 "$work/kurz.dat" "x" "$work/w.w.bmp"; then
     window_shows "$work/w.h.rgb" "$work/w.shot" && pass "w: the repeated drawing is shown" ||
         fail "w: the window does not show the repeated drawing"
     type_keys q
-    wait_exit
-    [ "$rc" -eq 0 ] && cmp -s "$work/w.w.bmp" "$work/w.h.bmp" && pass "w: ends with status 0, snapshot as headless" ||
-        fail "w: exit status $rc, or the snapshot differs from the headless one"
+    ends_as_headless "w" "$work/w.w.bmp" "$work/w.h.bmp"
 else
     fail "w: no window appeared"
 fi
@@ -74,9 +72,7 @@ if start_window armplot1 "$work/kurz.dat" "" "$work/ext.w.bmp"; then
     type_keys Up
     sleep 0.3
     type_keys F1
-    wait_exit
-    [ "$rc" -eq 0 ] && cmp -s "$work/ext.w.bmp" "$work/ext.h.bmp" && pass "Up and F1 start and end the file" ||
-        fail "Up/F1: exit status $rc, or the snapshot differs from the headless one"
+    ends_as_headless "Up/F1" "$work/ext.w.bmp" "$work/ext.h.bmp"
 else
     fail "Up/F1: no window appeared"
 fi
@@ -102,9 +98,7 @@ if start_window armplot1 "$work/lang.dat" "2" "$work/pause.w.bmp"; then
     { window_shows "$work/pause.h.rgb" "$work/pause.c" || window_shows "$work/pause.h.rgb" "$work/pause.c"; } && pass "the key after Pause goes on with the playback and is not passed on" ||
         fail "after Pause: the playback did not go on to its end (see $work/pause.c.png)"
     type_keys x
-    wait_exit
-    [ "$rc" -eq 0 ] && cmp -s "$work/pause.w.bmp" "$work/pause.h.bmp" && pass "Pause: status 0, snapshot as headless" ||
-        fail "Pause: exit status $rc, or the snapshot differs from the headless one"
+    ends_as_headless "Pause" "$work/pause.w.bmp" "$work/pause.h.bmp"
 else
     fail "Pause: no window appeared"
 fi
@@ -368,9 +362,7 @@ f11_case() {
     done
     [ "$size" = "640x480" ] && pass "F11 again: back to the window" || fail "F11 again: the window is $size"
     type_keys q
-    wait_exit
-    [ "$rc" -eq 0 ] && cmp -s "$work/full.w.bmp" "$work/full.h.bmp" && pass "F11: q still ends the program, snapshot as headless" ||
-        fail "F11: exit status $rc, or the snapshot differs"
+    ends_as_headless "F11" "$work/full.w.bmp" "$work/full.h.bmp"
 }
 if ! command -v openbox >/dev/null; then
     echo "note: no window manager (openbox) is installed, F11 is not tested"

@@ -55,9 +55,7 @@ if start_window armplot1 "$work/lang.dat" "2" "$work/step.w.bmp"; then
         pass "q ends the pause, the playback goes on to its end" ||
         fail "after the steps: the playback did not go on to its end (see $work/step.c.png)"
     type_keys x
-    wait_exit
-    [ "$rc" -eq 0 ] && cmp -s "$work/step.w.bmp" "$work/step.h.bmp" && pass "steps: status 0, snapshot as headless" ||
-        fail "steps: exit status $rc, or the snapshot differs from the headless one"
+    ends_as_headless "steps" "$work/step.w.bmp" "$work/step.h.bmp"
 else
     fail "steps: no window appeared"
 fi

@@ -85,9 +85,7 @@ if start_rec "$work/kurz.dat" x "$work/sw.w.bmp" "$work/sw.gif" ARMPLOT_RENDERER
     [ "${gl:-1}" -eq 0 ] && pass "software renderer: no GL library loaded" ||
         fail "software renderer: $gl mappings of GL libraries"
     type_keys q
-    wait_exit
-    [ "$rc" -eq 0 ] && cmp -s "$work/sw.w.bmp" "$work/gl.h.bmp" && pass "software renderer: status 0, snapshot as headless" ||
-        fail "software renderer: status $rc, or the snapshot differs"
+    ends_as_headless "software renderer" "$work/sw.w.bmp" "$work/gl.h.bmp"
 else
     fail "software renderer: no window appeared: $(head -c 600 "$work/err.txt")"
 fi

@@ -106,6 +106,15 @@ wait_exit() {
     fi
 }
 
+# Waits for the end of a run whose last key has been typed: it must end
+# with status 0 and its snapshot WINDOW_BMP be the headless run's HEADLESS_BMP.
+# Usage: ends_as_headless LABEL WINDOW_BMP HEADLESS_BMP
+ends_as_headless() {
+    wait_exit
+    [ "$rc" -eq 0 ] && cmp -s "$2" "$3" && pass "$1: status 0, snapshot as headless" ||
+        fail "$1: exit status $rc, or the snapshot differs from the headless one"
+}
+
 # Asks the window to close as a window manager's close button does.
 close_window() {
     python3 - "$1" <<'EOF'
