@@ -27,12 +27,11 @@ bool savebmp(const Screen& s, const char* arg) {
     std::string name = bmpname(arg);
     std::string why;
     PicFile pf;
-    if (!picture_create(pf, name.c_str(), why)) {
-        bells("\a\a");
-        return false;
-    }
+    // A save refused before its file exists rings as one that failed while
+    // writing, so that the bells tell only saved from not saved.
+    bool ok = picture_create(pf, name.c_str(), why);
     bells("\a");
-    bool ok = picture_commit(pf, s, why);
+    ok = ok && picture_commit(pf, s, why);
     bells(ok ? "\a" : "\a\a");
     return ok;
 }

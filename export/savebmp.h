@@ -11,7 +11,8 @@
 std::string bmpname(const char* arg);
 
 // Saves the screen: one bell when the save starts and one when the picture
-// stands complete in place; two bells when it cannot be written, in which
-// case no partial file is left and an older picture of that name is kept.
-// True when the picture was written.
+// stands complete in place; when it cannot be written, be it refused before
+// the start or failed during the write, two bells follow the first instead
+// (three in all), no partial file is left and an older picture of that name
+// is kept as it was. True when the picture was written.
 bool savebmp(const Screen& s, const char* arg);

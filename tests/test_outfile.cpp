@@ -236,9 +236,9 @@ void run(const Case& c, bool asnobody) {
 }
 
 const std::vector<std::string> save = {"ARMPLOT_KEYS=x s x"};
-const std::string savebells = "\a\a";  // also those of a save refused before it starts
-const std::string refused = "\a\a";
-const std::string failed = "\a\a\a";   // started, then failed
+const std::string savebells = "\a\a";   // one at the start, one when the picture stands
+const std::string failed = "\a\a\a";    // started, then failed: one at the start, two after
+const std::string refused = failed;      // refused before the file exists: rung as a failure
 
 std::string errsnap(const std::string& why) {
     return "\nSchnappschuss {d}/snap.bmp kann nicht geschrieben werden: {d}/snap.bmp: " + why + "\n";
@@ -263,6 +263,9 @@ TEST(OutFile, WhatTheUserMayNotWriteStaysAndWhatIsReplacedKeepsItsMode) {
          {{"box", 'd', 01777, "", 0}, {"box/lauf.bmp", 'f', 0444, OLD, U}, {"box/lauf.dat", 'f', 0644, DAT, U}},
          "armplot1", {"{d}/box/lauf.dat"}, save, refused, 0, "",
          {{"box", 'd', 01777, "", 0}, {"box/lauf.bmp", 'f', 0444, OLD, U}, {"box/lauf.dat", 'f', 0644, DAT, U}}},
+        {"a folder the user may not write",
+         {{"ro", 'd', 0755, "", 0}, {"ro/lauf.dat", 'f', 0644, DAT, U}}, "armplot1", {"{d}/ro/lauf.dat"}, save,
+         refused, 0, "", {{"ro", 'd', 0755, "", 0}, {"ro/lauf.dat", 'f', 0644, DAT, U}}},
         {"someone else's writable file in a sticky folder cannot be replaced",
          {{"box", 'd', 01777, "", 0}, {"box/lauf.bmp", 'f', 0666, OLD, 0}, {"box/lauf.dat", 'f', 0644, DAT, U}},
          "armplot1", {"{d}/box/lauf.dat"}, save, refused, 0, "",

@@ -27,9 +27,10 @@ const char* datafile =
 const std::string twosaves = "ARMPLOT_KEYS=x s w x s x";
 
 // The bells of one save that could not even create its file, and of one
-// whose file was created but could not be written.
-const std::string nocreate = "\a\a";
+// whose file was created but could not be written: the same, so that the
+// bells tell a saved picture from one that is not.
 const std::string nowrite = "\a\a\a";
+const std::string nocreate = nowrite;
 
 std::vector<std::string> entries(const std::string& dir) {
     std::vector<std::string> names;

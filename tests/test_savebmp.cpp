@@ -111,7 +111,7 @@ TEST(SaveBmp, SecondFilesSaveHoldsBothAndIsNamedAfterIt) {
     EXPECT_GT(second, 20);
 }
 
-TEST(SaveBmp, FailedSaveKeepsTheOlderPictureAndRingsTwice) {
+TEST(SaveBmp, FailedSaveKeepsTheOlderPictureAndRingsThrice) {
     // The picture's name is taken by a non-empty directory: it cannot be
     // replaced, the save is refused before it starts, and what stands there
     // stays.
@@ -121,13 +121,13 @@ TEST(SaveBmp, FailedSaveKeepsTheOlderPictureAndRingsTwice) {
     writefile(dir + "/lauf1.bmp", "old", "older picture");
     ProgResult r = runprog("armplot1", {f}, {"ARMPLOT_KEYS=x s x"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "\a\a") << "only the failure bells";
+    EXPECT_EQ(r.out, "\a\a\a") << "the failure bells";
     EXPECT_EQ(readfile(dir + "/lauf1.bmp/old"), "older picture");
-    // A readable file in a place where nothing can be created at all: only
-    // the failure bells.
+    // A readable file in a place where nothing can be created at all: the
+    // failure bells.
     r = runprog("armplot1", {"/proc/version"}, {"ARMPLOT_KEYS=x s x"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "\a\a");
+    EXPECT_EQ(r.out, "\a\a\a");
     // No temporary file is left beside the target.
     int entries = 0;
     DIR* d = opendir(dir.c_str());
