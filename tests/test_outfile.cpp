@@ -12,6 +12,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <map>
 #include <ostream>
+#include <regex>
 #include <thread>
 
 #include "tests/support/guardedrun.h"
@@ -542,6 +544,81 @@ TEST(OutFile, AFileThatCannotBeNamedLeavesTheOldOne) {
         };
         SCOPED_TRACE(unnamed ? "unnamed temporary file" : "named temporary file");
         for (const Case& c : cases) run(c, false);
+    }
+}
+
+// The trace of the shim with the temporary names made comparable.
+std::string notemps(std::string s) {
+    static const std::regex temp("\\.armplot-[A-Za-z0-9]{6}");
+    return std::regex_replace(s, temp, ".armplot-*");
+}
+
+TEST(OutFile, TheFolderIsSyncedAfterTheNameAndBeforeTheBells) {
+    const std::string OLDGIF = "GIF89a, das alte";
+    const std::vector<Entry> dat = {{"lauf.dat", 'f', 0644, DAT}};
+    const std::vector<Entry> old = {{"lauf.bmp", 'f', 0644, OLD}, {"lauf.dat", 'f', 0644, DAT}};
+    const std::vector<Entry> linked = {{"bilder", 'd', 0755, ""},
+                                       {"bilder/echt.bmp", 'f', 0644, OLD},
+                                       {"lauf.bmp", 'l', 0777, "bilder/echt.bmp"},
+                                       {"lauf.dat", 'f', 0644, DAT}};
+    const std::vector<std::string> args = {"{d}/lauf.dat"}, gen = {"--records", "20", "--output", "{d}/g.dat"};
+    const std::string eio = std::strerror(EIO);
+    struct {
+        const char* what;
+        std::vector<Entry> before;
+        std::string prog;
+        std::vector<std::string> args, env;
+        std::string out;  // the bells and the trace of the shim, {d} the folder
+        int status;
+        std::string err;
+    } cases[] = {
+        {"s, a new picture", dat, "armplot1", args, save,
+         "\afsync file\nlinkat {d}/lauf.bmp\nfsync dir {d}\n\a", 0, ""},
+        {"s over an old picture", old, "armplot1", args, save,
+         "\afsync file\nlinkat {d}/.armplot-*\nrename {d}/lauf.bmp\nfsync dir {d}\n\a", 0, ""},
+        {"s over an old picture through a named temporary file", old, "armplot1", args,
+         {"ARMPLOT_KEYS=x s x", "ARMPLOT_SHIM_NOTMPFILE=1"}, "\afsync file\nrename {d}/lauf.bmp\nfsync dir {d}\n\a",
+         0, ""},
+        {"s through a link: the folder of its target", linked, "armplot1", args, save,
+         "\afsync file\nlinkat {d}/bilder/.armplot-*\nrename {d}/bilder/echt.bmp\nfsync dir {d}/bilder\n\a", 0,
+         ""},
+        {"the snapshot", dat, "armplot1", args, {"ARMPLOT_KEYS=x", "ARMPLOT_SNAPSHOT={d}/snap.bmp"},
+         "fsync file\nlinkat {d}/snap.bmp\nfsync dir {d}\n", 0, ""},
+        {"the recording: named with its first frame, synced again at its end", dat, "armplot1", args,
+         {"ARMPLOT_KEYS=x", "ARMPLOT_RECORD={d}/lauf.gif"},
+         "fsync file\nlinkat {d}/lauf.gif\nfsync dir {d}\nfsync file\n", 0, ""},
+        {"the recording through a named temporary file", dat, "armplot1", args,
+         {"ARMPLOT_KEYS=x", "ARMPLOT_RECORD={d}/lauf.gif", "ARMPLOT_SHIM_NOTMPFILE=1"},
+         "fsync file\nrename {d}/lauf.gif\nfsync dir {d}\nfsync file\n", 0, ""},
+        {"the generator", {}, "armplot-gen", gen, {}, "fsync file\nlinkat {d}/g.dat\nfsync dir {d}\n", 0, ""},
+        // A folder that cannot be synced: the file has its name, but the
+        // save is not told a success.
+        {"s, the folder's sync fails", dat, "armplot1", args, {"ARMPLOT_KEYS=x s x", "ARMPLOT_SHIM_DIRSYNC_EIO=1"},
+         "\afsync file\nlinkat {d}/lauf.bmp\nfsync dir {d}\n\a\a", 0, ""},
+        {"the snapshot, the folder's sync fails", dat, "armplot1", args,
+         {"ARMPLOT_KEYS=x", "ARMPLOT_SNAPSHOT={d}/snap.bmp", "ARMPLOT_SHIM_DIRSYNC_EIO=1"},
+         "fsync file\nlinkat {d}/snap.bmp\nfsync dir {d}\n", 1, errsnap("Ordner synchronisieren: " + eio)},
+        {"the recording, the folder's sync fails", dat, "armplot1", args,
+         {"ARMPLOT_KEYS=x", "ARMPLOT_RECORD={d}/lauf.gif", "ARMPLOT_SHIM_DIRSYNC_EIO=1"},
+         "fsync file\nlinkat {d}/lauf.gif\nfsync dir {d}\n", 1, errrec("Ordner synchronisieren: " + eio)},
+        {"the generator, the folder's sync fails", {}, "armplot-gen", gen, {"ARMPLOT_SHIM_DIRSYNC_EIO=1"},
+         "fsync file\nlinkat {d}/g.dat\nfsync dir {d}\n", 1,
+         "armplot-gen: {d}/g.dat: Ordner synchronisieren: " + eio + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        char real[PATH_MAX];
+        std::string dir = realpath(tempdir().c_str(), real);
+        make(dir, c.before);
+        Guards g;
+        g.env = with(c.env, dir);
+        for (const std::string& e : shimenv()) g.env.push_back(e);
+        g.env.push_back("ARMPLOT_SHIM_TRACE=1");
+        g.seconds = 20;
+        GuardedResult r = guardedrun(c.prog, with(c.args, dir), g);
+        EXPECT_EQ(notemps(r.out), with(c.out, dir));
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, with(c.err, dir));
     }
 }
 

@@ -311,6 +311,20 @@ int syncfile(const OutFile& o) {
     return errno;
 }
 
+// The folder's entry for the name reaches the disk only with the folder:
+// without this a crash of the machine soon after may leave the old file or
+// none at the name. A folder that cannot be opened for reading (write and
+// search permission only) cannot be synced by the user and is left as the
+// rename left it; a file system that cannot sync folders says so and has
+// nothing to do.
+int syncfolder(const OutFile& o) {
+    int fd = open(dirof(o.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    int err = fsync(fd) == 0 ? 0 : errno;
+    close(fd);
+    return err == EINVAL || err == EOPNOTSUPP || err == EROFS ? 0 : err;
+}
+
 }  // namespace
 
 bool outfile_create(OutFile& o, const char* path, std::string& why) {
@@ -357,6 +371,8 @@ bool outfile_publish(OutFile& o, std::string& why) {
     err = o.unnamed ? linkin(o) : renamein(o);
     if (err != 0) return fail(why, "umbenennen", err);
     o.named = true;
+    err = syncfolder(o);
+    if (err != 0) return fail(why, "Ordner synchronisieren", err);
     return true;
 }
 
@@ -366,18 +382,22 @@ bool outfile_finish(OutFile& o, std::string& why) {
     if (err == 0) err = syncfile(o);
     // The unnamed file can only be linked in while it is open.
     const char* step = "schreiben";
+    bool namednow = false;
     if (err == 0 && !o.named && o.unnamed) {
         err = linkin(o);
         if (err != 0) step = "umbenennen";
-        else o.named = true;
+        else o.named = namednow = true;
     }
     int closeerr = closefile(o);
     if (err == 0) err = closeerr;
     if (err == 0 && !o.named) {
         err = renamein(o);
         if (err != 0) step = "umbenennen";
-        else o.named = true;
+        else o.named = namednow = true;
     }
+    // The file stands at its name now; a failure here cannot bring the old
+    // one back, but the caller learns that the name may not last.
+    if (err == 0 && namednow && (err = syncfolder(o)) != 0) step = "Ordner synchronisieren";
     if (err == 0) return true;
     outfile_abort(o);
     return fail(why, step, err);

@@ -36,12 +36,15 @@ bool outfile_create(OutFile& o, const char* path, std::string& why);
 bool outfile_stdio(OutFile& o, std::string& why);
 
 // Gives the file written so far its name at once and keeps it open for
-// more: the recording, which is complete after every frame.
+// more: the recording, which is complete after every frame. The folder is
+// synced after the naming, so that the name survives a crash.
 bool outfile_publish(OutFile& o, std::string& why);
 
 // Completes the file: flushes, syncs, closes, and names it if that has not
-// happened yet. On failure the temporary file goes and an old file at the
-// name stays as it was.
+// happened yet, then syncs the folder that holds the new name. On failure
+// the temporary file goes and an old file at the name stays as it was;
+// only when the folder's sync fails does the new file already stand at the
+// name.
 bool outfile_finish(OutFile& o, std::string& why);
 
 // Gives up: closes the file and removes it unless it already has its name.

@@ -1,18 +1,27 @@
 // A preload library for the output-file tests: puts a program's fsync
-// under the test's control, so that a signal lands inside a save, and can
-// make the file system lack unnamed temporary files or refuse to name a
-// finished file. Driven by the environment of the run:
+// under the test's control, so that a signal lands inside a save, can make
+// the file system lack unnamed temporary files, refuse to name a finished
+// file or fail to sync a folder, and tells the order in which files are
+// synced and named. Driven by the environment of the run:
 //   ARMPLOT_SHIM_FSYNC_MARK  a file made when fsync is entered
 //   ARMPLOT_SHIM_FSYNC_MS    how long fsync then waits, in milliseconds
 //   ARMPLOT_SHIM_NOTMPFILE   open with O_TMPFILE fails with EOPNOTSUPP
 //   ARMPLOT_SHIM_NONAME      rename and linkat fail with EIO
+//   ARMPLOT_SHIM_TRACE       every fsync ("fsync file", "fsync dir PATH") and
+//                            every rename or linkat that succeeds ("rename TO",
+//                            "linkat TO") is a line on standard output, in
+//                            line with the program's own output there
+//   ARMPLOT_SHIM_DIRSYNC_EIO fsync of a folder fails with EIO
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -37,6 +46,27 @@ int openwith(const char* which, const char* path, int flags, mode_t mode) {
     }
     static openfn real = next<openfn>(which);
     return real(path, flags, mode);
+}
+
+// One line of the trace, written at once so that it falls between the
+// program's own writes to standard output.
+void trace(const char* what, const char* path) {
+    if (!std::getenv("ARMPLOT_SHIM_TRACE")) return;
+    int saved = errno;
+    char line[4200];
+    int n = std::snprintf(line, sizeof line, "%s%s%s\n", what, path ? " " : "", path ? path : "");
+    if (n > 0) (void)!write(1, line, std::strlen(line));
+    errno = saved;
+}
+
+bool isfolder(int fd, char* path, size_t size) {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    ssize_t n = readlink(self, path, size - 1);
+    path[n > 0 ? n : 0] = 0;
+    return true;
 }
 
 }  // namespace
@@ -71,6 +101,13 @@ int fsync(int fd) {
         while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
         }
     }
+    char folder[4096];
+    bool dir = isfolder(fd, folder, sizeof folder);
+    trace(dir ? "fsync dir" : "fsync file", dir ? folder : nullptr);
+    if (dir && std::getenv("ARMPLOT_SHIM_DIRSYNC_EIO")) {
+        errno = EIO;
+        return -1;
+    }
     static auto real = next<int (*)(int)>("fsync");
     return real(fd);
 }
@@ -81,7 +118,9 @@ int rename(const char* from, const char* to) {
         return -1;
     }
     static auto real = next<int (*)(const char*, const char*)>("rename");
-    return real(from, to);
+    int r = real(from, to);
+    if (r == 0) trace("rename", to);
+    return r;
 }
 
 int linkat(int fromdir, const char* from, int todir, const char* to, int flags) {
@@ -90,7 +129,9 @@ int linkat(int fromdir, const char* from, int todir, const char* to, int flags) 
         return -1;
     }
     static auto real = next<int (*)(int, const char*, int, const char*, int)>("linkat");
-    return real(fromdir, from, todir, to, flags);
+    int r = real(fromdir, from, todir, to, flags);
+    if (r == 0) trace("linkat", to);
+    return r;
 }
 
 }  // extern "C"
