@@ -3,9 +3,9 @@
 # neither the module nor libpng and giflib (the dynamic loader's own list of
 # the files it loads says so); a PNG snapshot loads the module from the
 # build folder with libpng, a recording with giflib. A module that is
-# missing, is no library or is not the codec module makes the PNG and the
-# GIF fail with the reason and exit status 1, and leaves no file; a BMP is
-# written as before.
+# missing, is no regular file (a FIFO, a folder, a device), is no library
+# or is not the codec module makes the PNG and the GIF fail with the reason
+# and exit status 1, and leaves no file; a BMP is written as before.
 #
 # Use: tests/codecs_module.sh BUILDDIR
 set -uo pipefail
@@ -35,23 +35,38 @@ grep -q '^libgif' <<<"$files" || fail "GIF: giflib nicht geladen: $files"
 printf 'kein ELF\n' >"$work/text.so"
 libm=$(ldd "$build/armplot1" | sed -n 's/.*libm\.so\.6 => \([^ ]*\) .*/\1/p')
 mkdir "$work/bin" "$work/out"
+# No regular files: the loader would wait for ever on a FIFO. The device is
+# a null device of the test's own, where device nodes may be made.
+mkfifo "$work/fifo.so"
+mkdir "$work/ordner.so"
+mkdir "$work/nebenfifo"
+cp "$build/armplot1" "$work/nebenfifo/"
+mkfifo "$work/nebenfifo/armplot-codecs.so"
 cp "$build/armplot1" "$work/bin/"
 cases=(
     "$build/armplot1|$work/fehlt.so|Bildmodul $work/fehlt.so fehlt"
+    "$build/armplot1|$work/fifo.so|Bildmodul $work/fifo.so ist keine gewöhnliche Datei, sondern eine FIFO"
+    "$build/armplot1|$work/ordner.so|Bildmodul $work/ordner.so ist keine gewöhnliche Datei, sondern ein Ordner"
+    "$work/nebenfifo/armplot1||Bildmodul $work/nebenfifo/armplot-codecs.so ist keine gewöhnliche Datei, sondern eine FIFO"
     "$build/armplot1|$work/text.so|Bildmodul $work/text.so nicht ladbar: "
     "$build/armplot1|$libm|Bildmodul $libm passt nicht zu diesem Programm"
     "$work/bin/armplot1||Bildmodul fehlt: weder $work/bin/armplot-codecs.so noch $work/bin/../lib/armplot/armplot-codecs.so"
 )
+if mknod "$work/geraet.so" c 1 3 2>/dev/null; then
+    cases+=("$build/armplot1|$work/geraet.so|Bildmodul $work/geraet.so ist keine gewöhnliche Datei, sondern ein Gerät")
+else
+    echo "kein Gerät als Modul geprüft: mknod ist hier nicht erlaubt"
+fi
 for c in "${cases[@]}"; do
     IFS='|' read -r prog named reason <<<"$c"
-    out=$(env ARMPLOT_CODECS_MODULE="$named" ARMPLOT_SNAPSHOT="$work/out/bild.png" "$prog" "$example" 2>"$work/err")
+    out=$(timeout 10 env ARMPLOT_CODECS_MODULE="$named" ARMPLOT_SNAPSHOT="$work/out/bild.png" "$prog" "$example" 2>"$work/err")
     rc=$?
     err=$(cat "$work/err")
     [ "$rc" -eq 1 ] || fail "PNG, $reason: Status $rc"
     [ -z "$out" ] || fail "PNG, $reason: Ausgabe '$out'"
     [[ $err == $'\nSchnappschuss '"$work/out/bild.png kann nicht geschrieben werden: "*"$reason"* ]] ||
         fail "PNG, $reason: Meldung '$err'"
-    out=$(env ARMPLOT_CODECS_MODULE="$named" ARMPLOT_RECORD="$work/out/lauf.gif" "$prog" "$example" 2>"$work/err")
+    out=$(timeout 10 env ARMPLOT_CODECS_MODULE="$named" ARMPLOT_RECORD="$work/out/lauf.gif" "$prog" "$example" 2>"$work/err")
     rc=$?
     err=$(cat "$work/err")
     [ "$rc" -eq 1 ] || fail "GIF, $reason: Status $rc"

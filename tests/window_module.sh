@@ -2,9 +2,10 @@
 # The window module: a headless run loads neither the module nor SDL (the
 # dynamic loader's own list of the files it loads says so), a window (SDL's
 # dummy driver, no display needed) loads both from the build folder, and a
-# module that is missing, is no library, misses SDL or is not the window
-# module gives the no-display message with the reason and exit status 1,
-# while a headless run of the same program still draws.
+# module that is missing, is no regular file (a FIFO, a folder, a device),
+# is no library, misses SDL or is not the window module gives the
+# no-display message with the reason and exit status 1, while a headless
+# run of the same program still draws.
 #
 # Use: tests/window_module.sh BUILDDIR
 set -uo pipefail
@@ -30,17 +31,32 @@ perl -0777 -pi -e 's/libSDL2-2\.0\.so\.0/libSDL2-0.0.so.9/' "$work/nosdl.so"
 printf 'kein ELF\n' >"$work/text.so"
 libm=$(ldd "$build/armplot1" | sed -n 's/.*libm\.so\.6 => \([^ ]*\) .*/\1/p')
 mkdir "$work/bin"
+# No regular files: the loader would wait for ever on a FIFO. The device is
+# a null device of the test's own, where device nodes may be made.
+mkfifo "$work/fifo.so"
+mkdir "$work/ordner.so"
+mkdir "$work/nebenfifo"
+cp "$build/armplot1" "$work/nebenfifo/"
+mkfifo "$work/nebenfifo/armplot-window.so"
 cp "$build/armplot1" "$work/bin/"
 cases=(
     "$build/armplot1|$work/fehlt.so|Fenstermodul $work/fehlt.so fehlt"
+    "$build/armplot1|$work/fifo.so|Fenstermodul $work/fifo.so ist keine gewöhnliche Datei, sondern eine FIFO"
+    "$build/armplot1|$work/ordner.so|Fenstermodul $work/ordner.so ist keine gewöhnliche Datei, sondern ein Ordner"
+    "$work/nebenfifo/armplot1||Fenstermodul $work/nebenfifo/armplot-window.so ist keine gewöhnliche Datei, sondern eine FIFO"
     "$build/armplot1|$work/text.so|Fenstermodul $work/text.so nicht ladbar: "
     "$build/armplot1|$work/nosdl.so|nicht ladbar: libSDL2-0.0.so.9: cannot open shared object file"
     "$build/armplot1|$libm|Fenstermodul $libm passt nicht zu diesem Programm"
     "$work/bin/armplot1||Fenstermodul fehlt: weder $work/bin/armplot-window.so noch $work/bin/../lib/armplot/armplot-window.so"
 )
+if mknod "$work/geraet.so" c 1 3 2>/dev/null; then
+    cases+=("$build/armplot1|$work/geraet.so|Fenstermodul $work/geraet.so ist keine gewöhnliche Datei, sondern ein Gerät")
+else
+    echo "kein Gerät als Modul geprüft: mknod ist hier nicht erlaubt"
+fi
 for c in "${cases[@]}"; do
     IFS='|' read -r prog named reason <<<"$c"
-    out=$(env ARMPLOT_WINDOW_MODULE="$named" SDL_VIDEODRIVER=dummy ARMPLOT_SCREEN=window ARMPLOT_KEYS="x x" \
+    out=$(timeout 10 env ARMPLOT_WINDOW_MODULE="$named" SDL_VIDEODRIVER=dummy ARMPLOT_SCREEN=window ARMPLOT_KEYS="x x" \
         "$prog" "$example" 2>"$work/err")
     rc=$?
     err=$(cat "$work/err")

@@ -1,6 +1,8 @@
 // Module lookup and loading (module.h): the program's own folder comes from
 // /proc/self/exe, so that it holds also when the program was started
-// through a link or from another folder.
+// through a link or from another folder. Only a regular file goes to the
+// dynamic loader: it opens a FIFO for reading and would wait for a writer
+// for ever, and opening a device can set it going.
 #include "gfx/picture/module.h"
 
 #include <dlfcn.h>
@@ -54,12 +56,38 @@ std::string findmodule(const char* file, const char* var, const std::string& wha
     return "";
 }
 
+// What a file that is no regular file is, for the reason; nullptr for a
+// regular file (or one that cannot be looked at, which dlopen reports).
+//
+// The file is looked at by name and then loaded by name, so a FIFO moved
+// onto the name in between would still be opened. Loading through the
+// checked descriptor (/proc/self/fd/N) would close that gap, but the loader
+// would then know the module only by that name: its own file list, dladdr,
+// debuggers and the sanitizers' symbolizer could no longer tell which file
+// was loaded. Whoever can move files onto a module's name can put any
+// library there anyway; what matters is that a FIFO, a device or a folder
+// lying at the name is refused.
+const char* notregular(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return nullptr;
+    if (S_ISDIR(st.st_mode)) return "ein Ordner";
+    if (S_ISFIFO(st.st_mode)) return "eine FIFO";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "ein Gerät";
+    if (S_ISSOCK(st.st_mode)) return "ein Socket";
+    return "etwas anderes";
+}
+
 }  // namespace
 
 bool loadmodule(Module& m, const char* file, const char* var, const char* what, const char* entry,
                 std::string& reason) {
     m.path = findmodule(file, var, what, reason);
     if (m.path.empty()) return false;
+    if (const char* kind = notregular(m.path)) {
+        reason = std::string(what) + " " + m.path + " ist keine gewöhnliche Datei, sondern " + kind;
+        m.path.clear();
+        return false;
+    }
     m.lib = dlopen(m.path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (m.lib == nullptr) {
         const char* err = dlerror();
