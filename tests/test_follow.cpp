@@ -386,9 +386,9 @@ bool isdigitat(const std::string& s, size_t i) { return i < s.size() && s[i] >= 
 
 // Writes text[from..] to the file in pieces that end at the cuts. After
 // each piece it waits until the program has read it, so that the program
-// meets the end of every piece, and pauses a little.
+// meets the end of every piece, and pauses a little (unless pause is off).
 bool writepieces(pid_t pid, const std::string& path, const std::string& text, size_t from,
-                 const std::vector<size_t>& cuts) {
+                 const std::vector<size_t>& cuts, bool pause = true) {
     int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
     if (fd < 0) return false;
     unsigned x = 7;
@@ -401,7 +401,7 @@ bool writepieces(pid_t pid, const std::string& path, const std::string& text, si
         ok = ok && waitread(pid, path, st.st_size);
         if (!ok) break;
         x = x * 1103515245u + 12345u;
-        std::this_thread::sleep_for(std::chrono::milliseconds((x >> 8) % 12));
+        if (pause) std::this_thread::sleep_for(std::chrono::milliseconds((x >> 8) % 12));
     }
     close(fd);
     return ok;
@@ -571,6 +571,103 @@ TEST(Follow, OptionsStandBeforeTheFilesAndDoubleDashEndsThem) {
         EXPECT_EQ(res.out, c.out);
         EXPECT_EQ(res.status, c.status);
     }
+}
+
+// ---- a long run ----
+
+// What a running program holds: its open descriptors, the inotify watches
+// of all of them and its resident memory.
+struct Holds {
+    int fds = 0;
+    int watches = 0;
+    long rsskb = 0;
+};
+
+Holds holds(pid_t pid) {
+    Holds h;
+    std::string proc = "/proc/" + std::to_string(pid);
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(proc + "/fd", ec)) {
+        ++h.fds;
+        std::ifstream info(proc + "/fdinfo/" + e.path().filename().string());
+        for (std::string line; std::getline(info, line);) h.watches += line.rfind("inotify wd:", 0) == 0;
+    }
+    std::ifstream status(proc + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) h.rsskb = std::atol(line.c_str() + 6);
+    return h;
+}
+
+// Waits until the program has gone back to the start of the file at path,
+// as it does when it has noticed that the file was cut short.
+bool waitrestart(pid_t pid, const std::string& path) {
+    auto t = clock_type::now();
+    while (readpos(pid, path) != 0) {
+        if (secondssince(t) > 10) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+TEST(FollowLong, AThousandNewRunsAndAMillionRecordsKeepDescriptorsWatchesAndMemoryFlat) {
+    // Four runs of 1000 records, taken in turn: 1001 files under one name,
+    // the one before cut to nothing in place or replaced by a move every
+    // other time, each written in pieces cut anywhere.
+    const int files = 1001, records = 1000;
+    std::string dir = tempdir();
+    std::vector<std::string> texts;
+    std::vector<size_t> heads;
+    for (int k = 0; k < 4; ++k) {
+        texts.push_back(generate(dir, "run" + std::to_string(k) + ".dat", "plain", records, k + 1, 2));
+        heads.push_back(headlength(texts.back()));
+    }
+    std::string path = writefile(dir, "lauf.dat", texts[0].substr(0, heads[0]));
+    Running run = start("armplot1", {"--follow", path}, "x q@2000000000 x", dir + "/bild.bmp");
+    ASSERT_TRUE(waitread(run.pid, path, int64_t(heads[0])));
+    Holds first, warm, middle, last;
+    auto t = clock_type::now();
+    for (int i = 0; i < files; ++i) {
+        const std::string& text = texts[i % 4];
+        size_t head = heads[i % 4];
+        if (i > 0 && i % 2 == 1) {
+            std::string tmp = writefile(dir, "lauf.neu", text.substr(0, head));
+            ASSERT_EQ(rename(tmp.c_str(), path.c_str()), 0);
+        } else if (i > 0) {
+            ASSERT_EQ(truncate(path.c_str(), 0), 0);
+            ASSERT_TRUE(waitrestart(run.pid, path)) << "file " << i << ": the cut was not noticed";
+            appendto(path, text.substr(0, head));
+        }
+        ASSERT_TRUE(waitread(run.pid, path, int64_t(head))) << "file " << i << ": its head was not read";
+        ASSERT_TRUE(writepieces(run.pid, path, text, head, cutsfrom(head, text.size(), 20000, unsigned(i) + 1),
+                                false))
+            << "file " << i << ": its records were not read";
+        if (i == 0) first = holds(run.pid);
+        if (i == 10) warm = holds(run.pid);
+        if (i == files / 2) middle = holds(run.pid);
+        if (i == files - 1) last = holds(run.pid);
+    }
+    double took = secondssince(t);
+    appendto(path, "\x1a");
+    ProgResult res = finish(run, 30);
+    EXPECT_EQ(res.status, 0) << res.err;
+    EXPECT_EQ(res.out + res.err, "");
+    for (const auto& [what, h] : {std::pair{"first file", first}, {"file 10", warm}, {"file 500", middle},
+                                  {"last file", last}})
+        std::printf("after the %s: %d descriptors, %d watches, VmRSS %ld kB\n", what, h.fds, h.watches, h.rsskb);
+    std::printf("%d files of %d records followed in %.1f s\n", files, records, took);
+    EXPECT_EQ(last.fds, first.fds);
+    EXPECT_EQ(last.watches, first.watches);
+    EXPECT_EQ(first.watches, 2) << "the file and its folder";
+#ifndef __SANITIZE_ADDRESS__
+    // The sanitizer keeps freed memory back for a while; its leak check at
+    // the end stands in for this there.
+    EXPECT_LE(last.rsskb - warm.rsskb, 256) << "resident memory grew from file 10 on";
+    EXPECT_LE(last.rsskb - middle.rsskb, 128) << "resident memory grew in the second half";
+#endif
+    std::string followed = readfile(dir + "/bild.bmp");
+    ASSERT_FALSE(followed.empty());
+    EXPECT_TRUE(followed == plainpicture("armplot1", "lauf.dat", texts[(files - 1) % 4], {}, "x"))
+        << "the picture differs from that of the last file alone";
 }
 
 // ---- real time (label timing) ----
