@@ -2,8 +2,8 @@
 // replaced or shortened file, the device's change notification, and both
 // programs end to end while this test, as the optimiser, writes the file
 // piece by piece: records and numbers cut across two writes, a file
-// replaced or cut short, several files, the key script's end, and the cost
-// and latency of waiting.
+// replaced or cut short, several files, the key script's end, a long run's
+// descriptors, watches and memory, and the cost and latency of waiting.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

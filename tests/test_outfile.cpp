@@ -6,8 +6,9 @@
 // a console pipe without reader, closed standard descriptors, a full disk)
 // never leaves a part or a temporary file behind. Each case checks the
 // bells, the exit status and the kind, mode and bytes of every file in its
-// folder afterwards. Device nodes, FIFOs and file systems are made in the
-// test's own folder.
+// folder afterwards; a preload shim shows that the folder is synced after
+// the new name and before the bells. Device nodes, FIFOs and file systems
+// are made in the test's own folder.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
