@@ -81,19 +81,19 @@ double norm(Vec a) { return std::sqrt(dot(a, a)); }
 struct World {
     int links = 0;
     double lengths[maxlinks] = {};
-    int corners = 0;              // obstacle corners, 0 for no obstacle
-    Vec hind[maxcorners] = {};    // convex, counter-clockwise
-    Vec middle = {};             // middle of the obstacle
+    int corners = 0;                // obstacle corners, 0 for no obstacle
+    Vec hind[maxcorners] = {};      // convex, counter-clockwise
+    Vec middle = {};                // middle of the obstacle
     Vec boxlow = {}, boxhigh = {};  // corners of the box around it
-    Vec goal = {};              // goal of the tip (fixed goal modes)
+    Vec goal = {};                  // goal of the tip (fixed goal modes)
     Vec loopcentre = {}, loopaxis1 = {}, loopaxis2 = {};
     bool periodic = false;
-    double scale = 1;           // weight of the squared tip distance
-    double duration = 0;            // time of the whole flow, or of one period
-    double gain = 1;           // gain of the flow
-    double maxspeed = 1;        // largest speed of the angles
-    double postureweight = 0;         // weight of the pull towards the rest posture
-    double rest[maxlinks] = {}; // rest posture
+    double scale = 1;            // weight of the squared tip distance
+    double duration = 0;         // time of the whole flow, or of one period
+    double gain = 1;             // gain of the flow
+    double maxspeed = 1;         // largest speed of the angles
+    double postureweight = 0;    // weight of the pull towards the rest posture
+    double rest[maxlinks] = {};  // rest posture
 };
 
 // The state of the arm: joint angles and the points they give.
@@ -414,21 +414,21 @@ bool run(const Options& o, Writer& wr) {
 
 void usage() {
     std::fputs(
-        "Aufruf: armplot-gen [Optionen] --output DATEI\n"
-        "Berechnet die Bewegung eines ebenen Roboterarms an einem Hindernis\n"
-        "vorbei und schreibt sie als Trajektoriendatei.\n\n"
-        "  --mode MODUS    plain, obstacle, periodic, convergence, distance\n"
-        "                  (Vorgabe: obstacle)\n"
-        "  --links N       Glieder des Arms, 1 bis 49 (Vorgabe: 4)\n"
-        "  --records N     Datensätze, 1 bis 2^40 (Vorgabe: 300)\n"
-        "  --every N       Zeitschritte je Datensatz, tjmp, 1 bis 1000000\n"
-        "                  (Vorgabe: 1)\n"
-        "  --seed N        Startwert der Zufallsstörung, 0 bis 2^62 (Vorgabe: 1)\n"
-        "  --output DATEI  Zieldatei, '-' für die Standardausgabe\n"
-        "  --help          diese Hilfe\n"
-        "  --version       Programm und Version\n\n"
-        "Exit-Status: 0 geschrieben, 1 Schreibfehler, 2 falscher Aufruf.\n",
-        stdout);
+               "Aufruf: armplot-gen [Optionen] --output DATEI\n"
+               "Berechnet die Bewegung eines ebenen Roboterarms an einem Hindernis\n"
+               "vorbei und schreibt sie als Trajektoriendatei.\n\n"
+               "  --mode MODUS    plain, obstacle, periodic, convergence, distance\n"
+               "                  (Vorgabe: obstacle)\n"
+               "  --links N       Glieder des Arms, 1 bis 49 (Vorgabe: 4)\n"
+               "  --records N     Datensätze, 1 bis 2^40 (Vorgabe: 300)\n"
+               "  --every N       Zeitschritte je Datensatz, tjmp, 1 bis 1000000\n"
+               "                  (Vorgabe: 1)\n"
+               "  --seed N        Startwert der Zufallsstörung, 0 bis 2^62 (Vorgabe: 1)\n"
+               "  --output DATEI  Zieldatei, '-' für die Standardausgabe\n"
+               "  --help          diese Hilfe\n"
+               "  --version       Programm und Version\n\n"
+               "Exit-Status: 0 geschrieben, 1 Schreibfehler, 2 falscher Aufruf.\n",
+               stdout);
 }
 
 // An error in the command line: what is wrong, and where the help is.
@@ -546,7 +546,9 @@ int main(int argc, char** argv) {
     }
     if (!ok) {
         std::fprintf(stderr, "armplot-gen: %s: %s\n", o.output,
-                     wr.failed ? wr.fehler : why.empty() ? "Schreiben fehlgeschlagen" : why.c_str());
+                     wr.failed     ? wr.fehler
+                     : why.empty() ? "Schreiben fehlgeschlagen"
+                                   : why.c_str());
         return 1;
     }
     return 0;
