@@ -412,23 +412,63 @@ bool run(const Options& o, Writer& wr) {
     return writeclose(wr);
 }
 
+// What an option takes behind it, or the answer it asks for.
+enum class Takes { help, version, number, mode, file };
+
+// One option: its name, the word for its value in the help, its help text
+// (lines after the first indented in the printing), what it takes, and for
+// a number its range, the text of that range and the field it sets. An
+// option the generator learns adds one entry here.
+struct Option {
+    const char* name;
+    const char* value;
+    const char* help;
+    Takes takes;
+    long lo = 0, hi = 0;
+    const char* range = nullptr;
+    void (*set)(Options&, long) = nullptr;
+};
+
+const Option options[] = {
+    {"--mode", "MODUS", "plain, obstacle, periodic, convergence, distance\n(Vorgabe: obstacle)",
+     Takes::mode},
+    {"--links", "N", "Glieder des Arms, 1 bis 49 (Vorgabe: 4)", Takes::number, 1, maxlinks,
+     "1 bis 49", [](Options& o, long n) { o.links = static_cast<int>(n); }},
+    {"--records", "N", "Datensätze, 1 bis 2^40 (Vorgabe: 300)", Takes::number, 1, 1L << 40,
+     "1 bis 2^40", [](Options& o, long n) { o.records = n; }},
+    {"--every", "N", "Zeitschritte je Datensatz, tjmp, 1 bis 1000000\n(Vorgabe: 1)",
+     Takes::number, 1, 1000000, "1 bis 1000000", [](Options& o, long n) { o.every = n; }},
+    {"--seed", "N", "Startwert der Zufallsstörung, 0 bis 2^62 (Vorgabe: 1)", Takes::number, 0,
+     1L << 62, "0 bis 2^62", [](Options& o, long n) { o.seed = static_cast<uint64_t>(n); }},
+    {"--output", "DATEI", "Zieldatei, '-' für die Standardausgabe", Takes::file},
+    {"--help", nullptr, "diese Hilfe", Takes::help},
+    {"--version", nullptr, "Programm und Version", Takes::version},
+};
+
+const char* const modenames[] = {"plain", "obstacle", "periodic", "convergence", "distance"};
+
+// One help line per option and per line of its text, the texts in one
+// column.
+void printoptions() {
+    for (const Option& o : options) {
+        std::string head = o.name;
+        if (o.value) head = head + " " + o.value;
+        std::printf("  %-15s ", head.c_str());
+        for (const char* c = o.help; *c; c++) {
+            std::putchar(*c);
+            if (*c == '\n') std::printf("%18s", "");
+        }
+        std::putchar('\n');
+    }
+}
+
 void usage() {
-    std::fputs(
-               "Aufruf: armplot-gen [Optionen] --output DATEI\n"
+    std::fputs("Aufruf: armplot-gen [Optionen] --output DATEI\n"
                "Berechnet die Bewegung eines ebenen Roboterarms an einem Hindernis\n"
-               "vorbei und schreibt sie als Trajektoriendatei.\n\n"
-               "  --mode MODUS    plain, obstacle, periodic, convergence, distance\n"
-               "                  (Vorgabe: obstacle)\n"
-               "  --links N       Glieder des Arms, 1 bis 49 (Vorgabe: 4)\n"
-               "  --records N     Datensätze, 1 bis 2^40 (Vorgabe: 300)\n"
-               "  --every N       Zeitschritte je Datensatz, tjmp, 1 bis 1000000\n"
-               "                  (Vorgabe: 1)\n"
-               "  --seed N        Startwert der Zufallsstörung, 0 bis 2^62 (Vorgabe: 1)\n"
-               "  --output DATEI  Zieldatei, '-' für die Standardausgabe\n"
-               "  --help          diese Hilfe\n"
-               "  --version       Programm und Version\n\n"
-               "Exit-Status: 0 geschrieben, 1 Schreibfehler, 2 falscher Aufruf.\n",
+               "vorbei und schreibt sie als Trajektoriendatei.\n\n",
                stdout);
+    printoptions();
+    std::fputs("\nExit-Status: 0 geschrieben, 1 Schreibfehler, 2 falscher Aufruf.\n", stdout);
 }
 
 // An error in the command line: what is wrong, and where the help is.
@@ -448,58 +488,39 @@ bool number(const char* s, long lo, long hi, long& out) {
     return r.ec == std::errc() && r.ptr == end && out >= lo && out <= hi;
 }
 
-// A numeric option: its name, its range and the text of that range.
-struct NumOption {
-    const char* name;
-    long lo, hi;
-    const char* range;
-};
-
-constexpr NumOption numoptions[] = {
-    {"--links", 1, maxlinks, "1 bis 49"},
-    {"--records", 1, 1L << 40, "1 bis 2^40"},
-    {"--every", 1, 1000000, "1 bis 1000000"},
-    {"--seed", 0, 1L << 62, "0 bis 2^62"},
-};
-
-void setnumber(Options& o, int which, long n) {
-    switch (which) {
-    case 0: o.links = static_cast<int>(n); break;
-    case 1: o.records = n; break;
-    case 2: o.every = n; break;
-    case 3: o.seed = static_cast<uint64_t>(n); break;
-    }
+const Option* findoption(const char* arg) {
+    for (const Option& o : options)
+        if (std::strcmp(arg, o.name) == 0) return &o;
+    return nullptr;
 }
 
 // 0 ok, 1 help, 3 version, 2 error (already reported)
 int parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
-        if (std::strcmp(a, "--help") == 0) return 1;
-        if (std::strcmp(a, "--version") == 0) return 3;
-        int num = 0;
-        while (num < 4 && std::strcmp(a, numoptions[num].name) != 0) num++;
-        bool known = num < 4 || std::strcmp(a, "--mode") == 0 || std::strcmp(a, "--output") == 0;
-        if (!known) return callerror("unbekannte Option %s", a);
+        const Option* opt = findoption(a);
+        if (!opt) return callerror("unbekannte Option %s", a);
+        if (opt->takes == Takes::help) return 1;
+        if (opt->takes == Takes::version) return 3;
         if (i + 1 >= argc) return callerror("%s ohne Wert", a);
         const char* v = argv[++i];
         long n = 0;
-        if (num < 4) {
-            if (!number(v, numoptions[num].lo, numoptions[num].hi, n))
-                return callerror("ungültige Angabe %s %s (erlaubt: %s)", a, v,
-                                 numoptions[num].range);
-            setnumber(o, num, n);
-        } else if (std::strcmp(a, "--mode") == 0) {
-            static const char* names[] = {"plain", "obstacle", "periodic",
-                                          "convergence", "distance"};
-            int m = 0;
-            while (m < 5 && std::strcmp(v, names[m]) != 0) m++;
-            if (m == 5)
-                return callerror("unbekannter Modus %s (erlaubt: plain, obstacle, periodic, "
-                                 "convergence, distance)", v);
-            o.mode = static_cast<Mode>(m);
-        } else {
-            o.output = v;
+        switch (opt->takes) {
+            case Takes::number:
+                if (!number(v, opt->lo, opt->hi, n))
+                    return callerror("ungültige Angabe %s %s (erlaubt: %s)", a, v, opt->range);
+                opt->set(o, n);
+                break;
+            case Takes::mode: {
+                int m = 0;
+                while (m < 5 && std::strcmp(v, modenames[m]) != 0) m++;
+                if (m == 5)
+                    return callerror("unbekannter Modus %s (erlaubt: plain, obstacle, periodic, "
+                                     "convergence, distance)", v);
+                o.mode = static_cast<Mode>(m);
+                break;
+            }
+            default: o.output = v;
         }
     }
     if (!o.output) return callerror("--output fehlt");
