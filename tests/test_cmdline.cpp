@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +66,74 @@ TEST(CmdLine, ViewersAnswerHelpVersionAndEndOfOptions) {
             EXPECT_EQ(r.out, c.out);
             EXPECT_EQ(r.err, "");
         }
+    }
+}
+
+// The names that begin the lines of a help section, from the line after
+// the heading up to the next empty line.
+std::vector<std::string> helpnames(const std::string& help, const std::string& heading) {
+    std::vector<std::string> names;
+    std::istringstream in(help.substr(help.find(heading + "\n") + heading.size() + 1));
+    for (std::string line; std::getline(in, line) && !line.empty();)
+        if (line.size() > 2 && line[2] != ' ') {
+            size_t end = 2;  // a name ends at a blank that follows no comma ("Druck, F12")
+            while (end < line.size() && (line[end] != ' ' || line[end - 1] == ',')) end++;
+            names.push_back(line.substr(2, end - 2));
+        }
+    return names;
+}
+
+// The lines of a manual page's section, from its .SH heading to the next.
+std::vector<std::string> mansection(const std::string& page, const std::string& heading) {
+    std::vector<std::string> lines;
+    std::ifstream in(std::string(ARMPLOT_SRC) + "/docs/man/" + page);
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(".SH", 0) == 0) inside = line == ".SH " + heading;
+        else if (inside) lines.push_back(line);
+    }
+    return lines;
+}
+
+// Every ARMPLOT_ variable named in the programs' code (not the tests' and
+// benchmarks' own) stands in the viewers' help and in the manual page, and
+// those name no other; each window key of the help stands in the manual
+// page's keys.
+TEST(CmdLine, HelpAndManualNameEveryVariableAndWindowKey) {
+    std::set<std::string> code;
+    const std::regex literal("\"(ARMPLOT_[A-Z_]+)\"");
+    for (const char* room : {"gfx", "trajectory", "viewer", "scene", "export", "tools", "plot", "platform"}) {
+        std::filesystem::path dir = std::filesystem::path(ARMPLOT_SRC) / room;
+        if (!std::filesystem::exists(dir)) continue;
+        for (const auto& f : std::filesystem::recursive_directory_iterator(dir)) {
+            std::string ext = f.path().extension();
+            if (ext != ".cpp" && ext != ".h") continue;
+            std::string text = readfile(f.path());
+            for (std::sregex_iterator m(text.begin(), text.end(), literal), end; m != end; ++m)
+                code.insert((*m)[1]);
+        }
+    }
+    EXPECT_TRUE(code.count("ARMPLOT_THREADS"));
+    std::vector<std::string> man = mansection("armplot1.1.in", "UMGEBUNG");
+    std::set<std::string> inman;
+    for (size_t i = 0; i + 1 < man.size(); i++)
+        if (man[i] == ".TP" && man[i + 1].rfind(".B ARMPLOT_", 0) == 0) inman.insert(man[i + 1].substr(3));
+    for (const char* prog : {"armplot1", "armplot"}) {
+        SCOPED_TRACE(prog);
+        std::string help = runprog(prog, {"--help"}).out;
+        std::vector<std::string> vars = helpnames(help, "Umgebungsvariablen:");
+        EXPECT_EQ(std::set<std::string>(vars.begin(), vars.end()), code);
+        EXPECT_EQ(inman, code);
+
+        std::string keys;
+        for (const std::string& line : mansection("armplot1.1.in", "TASTEN"))
+            if (line.rfind(".B", 0) == 0) keys += line + "\n";
+        std::vector<std::string> names = helpnames(help, "Tasten des Fensters, die das Programm nicht sieht:");
+        EXPECT_EQ(names.size(), 3u);
+        for (const std::string& name : names)
+            for (std::string word : {name.substr(0, name.find(", ")),
+                                     name.find(", ") == std::string::npos ? name : name.substr(name.find(", ") + 2)})
+                EXPECT_TRUE(std::regex_search(keys, std::regex("\\b" + word + "\\b"))) << word;
     }
 }
 

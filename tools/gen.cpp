@@ -37,22 +37,22 @@
 namespace {
 
 constexpr int maxlinks = MAXANZ - 1;  // anz = links + 1 must stay within the reader's points
-constexpr int maxecken = 8;
-constexpr double armlaenge = 5.0;  // total length of the arm in world units
+constexpr int maxcorners = 8;
+constexpr double armlength = 5.0;  // total length of the arm in world units
 
 // The largest step the integrator takes: a time step longer than that is
 // split into equal substeps, so that few records still give a stable
 // computation.
-constexpr double maxschritt = 0.002;
+constexpr double maxstep = 0.002;
 
-// Cost weights: the penalty starts at `reichweite` from the obstacle and
-// grows like (reichweite/d - 1)^2 towards it.
-constexpr double reichweite = 0.45;
-constexpr double strafgewicht = 0.02;
+// Cost weights: the penalty starts at `reach` from the obstacle and
+// grows like (reach/d - 1)^2 towards it.
+constexpr double reach = 0.45;
+constexpr double penaltyweight = 0.02;
 
 // The cost curve rises from the base of the strip and reaches its top
 // near 1.7; a periodic cost is kept below this.
-constexpr double maxkosten = 1.2;
+constexpr double maxcost = 1.2;
 
 enum class Mode { plain, obstacle, periodic, convergence, distance };
 
@@ -78,37 +78,37 @@ Vec perp(Vec a) { return {-a.y, a.x}; }
 double norm(Vec a) { return std::sqrt(dot(a, a)); }
 
 // The scene of one run: arm, obstacle and goal.
-struct Welt {
+struct World {
     int links = 0;
-    double laenge[maxlinks] = {};
-    int ecken = 0;              // obstacle corners, 0 for no obstacle
-    Vec hind[maxecken] = {};    // convex, counter-clockwise
-    Vec mitte = {};             // middle of the obstacle
-    Vec boxtief = {}, boxhoch = {};  // corners of the box around it
-    Vec ziel = {};              // goal of the tip (fixed goal modes)
-    Vec schleifemitte = {}, schleifeachse1 = {}, schleifeachse2 = {};
-    bool periodisch = false;
-    double skala = 1;           // weight of the squared tip distance
-    double zeit = 0;            // time of the whole flow, or of one period
-    double tempo = 1;           // gain of the flow
-    double maxtempo = 1;        // largest speed of the angles
-    double haltung = 0;         // weight of the pull towards the rest posture
-    double ruhe[maxlinks] = {}; // rest posture
+    double lengths[maxlinks] = {};
+    int corners = 0;                // obstacle corners, 0 for no obstacle
+    Vec hind[maxcorners] = {};      // convex, counter-clockwise
+    Vec middle = {};                // middle of the obstacle
+    Vec boxlow = {}, boxhigh = {};  // corners of the box around it
+    Vec goal = {};                  // goal of the tip (fixed goal modes)
+    Vec loopcentre = {}, loopaxis1 = {}, loopaxis2 = {};
+    bool periodic = false;
+    double scale = 1;            // weight of the squared tip distance
+    double duration = 0;         // time of the whole flow, or of one period
+    double gain = 1;             // gain of the flow
+    double maxspeed = 1;         // largest speed of the angles
+    double postureweight = 0;    // weight of the pull towards the rest posture
+    double rest[maxlinks] = {};  // rest posture
 };
 
 // The state of the arm: joint angles and the points they give.
 struct Arm {
-    double winkel[maxlinks] = {};
-    Vec ort[maxlinks + 1] = {};
+    double angles[maxlinks] = {};
+    Vec points[maxlinks + 1] = {};
 };
 
 // A small generator of our own, so that a seed gives the same numbers on
 // every platform.
-struct Zufall {
+struct Random {
     uint64_t s;
 };
 
-double uniform(Zufall& z, double lo, double hi) {
+double uniform(Random& z, double lo, double hi) {
     z.s += 0x9E3779B97F4A7C15ull;
     uint64_t x = z.s;
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -123,17 +123,17 @@ double wrap(double a) {
     return a;
 }
 
-void kinematik(const Welt& w, Arm& arm) {
+void kinematics(const World& w, Arm& arm) {
     double phi = 0;
-    arm.ort[0] = {0, 0};
+    arm.points[0] = {0, 0};
     for (int i = 0; i < w.links; i++) {
-        phi += arm.winkel[i];
-        arm.ort[i + 1] = arm.ort[i] + w.laenge[i] * Vec{std::cos(phi), std::sin(phi)};
+        phi += arm.angles[i];
+        arm.points[i + 1] = arm.points[i] + w.lengths[i] * Vec{std::cos(phi), std::sin(phi)};
     }
 }
 
 // Closest points of segment a-b and point p: the parameter along a-b.
-double projektion(Vec a, Vec b, Vec p) {
+double projection(Vec a, Vec b, Vec p) {
     Vec ab = b - a;
     double l2 = dot(ab, ab);
     if (l2 == 0) return 0;
@@ -141,20 +141,20 @@ double projektion(Vec a, Vec b, Vec p) {
     return t < 0 ? 0 : (t > 1 ? 1 : t);
 }
 
-struct Naechste {
+struct Closest {
     double d;  // distance
     Vec p;     // point on the link
     Vec q;     // point on the obstacle
 };
 
-void probe(Naechste& n, Vec p, Vec q) {
+void probe(Closest& n, Vec p, Vec q) {
     double d = norm(p - q);
     if (d < n.d) n = {d, p, q};
 }
 
 // Distance of segment a-b to segment c-e, with the closest points. Crossing
 // segments give distance 0.
-void segmentabstand(Naechste& n, Vec a, Vec b, Vec c, Vec e) {
+void segmentdistance(Closest& n, Vec a, Vec b, Vec c, Vec e) {
     double d1 = cross(b - a, c - a), d2 = cross(b - a, e - a);
     double d3 = cross(e - c, a - c), d4 = cross(e - c, b - c);
     if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) &&
@@ -164,104 +164,104 @@ void segmentabstand(Naechste& n, Vec a, Vec b, Vec c, Vec e) {
         n = {0, x, x};
         return;
     }
-    probe(n, a, c + projektion(c, e, a) * (e - c));
-    probe(n, b, c + projektion(c, e, b) * (e - c));
-    probe(n, a + projektion(a, b, c) * (b - a), c);
-    probe(n, a + projektion(a, b, e) * (b - a), e);
+    probe(n, a, c + projection(c, e, a) * (e - c));
+    probe(n, b, c + projection(c, e, b) * (e - c));
+    probe(n, a + projection(a, b, c) * (b - a), c);
+    probe(n, a + projection(a, b, e) * (b - a), e);
 }
 
 // A lower bound of the distance of link a-b to the obstacle, from the
 // boxes around both: most links are far away, and this spares them the
 // exact test.
-double boxabstand(const Welt& w, Vec a, Vec b) {
-    double gx = std::max({0.0, std::min(a.x, b.x) - w.boxhoch.x, w.boxtief.x - std::max(a.x, b.x)});
-    double gy = std::max({0.0, std::min(a.y, b.y) - w.boxhoch.y, w.boxtief.y - std::max(a.y, b.y)});
+double boxdistance(const World& w, Vec a, Vec b) {
+    double gx = std::max({0.0, std::min(a.x, b.x) - w.boxhigh.x, w.boxlow.x - std::max(a.x, b.x)});
+    double gy = std::max({0.0, std::min(a.y, b.y) - w.boxhigh.y, w.boxlow.y - std::max(a.y, b.y)});
     return std::sqrt(gx * gx + gy * gy);
 }
 
-Naechste linkabstand(const Welt& w, Vec a, Vec b) {
-    Naechste n{1e300, a, a};
-    for (int k = 0; k < w.ecken; k++)
-        segmentabstand(n, a, b, w.hind[k], w.hind[(k + 1) % w.ecken]);
+Closest linkdistance(const World& w, Vec a, Vec b) {
+    Closest n{1e300, a, a};
+    for (int k = 0; k < w.corners; k++)
+        segmentdistance(n, a, b, w.hind[k], w.hind[(k + 1) % w.corners]);
     return n;
 }
 
 // Distance of the whole arm to the obstacle.
-double armabstand(const Welt& w, const Arm& arm) {
+double armdistance(const World& w, const Arm& arm) {
     double d = 1e300;
     for (int i = 0; i < w.links; i++) {
-        if (boxabstand(w, arm.ort[i], arm.ort[i + 1]) >= d) continue;
-        double di = linkabstand(w, arm.ort[i], arm.ort[i + 1]).d;
+        if (boxdistance(w, arm.points[i], arm.points[i + 1]) >= d) continue;
+        double di = linkdistance(w, arm.points[i], arm.points[i + 1]).d;
         if (di < d) d = di;
     }
     return d;
 }
 
 // Cost of the arm and its gradient with respect to the joint angles.
-double kosten(const Welt& w, const Arm& arm, Vec ziel, double* grad) {
+double cost(const World& w, const Arm& arm, Vec goal, double* grad) {
     for (int j = 0; j < w.links; j++) grad[j] = 0;
-    Vec tip = arm.ort[w.links];
-    Vec fehler = tip - ziel;
-    double c = w.skala * dot(fehler, fehler);
+    Vec tip = arm.points[w.links];
+    Vec miss = tip - goal;
+    double c = w.scale * dot(miss, miss);
     // The pull towards a rest posture fixes the joints that the tip alone
     // leaves free, so that a periodic goal gives a periodic arm.
     for (int j = 0; j < w.links; j++) {
-        double d = arm.winkel[j] - w.ruhe[j];
-        c += w.haltung * d * d;
-        grad[j] += 2 * w.haltung * d;
+        double d = arm.angles[j] - w.rest[j];
+        c += w.postureweight * d * d;
+        grad[j] += 2 * w.postureweight * d;
     }
     // A joint turns everything behind it: point x moves by perp(x - joint).
     for (int j = 0; j < w.links; j++)
-        grad[j] += 2 * w.skala * dot(fehler, perp(tip - arm.ort[j]));
-    int nahe = w.ecken > 0 ? w.links : 0;
-    for (int i = 0; i < nahe; i++) {
-        if (boxabstand(w, arm.ort[i], arm.ort[i + 1]) >= reichweite) continue;
-        Naechste n = linkabstand(w, arm.ort[i], arm.ort[i + 1]);
-        if (n.d >= reichweite) continue;
+        grad[j] += 2 * w.scale * dot(miss, perp(tip - arm.points[j]));
+    int near = w.corners > 0 ? w.links : 0;
+    for (int i = 0; i < near; i++) {
+        if (boxdistance(w, arm.points[i], arm.points[i + 1]) >= reach) continue;
+        Closest n = linkdistance(w, arm.points[i], arm.points[i + 1]);
+        if (n.d >= reach) continue;
         double d = n.d > 1e-9 ? n.d : 1e-9;
-        double r = reichweite / d - 1;
-        c += strafgewicht * r * r;
-        double dcdd = -2 * strafgewicht * r * reichweite / (d * d);
+        double r = reach / d - 1;
+        c += penaltyweight * r * r;
+        double dcdd = -2 * penaltyweight * r * reach / (d * d);
         // A link that crosses the outline has no direction away from it: it
         // is pushed out from the middle of the obstacle instead.
-        Vec weg = n.d > 1e-9 ? n.p - n.q : n.p - w.mitte;
-        Vec richtung = (1 / std::max(norm(weg), 1e-12)) * weg;
+        Vec away = n.d > 1e-9 ? n.p - n.q : n.p - w.middle;
+        Vec direction = (1 / std::max(norm(away), 1e-12)) * away;
         for (int j = 0; j <= i; j++)
-            grad[j] += dcdd * dot(richtung, perp(n.p - arm.ort[j]));
+            grad[j] += dcdd * dot(direction, perp(n.p - arm.points[j]));
     }
     return c;
 }
 
-Vec schleifenziel(const Welt& w, double t) {
-    double phase = 2 * pi * t / w.zeit;
-    return w.schleifemitte + std::cos(phase) * w.schleifeachse1 +
-           std::sin(phase) * w.schleifeachse2;
+Vec loopgoal(const World& w, double t) {
+    double phase = 2 * pi * t / w.duration;
+    return w.loopcentre + std::cos(phase) * w.loopaxis1 +
+           std::sin(phase) * w.loopaxis2;
 }
 
-// One time step of length h, split into substeps no longer than maxschritt.
+// One time step of length h, split into substeps no longer than maxstep.
 // Returns the size of the angle update over the whole step.
-double schritt(const Welt& w, Arm& arm, double t, double h) {
-    int teile = static_cast<int>(std::ceil(h / maxschritt));
-    if (teile < 1) teile = 1;
-    double hs = h / teile;
+double step(const World& w, Arm& arm, double t, double h) {
+    int parts = static_cast<int>(std::ceil(h / maxstep));
+    if (parts < 1) parts = 1;
+    double hs = h / parts;
     double start[maxlinks];
-    for (int j = 0; j < w.links; j++) start[j] = arm.winkel[j];
+    for (int j = 0; j < w.links; j++) start[j] = arm.angles[j];
     double grad[maxlinks];
-    for (int s = 0; s < teile; s++) {
-        Vec ziel = w.periodisch ? schleifenziel(w, t + s * hs) : w.ziel;
-        kosten(w, arm, ziel, grad);
+    for (int s = 0; s < parts; s++) {
+        Vec goal = w.periodic ? loopgoal(w, t + s * hs) : w.goal;
+        cost(w, arm, goal, grad);
         // The speed of the angles is limited, so that the arm moves at an
         // even pace while it is far from the goal.
         double g2 = 0;
         for (int j = 0; j < w.links; j++) g2 += grad[j] * grad[j];
-        double g = w.tempo * std::sqrt(g2);
-        double f = g > w.maxtempo ? w.maxtempo / std::sqrt(g2) : w.tempo;
-        for (int j = 0; j < w.links; j++) arm.winkel[j] -= f * hs * grad[j];
-        kinematik(w, arm);
+        double g = w.gain * std::sqrt(g2);
+        double f = g > w.maxspeed ? w.maxspeed / std::sqrt(g2) : w.gain;
+        for (int j = 0; j < w.links; j++) arm.angles[j] -= f * hs * grad[j];
+        kinematics(w, arm);
     }
     double d2 = 0;
     for (int j = 0; j < w.links; j++) {
-        double d = arm.winkel[j] - start[j];
+        double d = arm.angles[j] - start[j];
         d2 += d * d;
     }
     return std::sqrt(d2);
@@ -270,58 +270,58 @@ double schritt(const Welt& w, Arm& arm, double t, double h) {
 // The scene: the arm starts raised to the upper right, the obstacle stands
 // to the left of the base, and the goal lies low behind it, so that the arm
 // has to reach over the obstacle. The seed shifts all of them a little.
-void aufbau(Welt& w, Arm& arm, const Options& o) {
-    Zufall z{o.seed};
+void setup(World& w, Arm& arm, const Options& o) {
+    Random z{o.seed};
     w.links = o.links;
-    for (int i = 0; i < w.links; i++) w.laenge[i] = armlaenge / w.links;
-    arm.winkel[0] = 1.0 + uniform(z, -0.05, 0.05);
-    double kruemmung = -0.4 + uniform(z, -0.1, 0.1);
-    for (int i = 1; i < w.links; i++) arm.winkel[i] = kruemmung / (w.links - 1);
-    kinematik(w, arm);
+    for (int i = 0; i < w.links; i++) w.lengths[i] = armlength / w.links;
+    arm.angles[0] = 1.0 + uniform(z, -0.05, 0.05);
+    double bend = -0.4 + uniform(z, -0.1, 0.1);
+    for (int i = 1; i < w.links; i++) arm.angles[i] = bend / (w.links - 1);
+    kinematics(w, arm);
 
-    w.ziel = {-2.5 + uniform(z, -0.15, 0.15), 0.6 + uniform(z, -0.15, 0.15)};
-    Vec mitte = {-1.4 + uniform(z, -0.1, 0.1), 1.3 + uniform(z, -0.1, 0.1)};
-    double dreh = uniform(z, -0.15, 0.15);
+    w.goal = {-2.5 + uniform(z, -0.15, 0.15), 0.6 + uniform(z, -0.15, 0.15)};
+    Vec middle = {-1.4 + uniform(z, -0.1, 0.1), 1.3 + uniform(z, -0.1, 0.1)};
+    double turn = uniform(z, -0.15, 0.15);
     if (o.mode != Mode::plain) {
-        w.ecken = 5;
-        for (int k = 0; k < w.ecken; k++) {
-            double a = dreh + 2 * pi * k / w.ecken - 0.3;
+        w.corners = 5;
+        for (int k = 0; k < w.corners; k++) {
+            double a = turn + 2 * pi * k / w.corners - 0.3;
             double r = 0.5 + uniform(z, -0.06, 0.06);
-            w.hind[k] = mitte + r * Vec{std::cos(a), std::sin(a)};
+            w.hind[k] = middle + r * Vec{std::cos(a), std::sin(a)};
         }
-        w.mitte = mitte;
-        w.boxtief = w.boxhoch = w.hind[0];
-        for (int k = 1; k < w.ecken; k++) {
-            w.boxtief = {std::min(w.boxtief.x, w.hind[k].x), std::min(w.boxtief.y, w.hind[k].y)};
-            w.boxhoch = {std::max(w.boxhoch.x, w.hind[k].x), std::max(w.boxhoch.y, w.hind[k].y)};
+        w.middle = middle;
+        w.boxlow = w.boxhigh = w.hind[0];
+        for (int k = 1; k < w.corners; k++) {
+            w.boxlow = {std::min(w.boxlow.x, w.hind[k].x), std::min(w.boxlow.y, w.hind[k].y)};
+            w.boxhigh = {std::max(w.boxhigh.x, w.hind[k].x), std::max(w.boxhigh.y, w.hind[k].y)};
         }
     }
     if (o.mode == Mode::periodic) {
-        w.periodisch = true;
-        w.schleifemitte = {0.2, 2.6};
-        w.schleifeachse1 = {2.9, 0.3};
-        w.schleifeachse2 = {0.0, 1.2};
-        w.zeit = 8.0;
-        w.tempo = 4.0;
-        w.maxtempo = 1.5;
-        w.skala = 0.5;
-        w.haltung = 0.05;
-        for (int j = 0; j < w.links; j++) w.ruhe[j] = arm.winkel[j];
+        w.periodic = true;
+        w.loopcentre = {0.2, 2.6};
+        w.loopaxis1 = {2.9, 0.3};
+        w.loopaxis2 = {0.0, 1.2};
+        w.duration = 8.0;
+        w.gain = 4.0;
+        w.maxspeed = 1.5;
+        w.scale = 0.5;
+        w.postureweight = 0.05;
+        for (int j = 0; j < w.links; j++) w.rest[j] = arm.angles[j];
         return;
     }
-    w.zeit = 14.0;
-    w.tempo = 1;
-    w.maxtempo = 0.3;
-    Vec f = arm.ort[w.links] - w.ziel;
-    w.skala = 1 / dot(f, f);
+    w.duration = 14.0;
+    w.gain = 1;
+    w.maxspeed = 0.3;
+    Vec f = arm.points[w.links] - w.goal;
+    w.scale = 1 / dot(f, f);
 }
 
 // Six significant digits: what a computation would print, and it keeps the
 // files small.
-double kurz(double v) {
+double sixdigits(double v) {
     // Powers of ten up to 10^22 are exact doubles, so v * s and the
     // division back round once each.
-    static const double zehn[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+    static const double tens[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     double a = std::fabs(v);
@@ -329,25 +329,25 @@ double kurz(double v) {
     // The decimal exponent e of a: 10^e <= a < 10^(e+1).
     int e = 0;
     if (a >= 1)
-        while (e < 21 && a >= zehn[e + 1]) e++;
+        while (e < 21 && a >= tens[e + 1]) e++;
     else
-        while (e > -12 && a * zehn[-e] < 1) e--;
+        while (e > -12 && a * tens[-e] < 1) e--;
     int m = 5 - e;
-    if (m >= 0) return std::nearbyint(v * zehn[m]) / zehn[m];
-    return std::nearbyint(v / zehn[-m]) * zehn[-m];
+    if (m >= 0) return std::nearbyint(v * tens[m]) / tens[m];
+    return std::nearbyint(v / tens[-m]) * tens[-m];
 }
 
-struct Ausgabe {
-    double ort[maxlinks + 1][2];
-    double winkel[maxlinks];
+struct Output {
+    double points[maxlinks + 1][2];
+    double angles[maxlinks];
 };
 
-void fuelle(const Welt& w, const Arm& arm, Ausgabe& a) {
+void fill(const World& w, const Arm& arm, Output& a) {
     for (int i = 0; i <= w.links; i++) {
-        a.ort[i][0] = kurz(arm.ort[i].x);
-        a.ort[i][1] = kurz(arm.ort[i].y);
+        a.points[i][0] = sixdigits(arm.points[i].x);
+        a.points[i][1] = sixdigits(arm.points[i].y);
     }
-    for (int j = 0; j < w.links; j++) a.winkel[j] = kurz(wrap(arm.winkel[j]));
+    for (int j = 0; j < w.links; j++) a.angles[j] = sixdigits(wrap(arm.angles[j]));
 }
 
 Form formof(Mode m) {
@@ -362,73 +362,113 @@ Form formof(Mode m) {
 }
 
 bool run(const Options& o, Writer& wr) {
-    Welt w;
+    World w;
     Arm arm;
-    aufbau(w, arm, o);
-    long schritte = o.records * o.every;
-    double dt = w.zeit / static_cast<double>(schritte);
-    double tmax = static_cast<double>(schritte) * dt;
+    setup(w, arm, o);
+    long steps = o.records * o.every;
+    double dt = w.duration / static_cast<double>(steps);
+    double tmax = static_cast<double>(steps) * dt;
     double grad[maxlinks];
 
     // A periodic motion is recorded once it has settled onto its loop. An
     // arm that cannot follow the loop closely (one link, say) has a large
     // cost; it is then scaled down so that its largest value over the last
     // settling period stays within the strip.
-    double kostenskala = 1;
-    if (w.periodisch) {
-        double h = w.zeit / 1000, groesste = 0;
+    double costscale = 1;
+    if (w.periodic) {
+        double h = w.duration / 1000, largest = 0;
         for (int s = 0; s < 3 * 1000; s++) {
-            schritt(w, arm, s * h, h);
+            step(w, arm, s * h, h);
             if (s >= 2 * 1000)
-                groesste = std::max(groesste, kosten(w, arm, schleifenziel(w, (s + 1) * h), grad));
+                largest = std::max(largest, cost(w, arm, loopgoal(w, (s + 1) * h), grad));
         }
-        if (groesste > maxkosten) kostenskala = maxkosten / groesste;
+        if (largest > maxcost) costscale = maxcost / largest;
     }
 
-    if (!writehead(wr, formof(o.mode), w.links + 1, w.ecken,
+    if (!writehead(wr, formof(o.mode), w.links + 1, w.corners,
                    static_cast<int32_t>(o.every), dt, tmax))
         return false;
-    for (int k = 0; k < w.ecken; k++)
-        writehindpoint(wr, kurz(w.hind[k].x), kurz(w.hind[k].y), 1);
-    Ausgabe a;
-    fuelle(w, arm, a);
-    writestart(wr, a.winkel, w.links, a.ort, w.links + 1);
+    for (int k = 0; k < w.corners; k++)
+        writehindpoint(wr, sixdigits(w.hind[k].x), sixdigits(w.hind[k].y), 1);
+    Output a;
+    fill(w, arm, a);
+    writestart(wr, a.angles, w.links, a.points, w.links + 1);
 
     // Each record is the state after its steps; the start configuration is
     // the state before the first.
     double t = 0;
     for (long k = 0; k < o.records && !wr.failed; k++) {
         double update = 0;
-        for (long s = 0; s < o.every; s++, t += dt) update = schritt(w, arm, t, dt);
-        Vec ziel = w.periodisch ? schleifenziel(w, t) : w.ziel;
-        double c = kosten(w, arm, ziel, grad);
-        double mass = 0;
-        if (o.mode == Mode::convergence) mass = kurz(update / dt);
-        if (o.mode == Mode::distance) mass = kurz(armabstand(w, arm));
-        fuelle(w, arm, a);
-        writerecord(wr, a.ort, w.links + 1, a.winkel, w.links, kurz(kostenskala * c),
-                    formhatmass(formof(o.mode)) ? &mass : nullptr);
+        for (long s = 0; s < o.every; s++, t += dt) update = step(w, arm, t, dt);
+        Vec goal = w.periodic ? loopgoal(w, t) : w.goal;
+        double c = cost(w, arm, goal, grad);
+        double measure = 0;
+        if (o.mode == Mode::convergence) measure = sixdigits(update / dt);
+        if (o.mode == Mode::distance) measure = sixdigits(armdistance(w, arm));
+        fill(w, arm, a);
+        writerecord(wr, a.points, w.links + 1, a.angles, w.links, sixdigits(costscale * c),
+                    formhatmass(formof(o.mode)) ? &measure : nullptr);
     }
     return writeclose(wr);
 }
 
+// What an option takes behind it, or the answer it asks for.
+enum class Takes { help, version, number, mode, file };
+
+// One option: its name, the word for its value in the help, its help text
+// (lines after the first indented in the printing), what it takes, and for
+// a number its range, the text of that range and the field it sets. An
+// option the generator learns adds one entry here.
+struct Option {
+    const char* name;
+    const char* value;
+    const char* help;
+    Takes takes;
+    long lo = 0, hi = 0;
+    const char* range = nullptr;
+    void (*set)(Options&, long) = nullptr;
+};
+
+const Option options[] = {
+    {"--mode", "MODUS", "plain, obstacle, periodic, convergence, distance\n(Vorgabe: obstacle)",
+     Takes::mode},
+    {"--links", "N", "Glieder des Arms, 1 bis 49 (Vorgabe: 4)", Takes::number, 1, maxlinks,
+     "1 bis 49", [](Options& o, long n) { o.links = static_cast<int>(n); }},
+    {"--records", "N", "Datensätze, 1 bis 2^40 (Vorgabe: 300)", Takes::number, 1, 1L << 40,
+     "1 bis 2^40", [](Options& o, long n) { o.records = n; }},
+    {"--every", "N", "Zeitschritte je Datensatz, tjmp, 1 bis 1000000\n(Vorgabe: 1)",
+     Takes::number, 1, 1000000, "1 bis 1000000", [](Options& o, long n) { o.every = n; }},
+    {"--seed", "N", "Startwert der Zufallsstörung, 0 bis 2^62 (Vorgabe: 1)", Takes::number, 0,
+     1L << 62, "0 bis 2^62", [](Options& o, long n) { o.seed = static_cast<uint64_t>(n); }},
+    {"--output", "DATEI", "Zieldatei, '-' für die Standardausgabe", Takes::file},
+    {"--help", nullptr, "diese Hilfe", Takes::help},
+    {"--version", nullptr, "Programm und Version", Takes::version},
+};
+
+const char* const modenames[] = {"plain", "obstacle", "periodic", "convergence", "distance"};
+
+// One help line per option and per line of its text, the texts in one
+// column.
+void printoptions() {
+    for (const Option& o : options) {
+        std::string head = o.name;
+        if (o.value) head = head + " " + o.value;
+        std::printf("  %-15s ", head.c_str());
+        for (const char* c = o.help; *c; c++) {
+            std::putchar(*c);
+            if (*c == '\n') std::printf("%18s", "");
+        }
+        std::putchar('\n');
+    }
+}
+
 void usage() {
-    std::fputs(
-        "Aufruf: armplot-gen [Optionen] --output DATEI\n"
-        "Berechnet die Bewegung eines ebenen Roboterarms an einem Hindernis\n"
-        "vorbei und schreibt sie als Trajektoriendatei.\n\n"
-        "  --mode MODUS    plain, obstacle, periodic, convergence, distance\n"
-        "                  (Vorgabe: obstacle)\n"
-        "  --links N       Glieder des Arms, 1 bis 49 (Vorgabe: 4)\n"
-        "  --records N     Datensätze, 1 bis 2^40 (Vorgabe: 300)\n"
-        "  --every N       Zeitschritte je Datensatz, tjmp, 1 bis 1000000\n"
-        "                  (Vorgabe: 1)\n"
-        "  --seed N        Startwert der Zufallsstörung, 0 bis 2^62 (Vorgabe: 1)\n"
-        "  --output DATEI  Zieldatei, '-' für die Standardausgabe\n"
-        "  --help          diese Hilfe\n"
-        "  --version       Programm und Version\n\n"
-        "Exit-Status: 0 geschrieben, 1 Schreibfehler, 2 falscher Aufruf.\n",
-        stdout);
+    std::fputs("Aufruf: armplot-gen [Optionen] --output DATEI\n"
+               "Berechnet die Bewegung eines ebenen Roboterarms an einem Hindernis\n"
+               "vorbei und schreibt sie als Trajektoriendatei.\n\n",
+               stdout);
+    printoptions();
+    std::fputs("\nExit-Status: 0 geschrieben, 1 Schreibfehler, 2 falscher Aufruf.\n", stdout);
 }
 
 // An error in the command line: what is wrong, and where the help is.
@@ -448,58 +488,39 @@ bool number(const char* s, long lo, long hi, long& out) {
     return r.ec == std::errc() && r.ptr == end && out >= lo && out <= hi;
 }
 
-// A numeric option: its name, its range and the text of that range.
-struct NumOption {
-    const char* name;
-    long lo, hi;
-    const char* range;
-};
-
-constexpr NumOption numoptions[] = {
-    {"--links", 1, maxlinks, "1 bis 49"},
-    {"--records", 1, 1L << 40, "1 bis 2^40"},
-    {"--every", 1, 1000000, "1 bis 1000000"},
-    {"--seed", 0, 1L << 62, "0 bis 2^62"},
-};
-
-void setnumber(Options& o, int which, long n) {
-    switch (which) {
-    case 0: o.links = static_cast<int>(n); break;
-    case 1: o.records = n; break;
-    case 2: o.every = n; break;
-    case 3: o.seed = static_cast<uint64_t>(n); break;
-    }
+const Option* findoption(const char* arg) {
+    for (const Option& o : options)
+        if (std::strcmp(arg, o.name) == 0) return &o;
+    return nullptr;
 }
 
 // 0 ok, 1 help, 3 version, 2 error (already reported)
 int parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
-        if (std::strcmp(a, "--help") == 0) return 1;
-        if (std::strcmp(a, "--version") == 0) return 3;
-        int num = 0;
-        while (num < 4 && std::strcmp(a, numoptions[num].name) != 0) num++;
-        bool known = num < 4 || std::strcmp(a, "--mode") == 0 || std::strcmp(a, "--output") == 0;
-        if (!known) return callerror("unbekannte Option %s", a);
+        const Option* opt = findoption(a);
+        if (!opt) return callerror("unbekannte Option %s", a);
+        if (opt->takes == Takes::help) return 1;
+        if (opt->takes == Takes::version) return 3;
         if (i + 1 >= argc) return callerror("%s ohne Wert", a);
         const char* v = argv[++i];
         long n = 0;
-        if (num < 4) {
-            if (!number(v, numoptions[num].lo, numoptions[num].hi, n))
-                return callerror("ungültige Angabe %s %s (erlaubt: %s)", a, v,
-                                 numoptions[num].range);
-            setnumber(o, num, n);
-        } else if (std::strcmp(a, "--mode") == 0) {
-            static const char* names[] = {"plain", "obstacle", "periodic",
-                                          "convergence", "distance"};
-            int m = 0;
-            while (m < 5 && std::strcmp(v, names[m]) != 0) m++;
-            if (m == 5)
-                return callerror("unbekannter Modus %s (erlaubt: plain, obstacle, periodic, "
-                                 "convergence, distance)", v);
-            o.mode = static_cast<Mode>(m);
-        } else {
-            o.output = v;
+        switch (opt->takes) {
+            case Takes::number:
+                if (!number(v, opt->lo, opt->hi, n))
+                    return callerror("ungültige Angabe %s %s (erlaubt: %s)", a, v, opt->range);
+                opt->set(o, n);
+                break;
+            case Takes::mode: {
+                int m = 0;
+                while (m < 5 && std::strcmp(v, modenames[m]) != 0) m++;
+                if (m == 5)
+                    return callerror("unbekannter Modus %s (erlaubt: plain, obstacle, periodic, "
+                                     "convergence, distance)", v);
+                o.mode = static_cast<Mode>(m);
+                break;
+            }
+            default: o.output = v;
         }
     }
     if (!o.output) return callerror("--output fehlt");
@@ -546,7 +567,9 @@ int main(int argc, char** argv) {
     }
     if (!ok) {
         std::fprintf(stderr, "armplot-gen: %s: %s\n", o.output,
-                     wr.failed ? wr.fehler : why.empty() ? "Schreiben fehlgeschlagen" : why.c_str());
+                     wr.failed     ? wr.fehler
+                     : why.empty() ? "Schreiben fehlgeschlagen"
+                                   : why.c_str());
         return 1;
     }
     return 0;

@@ -47,45 +47,6 @@ void printoptions() {
                 "--", "");
 }
 
-void printenvironment() {
-    std::printf(
-        "\nUmgebungsvariablen:\n"
-        "  ARMPLOT_SCREEN    window (Vorgabe): ein Fenster; headless: der Bildschirm\n"
-        "                    besteht nur im Speicher, Wartezeiten kehren sofort zurück\n"
-        "  ARMPLOT_RENDERER  auto (Vorgabe): das Fenster zeichnet über die Graphikkarte,\n"
-        "                    wo das geht, sonst in Software; software: immer in\n"
-        "                    Software, ohne GL\n"
-        "  ARMPLOT_KEYS      Tasten, die vor der Tastatur getippt werden, getrennt\n"
-        "                    durch Leerzeichen: 'x q', '5 c@10 q@200', 'f1', 'enter' ...\n"
-        "                    (@N: getippt, während das Programm läuft, sichtbar ab\n"
-        "                    seiner N-ten Tastaturabfrage); ohne Fenster beendet ein\n"
-        "                    aufgebrauchtes Skript den Lauf\n"
-        "  ARMPLOT_KEYS_FILE eine Datei mit einer Tastenfolge wie ARMPLOT_KEYS,\n"
-        "                    gelesen, wenn ARMPLOT_KEYS nicht gesetzt ist\n"
-        "  ARMPLOT_SNAPSHOT  eine Datei: das Bild wird beim Schließen der Graphik\n"
-        "                    dorthin geschrieben (.png als PNG, sonst als 4-Bit-BMP)\n"
-        "  ARMPLOT_RECORD    eine Datei: der Lauf wird dort als animiertes GIF\n"
-        "                    aufgezeichnet\n"
-        "  ARMPLOT_RECORD_SPEED  eine Zahl F ab 0.001 (Vorgabe 1): die Aufnahme läuft\n"
-        "                    F-mal so schnell wie der Lauf\n"
-        "  ARMPLOT_WINDOW_MODULE  die Datei des Fenstermoduls (armplot-window.so), wenn\n"
-        "                    es nicht neben dem Programm oder unter lib/armplot/ liegt\n"
-        "  ARMPLOT_CODECS_MODULE  die Datei des Bildmoduls für PNG und GIF\n"
-        "                    (armplot-codecs.so), ebenso\n");
-}
-
-void printwindowkeys(const Deliverable& del) {
-    std::printf(
-        "\nTasten des Fensters, die das Programm nicht sieht:\n"
-        "  Pause   hält die Wiedergabe bis zur nächsten Taste an; Pause während\n"
-        "          des Anhaltens zeichnet genau einen Datensatz weiter\n"
-        "  Druck, F12\n"
-        "          schreibt das Bild als %s-DATEI-JJJJMMTT-HHMMSS.png in den\n"
-        "          aktuellen Ordner\n"
-        "  F11     schaltet den Vollbildmodus ein und aus\n",
-        del.program);
-}
-
 }  // namespace
 
 CmdLine parsecmdline(int argc, char** argv) {

@@ -3,6 +3,8 @@
 #include "viewer/messages.h"
 
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 
 void printusage(const Deliverable& del) {
     std::printf("\nSie müssen das Programm mit '%s file1 [file2]", del.program);
@@ -37,3 +39,85 @@ void printtoomanyobstacles() {
 void printtoomanyjoints() { std::printf("\nAnzahl der Gelenke ist zu groß! MAXANZ erhöhen!\n"); }
 
 void printstartfailure(const std::string& why) { std::fprintf(stderr, "\n%s\n", why.c_str()); }
+
+namespace {
+
+// One line of the help: a variable or a key and what it does. Each further
+// line of the text stands under the first.
+struct HelpEntry {
+    const char* name;
+    const char* text;
+};
+
+constexpr HelpEntry environment[] = {
+    {"ARMPLOT_SCREEN", "window (Vorgabe): ein Fenster; headless: der Bildschirm\n"
+                       "besteht nur im Speicher, Wartezeiten kehren sofort zurück"},
+    {"ARMPLOT_RENDERER", "auto (Vorgabe): das Fenster zeichnet über die Graphikkarte,\n"
+                         "wo das geht, sonst in Software; software: immer in\n"
+                         "Software, ohne GL"},
+    {"ARMPLOT_KEYS", "Tasten, die vor der Tastatur getippt werden, getrennt\n"
+                     "durch Leerzeichen: 'x q', '5 c@10 q@200', 'f1', 'enter' ...\n"
+                     "(@N: getippt, während das Programm läuft, sichtbar ab\n"
+                     "seiner N-ten Tastaturabfrage); ohne Fenster beendet ein\n"
+                     "aufgebrauchtes Skript den Lauf"},
+    {"ARMPLOT_KEYS_FILE", "eine Datei mit einer Tastenfolge wie ARMPLOT_KEYS,\n"
+                          "gelesen, wenn ARMPLOT_KEYS nicht gesetzt ist"},
+    {"ARMPLOT_SNAPSHOT", "eine Datei: das Bild wird beim Schließen der Graphik\n"
+                         "dorthin geschrieben (.png als PNG, sonst als 4-Bit-BMP)"},
+    {"ARMPLOT_RECORD", "eine Datei: der Lauf wird dort als animiertes GIF\n"
+                       "aufgezeichnet"},
+    {"ARMPLOT_RECORD_SPEED", "eine Zahl F ab 0.001 (Vorgabe 1): die Aufnahme läuft\n"
+                             "F-mal so schnell wie der Lauf"},
+    {"ARMPLOT_WINDOW_MODULE", "die Datei des Fenstermoduls (armplot-window.so), wenn\n"
+                              "es nicht neben dem Programm oder unter lib/armplot/ liegt"},
+    {"ARMPLOT_CODECS_MODULE", "die Datei des Bildmoduls für PNG und GIF\n"
+                              "(armplot-codecs.so), ebenso"},
+    {"ARMPLOT_THREADS", "wie viele Threads die Datensätze einer Datei lesen, das\n"
+                        "Programm selbst mitgezählt, 1 bis 64 (Vorgabe: die Zahl\n"
+                        "der Prozessoren, höchstens 8); die Werte sind dieselben"},
+};
+
+constexpr HelpEntry windowkeys[] = {
+    {"Pause", "hält die Wiedergabe bis zur nächsten Taste an; Pause während\n"
+              "des Anhaltens zeichnet genau einen Datensatz weiter"},
+    {"Druck, F12", "schreibt das Bild als %s-DATEI-JJJJMMTT-HHMMSS.png in den\n"
+                   "aktuellen Ordner"},
+    {"F11", "schaltet den Vollbildmodus ein und aus"},
+};
+
+// The entries with their texts in the column indent; a name too long for
+// the column stands before two blanks, or on a line of its own when the
+// column is narrow. A text may hold the program's name as %s.
+void printentries(const HelpEntry* e, size_t n, int indent, bool ownline, const char* program) {
+    for (; n > 0; e++, n--) {
+        int width = static_cast<int>(std::strlen(e->name));
+        if (width + 3 <= indent)
+            std::printf("  %-*s ", indent - 3, e->name);
+        else if (ownline)
+            std::printf("  %s\n%*s", e->name, indent, "");
+        else
+            std::printf("  %s  ", e->name);
+        for (const char* c = e->text; *c; c++) {
+            if (c[0] == '%' && c[1] == 's') {
+                std::fputs(program, stdout);
+                c++;
+                continue;
+            }
+            std::putchar(*c);
+            if (*c == '\n') std::printf("%*s", indent, "");
+        }
+        std::putchar('\n');
+    }
+}
+
+}  // namespace
+
+void printenvironment() {
+    std::printf("\nUmgebungsvariablen:\n");
+    printentries(environment, std::size(environment), 20, false, "");
+}
+
+void printwindowkeys(const Deliverable& del) {
+    std::printf("\nTasten des Fensters, die das Programm nicht sieht:\n");
+    printentries(windowkeys, std::size(windowkeys), 10, true, del.program);
+}

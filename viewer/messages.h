@@ -14,3 +14,10 @@ void printbufferfailure();
 void printtoomanyobstacles();
 void printtoomanyjoints();
 void printstartfailure(const std::string& why);
+
+// The environment variables the viewers read, one entry each, and the
+// keys the window acts on without the program seeing them: the help
+// prints them from these tables, and a test holds the manual page and the
+// variables read in the code against them.
+void printenvironment();
+void printwindowkeys(const Deliverable& del);

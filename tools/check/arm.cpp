@@ -1,0 +1,36 @@
+// The rigid arm: a link keeps its length from the start configuration on.
+#include "tools/check/check.h"
+
+namespace checker {
+
+static double linklength(const Point& a, const Point& b) {
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+// Whether two lengths of one link, each from two written points, are the
+// same within what writing the points may have changed.
+bool samelength(const Point* a, const Point* b, int j) {
+    double la = linklength(a[j], a[j + 1]), lb = linklength(b[j], b[j + 1]);
+    if (!std::isfinite(la) || !std::isfinite(lb)) return true;
+    double tolerance = 1e-6 * std::max(la, lb) + a[j].error + a[j + 1].error + b[j].error +
+                      b[j + 1].error;
+    return std::fabs(la - lb) <= tolerance;
+}
+
+// The link that ends at point i of the current record, held against the
+// start configuration: an arm keeps the lengths of its links. Told once.
+void checklink(Check& p, int i) {
+    Pass& l = *p.l;
+    if (i < 1 || !l.startread || l.rigidtold) return;
+    if (linklength(l.startpoint[i - 1], l.startpoint[i]) > 0) l.rigidtested = true;
+    if (samelength(l.points, l.startpoint, i - 1)) return;
+    l.rigidtold = true;
+    double now = linklength(l.points[i - 1], l.points[i]);
+    double before = linklength(l.startpoint[i - 1], l.startpoint[i]);
+    finding(p, rigid, l.points[i].off, "Datensatz %lld: Glied %d ist %.6g lang, in der "
+            "Startkonfiguration%s %.6g: die Glieder eines Arms behalten ihre Länge",
+            static_cast<long long>(l.records), i, now,
+            l.records > 1 ? " und allen Datensätzen davor" : "", before);
+}
+
+}  // namespace checker

@@ -1,0 +1,172 @@
+// What the first reading's trouble comes from: readings under other
+// assumptions, a swapped start configuration, angles in degrees; and which
+// of the candidates are causes of their own.
+#include "tools/check/check.h"
+
+namespace checker {
+
+// Whether a reading under another assumption fits better than the viewer's:
+// it reads on further without going astray, over at least two clean records
+// (or one, when nothing at all goes astray), and there is something that
+// could have gone astray: its records stand on lines of their own, or its
+// arm has links whose lengths were held against the start configuration.
+static bool fitsbetter(const Pass& h, const Pass& d) {
+    if (h.unfit || h.derail <= d.derail) return false;
+    if (!h.linewise && !h.rigidtested) return false;
+    return h.derail == never ? h.records >= 1 : h.cleanrecords >= 2;
+}
+
+// Of two readings that both fit, the one that goes astray later.
+static bool preferable(const Pass& a, const Pass& b) {
+    if (a.derail != b.derail) return a.derail > b.derail;
+    return a.cleanrecords > b.cleanrecords;
+}
+
+// How far a reading fits, for the message.
+static void fitreach(Check& p, const Pass& h, char* out, size_t cap) {
+    if (h.derail == never)
+        std::snprintf(out, cap, "passt die ganze Datei");
+    else
+        std::snprintf(out, cap, "passt die Datei bis Zeile %lld",
+                      static_cast<long long>(placeof(p.z, h.derail).line));
+}
+
+// Reads the file under each assumption that may explain the trouble of the
+// first reading d, and makes the one that fits best a cause.
+void tryassumptions(Check& p, const Pass& d) {
+    static Pass h, best;
+    bool found = false;
+    auto attempt = [&](Reading a) {
+        h = Pass{};
+        h.reading = a;
+        readpass(p, h);
+        if (fitsbetter(h, d) && (!found || preferable(h, best))) {
+            best = h;
+            found = true;
+        }
+    };
+    if (d.hflag == 0 && d.anzoff == tokenstart(p.z, 0)) {
+        // A file that begins with a number: perhaps it lacks its keyword.
+        attempt(Reading{Way::withkeyword, 1, 0, 0});
+        attempt(Reading{Way::withkeyword, 3, 1, 0});
+    }
+    if (d.hflag != 0)
+        for (int16_t n = 0; n <= MAXHIND; n++)
+            attempt(Reading{Way::withoutcount, d.hflag, d.dflag, n});
+    attempt(Reading{Way::anzplus});
+    attempt(Reading{Way::anzminus});
+    if (!found) return;
+    Cause& u = p.causes[p.ncauses++];
+    u = Cause{};
+    u.kind = assumption;
+    u.inferred = true;
+    char howfar[64];
+    fitreach(p, best, howfar, sizeof howfar);
+    switch (best.reading.way) {
+        case Way::withkeyword:
+            u.off = u.from = tokenstart(p.z, 0);
+            std::snprintf(u.text, sizeof u.text, "die Datei beginnt mit einer Zahl der "
+                          "Hindernispunkte und einem Hindernisblock, doch ohne Schlüsselwort "
+                          "liest der Betrachter sie als Kopf des Arms: fehlt das Schlüsselwort? "
+                          "Mit »%s« davor %s",
+                          best.reading.hflag == 3
+                              ? "mit_H._und_Distanz« oder »mit_H._und_Konvergenz-v"
+                              : "mit_Hindernis« oder »periodisch_mit_Hindernis",
+                          howfar);
+            return;
+        case Way::withoutcount:
+            u.off = u.from = d.hindoff;
+            std::snprintf(u.text, sizeof u.text, "nach dem Schlüsselwort steht, was wie der Kopf "
+                          "des Arms aussieht (anz tjmp dt tmax), der Betrachter liest hier aber "
+                          "die Zahl der Hindernispunkte: fehlt sie? Mit »%d« in einer Zeile davor "
+                          "%s",
+                          best.reading.hind, howfar);
+            return;
+        default: {
+            bool more = best.reading.way == Way::anzplus;
+            Traj& tr = p.tr;
+            tr.anz = int16_t(d.anz);
+            tr.hflag = d.hflag;
+            int has = recordnumbers(tr);
+            tr.anz = int16_t(best.anz);
+            int want = recordnumbers(tr);
+            u.off = d.anzoff;
+            u.from = d.headerend;
+            std::snprintf(u.text, sizeof u.text, "anz = %lld, doch jeder Datensatz hält %d Zahlen "
+                          "%s als ein Datensatz mit diesem anz (%d statt %d): %s Mit anz = %lld %s",
+                          static_cast<long long>(d.anz), std::abs(want - has),
+                          more ? "mehr" : "weniger", want, has,
+                          more ? "ist anz die Zahl der Punkte, also Glieder + 1?"
+                               : "zählt anz einen Punkt zu viel?",
+                          static_cast<long long>(best.anz), howfar);
+        }
+    }
+}
+
+// The start configuration holds anz - 1 angles and then anz points. Read
+// with the points first, its links may have the lengths of the records'
+// arm where, read as it stands, they have not.
+void swapcheck(Check& p, const Pass& d) {
+    int anz = int(d.anz);
+    if (anz < 2 || anz > MAXANZ || !d.startread || !d.record1read || d.nstart != 3 * anz - 1)
+        return;
+    Point swappedpoints[MAXANZ];
+    for (int i = 0; i < anz; i++) {
+        swappedpoints[i].x = d.startvalues[2 * i];
+        swappedpoints[i].y = d.startvalues[2 * i + 1];
+        swappedpoints[i].error = std::hypot(d.starterror[2 * i], d.starterror[2 * i + 1]);
+    }
+    bool asread = true, swappedfits = true;
+    for (int j = 0; j + 1 < anz; j++) {
+        asread = asread && samelength(d.startpoint, d.record1, j);
+        swappedfits = swappedfits && samelength(swappedpoints, d.record1, j);
+    }
+    if (asread || !swappedfits) return;
+    Cause& u = p.causes[p.ncauses++];
+    u = Cause{};
+    u.kind = swapped;
+    u.inferred = true;
+    u.off = u.from = d.startoff;
+    u.to = d.record1end;
+    u.span = "bis zum Ende von Datensatz 1";
+    std::snprintf(u.text, sizeof u.text, "die Startkonfiguration passt nicht zum Arm der "
+                  "Datensätze, wohl aber mit den Punkten vor den Winkeln gelesen: sind Winkel und "
+                  "Punkte vertauscht? Erst kommen die %d Winkel, dann die %d Punkte", anz - 1, anz);
+}
+
+// Many angles beyond -pi..pi, at least half of them, none beyond
+// -360..360: written in degrees.
+void degreecheck(Check& p, const Pass& d) {
+    if (d.beyond < 3 || 2 * d.beyond < d.anglecount || d.maxabs > 360) return;
+    Cause& u = p.causes[p.ncauses++];
+    u = Cause{};
+    u.kind = degrees;
+    u.inferred = true;
+    u.off = u.from = d.beyondat;
+    u.kinds = bit(anglestrip) | bit(anglejump);
+    u.span = "zu Winkeln";
+    std::snprintf(u.text, sizeof u.text, "%s = %g liegt außerhalb von -pi bis pi wie %lld von "
+                  "%lld Winkeln der Datei, doch keiner außerhalb von -360 bis 360: Winkel in Grad "
+                  "statt im Bogenmaß?", d.beyondname, d.beyondvalue,
+                  static_cast<long long>(d.beyond), static_cast<long long>(d.anglecount));
+}
+
+// Of the candidates, in file order, those that do not follow from one
+// before them become the causes.
+void choosecauses(Check& p) {
+    std::stable_sort(p.causes, p.causes + p.ncauses,
+                     [](const Cause& a, const Cause& b) { return a.off < b.off; });
+    int n = 0;
+    for (int i = 0; i < p.ncauses; i++) {
+        Cause& u = p.causes[i];
+        bool follows = false;
+        for (int k = 0; k < n; k++) {
+            const Cause& a = p.causes[k];
+            if (u.off >= a.from && u.off < a.to && (a.kinds & bit(u.kind))) follows = true;
+        }
+        if (!follows) p.causes[n++] = u;
+    }
+    p.ncauses = n;
+}
+
+}  // namespace checker

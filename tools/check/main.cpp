@@ -1,0 +1,105 @@
+// armplot-check: reads trajectory record files with the viewer's own reader
+// and reports, one finding a line as FILE:LINE:COLUMN: message, what the
+// viewer would silently accept or get wrong; then one summary line per file.
+// Exit status 0 when every file is clean, 1 when anything was found, 2 when
+// a file cannot be read. This file holds the command line: the table of the
+// options in front of the file names and the loop over the files.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "tools/check/check.h"
+
+#ifndef ARMPLOT_VERSION
+#define ARMPLOT_VERSION "unbekannt"
+#endif
+
+namespace {
+
+struct CmdLine {
+    bool help = false;     // --help: the help text, exit status 0
+    bool version = false;  // --version: program and version, exit status 0
+    int first = 1;         // argv index of the first file argument
+};
+
+// One option: its name, the flag it sets and its line in the help. An
+// option the checker learns adds one entry here and one flag to CmdLine.
+struct Option {
+    const char* name;
+    bool CmdLine::*flag;
+    const char* help;
+};
+
+constexpr Option options[] = {
+    {"--help", &CmdLine::help, "zeigt diese Hilfe"},
+    {"--version", &CmdLine::version, "zeigt Programm und Version"},
+};
+
+const Option* findoption(const char* arg) {
+    for (const Option& o : options)
+        if (std::strcmp(arg, o.name) == 0) return &o;
+    return nullptr;
+}
+
+// Each leading argument that is an option sets its flag; "--" ends the
+// options and is skipped; the first other argument is the first file.
+CmdLine parsecmdline(int argc, char** argv) {
+    CmdLine cl;
+    int i = 1;
+    while (i < argc) {
+        if (std::strcmp(argv[i], "--") == 0) {
+            ++i;
+            break;
+        }
+        const Option* o = findoption(argv[i]);
+        if (!o) break;
+        cl.*(o->flag) = true;
+        ++i;
+    }
+    cl.first = i;
+    return cl;
+}
+
+void usage(FILE* f) {
+    std::fputs("Aufruf: armplot-check DATEI...\n"
+               "Prüft Trajektoriendateien und meldet, was der Betrachter stillschweigend\n"
+               "hinnimmt oder falsch zeigt, als DATEI:ZEILE:SPALTE: Meldung, dann eine\n"
+               "Zusammenfassung je Datei. Ein Fehler, der alles Weitere verschiebt, kommt\n"
+               "zuerst; was nur aus ihm folgt, wird in einer Zeile gezählt. Ende mit 0 ohne\n"
+               "Befund, 1 mit Befunden, 2 wenn eine Datei nicht gelesen werden kann.\n",
+               f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CmdLine cl = parsecmdline(argc, argv);
+    if (cl.help) {
+        usage(stdout);
+        return 0;
+    }
+    if (cl.version) {
+        std::printf("armplot-check (armplot) %s\n", ARMPLOT_VERSION);
+        return 0;
+    }
+    if (argc <= cl.first) {
+        usage(stderr);
+        return 2;
+    }
+    static char out[1 << 16];
+    std::setvbuf(stdout, out, _IOFBF, sizeof out);
+    int status = 0;
+    for (int i = cl.first; i < argc; i++) {
+        int r = checker::checkfile(argv[i]);
+        if (r > status) status = r;
+    }
+    // A report that cannot be written (full disk, closed output) is an
+    // error, not a silent success.
+    int err = std::fflush(stdout) != 0 ? errno : 0;
+    if (err != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "armplot-check: der Bericht kann nicht geschrieben werden: %s\n",
+                     std::strerror(err != 0 ? err : EIO));
+        return 2;
+    }
+    return status;
+}

@@ -1,0 +1,97 @@
+// The report of one file: the findings in file order with the causes and
+// their consequences, the summary line, and the check of one file.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "tools/check/check.h"
+
+namespace checker {
+
+static void printat(Check& p, int64_t off, const char* text) {
+    Place st = placeof(p.z, off);
+    std::printf("%s:%lld:%lld: %s\n", p.name, static_cast<long long>(st.line),
+                static_cast<long long>(st.column), text);
+}
+
+static void printfindings(Check& p) {
+    std::stable_sort(p.notes, p.notes + p.nnotes,
+                     [](const Note& a, const Note& b) { return a.off < b.off; });
+    int m = 0;
+    for (int i = 0; i < p.ncauses; i++) {
+        const Cause& u = p.causes[i];
+        for (; m < p.nnotes && p.notes[m].off < u.off; m++)
+            printat(p, p.notes[m].off, p.notes[m].text);
+        printat(p, u.off, u.text);
+        if (u.consequences > 0)
+            std::printf(
+                "  … und %lld %s %s, %s daraus %s\n", static_cast<long long>(u.consequences),
+                u.consequences == 1 ? "weiterer Befund" : "weitere Befunde", u.span,
+                u.consequences == 1 ? "der" : "die", u.consequences == 1 ? "folgt" : "folgen");
+    }
+    for (; m < p.nnotes; m++) printat(p, p.notes[m].off, p.notes[m].text);
+}
+
+static void summary(const Check& p, const Pass& l, int64_t findings, int64_t hidden) {
+    int64_t links = l.anz > 0 ? l.anz - 1 : 0;
+    std::printf("%s: %s, %lld %s (%lld %s), %lld %s, %lld %s", p.name,
+                modename(l.hflag, l.dflag), static_cast<long long>(l.anz),
+                l.anz == 1 ? "Punkt" : "Punkte", static_cast<long long>(links),
+                links == 1 ? "Glied" : "Glieder", static_cast<long long>(l.hind),
+                l.hind == 1 ? "Hindernispunkt" : "Hindernispunkte",
+                static_cast<long long>(l.records), l.records == 1 ? "Datensatz" : "Datensätze");
+    if (l.records > 0) std::printf(", Zeit 0 bis %g", l.tlast);
+    std::printf(" (tmax %g): ", l.tmax);
+    if (findings == 0)
+        std::printf("in Ordnung\n");
+    else if (hidden == 0)
+        std::printf("%lld %s\n", static_cast<long long>(findings),
+                    findings == 1 ? "Befund" : "Befunde");
+    else
+        std::printf("%lld Befunde, %lld davon nicht einzeln gezeigt\n",
+                    static_cast<long long>(findings), static_cast<long long>(hidden));
+}
+
+// 0 clean, 1 findings, 2 unreadable.
+int checkfile(const char* name) {
+    static Check p;
+    static Pass d, r;
+    p.name = name;
+    p.ncauses = 0;
+    p.nnotes = 0;
+    p.digits = 0;
+    p.z.base = p.z.len = 0;
+    p.z.countedto = p.z.lines = 0;
+    p.z.lastend = -1;
+    if (opendat(p.tr, name) != OpenResult::ok || (p.z.fd = open(name, O_RDONLY | O_CLOEXEC)) < 0) {
+        closedat(p.tr);
+        std::printf("%s: Datei kann nicht gelesen werden\n", name);
+        return 2;
+    }
+    // How many digits the numbers of the arm carry.
+    d = Pass{};
+    d.purpose = Purpose::digits;
+    readpass(p, d);
+    p.digits = d.digits;
+    // The viewer's reading, with every test.
+    d = Pass{};
+    readpass(p, d);
+    if (d.derail != never && d.headerread && d.anz >= 1 && d.anz <= MAXANZ && d.hind <= MAXHIND)
+        tryassumptions(p, d);
+    swapcheck(p, d);
+    degreecheck(p, d);
+    choosecauses(p);
+    // The reading that reports, with the causes known.
+    r = Pass{};
+    r.purpose = Purpose::report;
+    readpass(p, r);
+    int64_t findings = r.findings, hidden = r.hidden;
+    for (int i = 0; i < p.ncauses; i++)
+        if (p.causes[i].inferred) findings++;
+    printfindings(p);
+    summary(p, r, findings, hidden);
+    closedat(p.tr);
+    close(p.z.fd);
+    return findings > 0 ? 1 : 0;
+}
+
+}  // namespace checker
