@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "viewer/console.h"
 #include "viewer/messages.h"
 
 #ifndef ARMPLOT_VERSION
@@ -26,6 +27,7 @@ struct Option {
 
 constexpr Option options[] = {
     {"--help", &CmdLine::help, "zeigt diese Hilfe"},
+    {"-h", &CmdLine::help, nullptr},  // short for --help, shown on its line
     {"--version", &CmdLine::version, "zeigt Programm und Version"},
     {"--compare", &CmdLine::compare, "Vergleich: jede weitere Datei zeichnet Spitzenbahn, Kostenkurve\n"
                                      "              und Dateinamen in einer eigenen Farbe"},
@@ -41,7 +43,11 @@ const Option* findoption(const char* arg) {
 
 void printoptions() {
     std::printf("\nOptionen, vor den Dateinamen:\n");
-    for (const Option& o : options) std::printf("  %-11s %s\n", o.name, o.help);
+    for (const Option& o : options) {
+        if (!o.help) continue;
+        bool help = o.flag == &CmdLine::help;
+        std::printf("  %-11s %s\n", help ? "-h, --help" : o.name, o.help);
+    }
     std::printf("  %-11s beendet die Optionen; jedes weitere Argument ist eine Datei,\n"
                 "  %-11s auch eines wie --help\n",
                 "--", "");
@@ -86,14 +92,26 @@ void printwindowkeys(const Deliverable& del) {
         del.program);
 }
 
+// The usage text says "filename.bmp"; the help says what name that is and
+// where it goes, apart from the PNG of the window keys.
+void printbmpname(const Deliverable& del) {
+    if (!del.pictureexport) return;
+    std::printf(
+        "\n»filename.bmp« heißt wie die Datendatei, mit .bmp statt ihrer Endung, und\n"
+        "liegt neben ihr (daten/lauf.dat: daten/lauf.bmp); Druck und F12 schreiben\n"
+        "dagegen ein PNG in den aktuellen Ordner (siehe unten).\n");
+}
+
 }  // namespace
 
 CmdLine parsecmdline(int argc, char** argv) {
     CmdLine cl;
     int i = 1;
+    bool ended = false;
     while (i < argc) {
         if (std::strcmp(argv[i], "--") == 0) {
             ++i;
+            ended = true;
             break;
         }
         const Option* o = findoption(argv[i]);
@@ -102,6 +120,11 @@ CmdLine parsecmdline(int argc, char** argv) {
         ++i;
     }
     cl.first = i;
+    // Behind the options every argument is a file name, but one written
+    // like an option that names no file is a mistyped option, not a file
+    // that is missing. "--" there stays a file argument, as it always was.
+    for (int k = i; k < argc && !ended && !cl.unknown; k++)
+        if (std::strcmp(argv[k], "--") != 0 && looksunknown(argv[k])) cl.unknown = argv[k];
     return cl;
 }
 
@@ -115,6 +138,7 @@ void dropoptions(const CmdLine& cl, int& argc, char**& argv) {
 
 void printhelp(const Deliverable& del) {
     printusage(del);
+    printbmpname(del);
     printoptions();
     printenvironment();
     printwindowkeys(del);
@@ -123,6 +147,7 @@ void printhelp(const Deliverable& del) {
 void printversion(const Deliverable& del) { std::printf("%s (armplot) %s\n", del.program, ARMPLOT_VERSION); }
 
 int printanswer(const CmdLine& cl, const Deliverable& del) {
+    if (cl.unknown && !cl.help && !cl.version) return unknownoption(del.program, cl.unknown);
     if (cl.help)
         printhelp(del);
     else
