@@ -5,8 +5,9 @@
 #
 # Use: tools/setup.sh [--programs] [BUILDDIR [CMake options...]]
 #   --programs  only what building and showing the programs needs (compiler,
-#               CMake, SDL2, libpng, giflib), and only the four programs are
-#               built; a new build folder is configured without the tests.
+#               CMake, make, pkg-config, SDL2, libpng, giflib), and only the
+#               four programs are built; a new build folder is configured
+#               without the tests.
 #   without it  also the test kit (GoogleTest, Xvfb, xdotool, ImageMagick,
 #               openbox, man-db, dpkg-dev, lintian, Python), and everything
 #               is built.
