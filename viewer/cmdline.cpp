@@ -121,10 +121,12 @@ CmdLine parsecmdline(int argc, char** argv) {
     }
     cl.first = i;
     // Behind the options every argument is a file name, but one written
-    // like an option that names no file is a mistyped option, not a file
-    // that is missing. "--" there stays a file argument, as it always was.
+    // like an option that is none and names no file is a mistyped option,
+    // not a file that is missing. "--" and the options themselves stay file
+    // arguments there, as they always were.
     for (int k = i; k < argc && !ended && !cl.unknown; k++)
-        if (std::strcmp(argv[k], "--") != 0 && looksunknown(argv[k])) cl.unknown = argv[k];
+        if (std::strcmp(argv[k], "--") != 0 && !findoption(argv[k]) && looksunknown(argv[k]))
+            cl.unknown = argv[k];
     return cl;
 }
 

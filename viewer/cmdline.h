@@ -18,8 +18,8 @@ struct CmdLine {
 // Reads the leading options: each argument that is one of the options
 // (-h is --help) sets its flag; "--" ends the options and is skipped; the
 // first other argument is the first file argument. Unless "--" came
-// first, a file argument that begins with "-" (not "-" or "--" alone) and
-// names no existing file is noted as unknown.
+// first, a file argument that begins with "-" (not "-" or "--" alone), is
+// none of the options and names no existing file is noted as unknown.
 CmdLine parsecmdline(int argc, char** argv);
 
 // Leaves argv[0] followed by the file arguments (and the option string):
