@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The install tree: `cmake --install` into a temporary prefix gives the four
-# programs with their modules, the manual pages (each renders without a warning), the examples,
+# programs with their modules, the manual pages (compressed, each renders
+# without a warning), the examples, the licence,
 # and a CMake package with which a small project of its own finds the
 # writer library, links it and writes a file that armplot-check passes.
 #
@@ -20,16 +21,16 @@ module=(lib/armplot/armplot-codecs.so)
 [ "$window" = 1 ] && module+=(lib/armplot/armplot-window.so)
 for f in bin/armplot1 bin/armplot bin/armplot-gen bin/armplot-check "${module[@]}" \
     include/armplot/writer.h lib/libarmplot-writer.a lib/cmake/armplot/armplotConfig.cmake \
-    share/man/man1/armplot1.1 share/man/man1/armplot.1 share/man/man1/armplot-gen.1 \
-    share/man/man1/armplot-check.1 share/man/man5/armplot.5 \
-    share/doc/armplot/README.md share/doc/armplot/docs/picture.png \
+    share/man/man1/armplot1.1.gz share/man/man1/armplot.1.gz share/man/man1/armplot-gen.1.gz \
+    share/man/man1/armplot-check.1.gz share/man/man5/armplot.5.gz \
+    share/doc/armplot/README.md share/doc/armplot/copyright share/doc/libarmplot-dev/copyright share/doc/armplot/docs/picture.png \
     share/doc/armplot/examples/obstacle.dat; do
     [ -e "$prefix/$f" ] || fail "$f fehlt im installierten Baum"
 done
 
 # Each manual page renders, without a warning of groff, with its name.
 for page in "$prefix"/share/man/man?/*; do
-    name=$(basename "$page")
+    name=$(basename "$page" .gz)
     text=$(MANWIDTH=80 man --warnings -l "$page" 2>"$work/man.err") || fail "man -l $name"
     [ ! -s "$work/man.err" ] || fail "$name: $(cat "$work/man.err")"
     grep -q "^BEZEICHNUNG" <<<"$text" || fail "$name hat keine BEZEICHNUNG"

@@ -1,26 +1,81 @@
 #!/usr/bin/env bash
-# The Debian package: cpack builds it from the build folder; its declared
-# dependencies are run-time libraries only (SDL2, libpng and giflib among
-# them, no development package); unpacked into a temporary root its
-# armplot1 draws an example headless as the built one does and writes the
-# same PNG with the codec module of the package, the programs open a window
-# with the window module of the package, and each of its manual
-# pages renders. Skipped (77) where dpkg-deb is missing.
+# The Debian packages: cpack builds one package per component from the
+# build folder, armplot (programs, modules, manual pages, examples, guide)
+# and libarmplot-dev (header, writer library, CMake package). Each carries
+# the machine-readable copyright file and a changelog of its version, its
+# manual pages are compressed, neither runs ldconfig, and lintian finds no
+# error in them but the maintainer's contact, which is the distributor's to
+# set. The dependencies of armplot are run-time libraries only (SDL2, libpng
+# and giflib among them, no development package); unpacked into a
+# temporary root its armplot1 draws an example headless as the built one
+# does and writes the same PNG with the codec module of the package, the
+# programs open a window with the window module of the package, and each of
+# its manual pages renders. Skipped (77) where dpkg-deb or lintian is
+# missing.
 #
 # Use: tests/package.sh BUILDDIR [sanitize]
 set -euo pipefail
 build=$(cd "$1" && pwd)
 sanitize=${2:-OFF}
 command -v dpkg-deb >/dev/null || { echo "dpkg-deb fehlt"; exit 77; }
+command -v lintian >/dev/null || { echo "lintian fehlt"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FEHLER: $*" >&2; exit 1; }
 
 (cd "$build" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log") ||
     fail "cpack: $(cat "$work/cpack.log")"
-debs=("$work"/pkg/armplot_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "kein Paket: $(ls "$work/pkg")"
-deb=${debs[0]}
+onepackage() {
+    local debs=("$work"/pkg/"$1"_*.deb)
+    [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "kein Paket $1: $(ls "$work/pkg")"
+    echo "${debs[0]}"
+}
+deb=$(onepackage armplot)
+dev=$(onepackage libarmplot-dev)
+# A file installed without a component would land in a package of its own.
+! ls "$work"/pkg/*nspecified*.deb >/dev/null 2>&1 || fail "Dateien ohne Komponente: $(ls "$work/pkg")"
+
+# Each package: its name, the copyright file in DEP-5 form with the MIT
+# licence, a changelog that begins with its version, compressed manual
+# pages, and no maintainer script that calls ldconfig.
+for pkg in "$deb" "$dev"; do
+    name=$(dpkg-deb -f "$pkg" Package)
+    version=$(dpkg-deb -f "$pkg" Version)
+    root=$work/check-$name
+    dpkg-deb -x "$pkg" "$root"
+    dpkg-deb -e "$pkg" "$root/DEBIAN"
+    doc=$root/usr/share/doc/$name
+    head -1 "$doc/copyright" | grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
+        fail "$name: copyright nicht maschinenlesbar"
+    grep -q "^License: Expat" "$doc/copyright" && grep -q "MIT License" "$doc/copyright" ||
+        fail "$name: copyright nennt die MIT-Lizenz nicht"
+    # Both packages come from the one source, armplot.
+    zcat "$doc/changelog.Debian.gz" | head -1 | grep -qF "armplot ($version) " ||
+        fail "$name: changelog.Debian.gz beginnt nicht mit Version $version"
+    if [ -d "$root/usr/share/man" ]; then
+        uncompressed=$(find "$root/usr/share/man" -type f ! -name "*.gz")
+        [ -z "$uncompressed" ] || fail "$name: Handbuchseiten nicht komprimiert: $uncompressed"
+    fi
+    ! grep -ls ldconfig "$root"/DEBIAN/* || fail "$name: ein Skript des Pakets ruft ldconfig"
+done
+
+# The programs' package holds no file of the development package, which
+# holds the header, the library and the CMake package.
+for f in usr/include/armplot/writer.h usr/lib/libarmplot-writer.a usr/lib/cmake/armplot/armplotConfig.cmake; do
+    [ -f "$work/check-libarmplot-dev/$f" ] || fail "$f fehlt in libarmplot-dev"
+    [ ! -e "$work/check-armplot/$f" ] || fail "$f liegt auch in armplot"
+done
+[ -f "$work/check-armplot/usr/bin/armplot1" ] || fail "armplot1 fehlt in armplot"
+
+# lintian: errors only about the maintainer's contact, which is
+# ARMPLOT_MAINTAINER of the build (default: no mail address).
+# lintian ends with status 1 when it names an error, and otherwise fails
+# only when it could not check the packages.
+rc=0
+lintian "$deb" "$dev" >"$work/lintian.txt" 2>"$work/lintian.err" || rc=$?
+[ "$rc" = 0 ] || grep -q "^E: " "$work/lintian.txt" || fail "lintian endet mit $rc: $(cat "$work/lintian.err")"
+errors=$(grep "^E: " "$work/lintian.txt" | grep -v " malformed-contact Maintainer " || true)
+[ -z "$errors" ] || fail "lintian: $errors"
 
 # Dependencies: the libraries of the modules are there (SDL only in a build
 # with the window), and nothing else than run-time libraries: the C and C++
@@ -41,7 +96,6 @@ allowed='libc6|libstdc\+\+6|libgcc-s1|libsdl2-2\.0-0|libpng16-16|libgif7|zlib1g|
 tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | while read -r name; do
     grep -qxE "$allowed" <<<"$name" || fail "unerwartete Abhängigkeit $name"
 done
-[ "$(dpkg-deb -f "$deb" Package)" = armplot ] || fail "Paketname"
 
 # Unpacked, the programs run from the temporary root.
 dpkg-deb -x "$deb" "$work/root"
@@ -79,4 +133,4 @@ for page in "$usr"/share/man/man?/*; do
     pages=$((pages + 1))
 done
 [ "$pages" -eq 5 ] || fail "$pages Handbuchseiten statt 5"
-echo "Paket $(basename "$deb") in Ordnung"
+echo "Pakete $(basename "$deb") und $(basename "$dev") in Ordnung"

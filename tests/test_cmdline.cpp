@@ -35,6 +35,7 @@ TEST(CmdLine, ViewersAnswerHelpVersionAndEndOfOptions) {
         // the environment and the window keys with this program's name.
         ProgResult help = runprog(p, {"--help"});
         EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(runprog(p, {"-h"}).out, help.out);
         EXPECT_EQ(help.err, "");
         EXPECT_EQ(help.out.substr(0, usage.out.size()), usage.out);
         for (const char* part : {"--version", "--compare", "--follow", "ARMPLOT_SCREEN", "ARMPLOT_KEYS",
@@ -55,9 +56,10 @@ TEST(CmdLine, ViewersAnswerHelpVersionAndEndOfOptions) {
             {{"--"}, 0, usage.out},                          // as no argument at all
             {{"--", "--help"}, 1, openfail},                 // a file after "--"
             {{"--", "--", "x"}, 1, "\nFehler beim Öffnen von --!  Falscher Dateiname?\n"},
-            {{"--xyz"}, 1, "\nFehler beim Öffnen von --xyz!  Falscher Dateiname?\n"},
-            {{"-h"}, 1, "\nFehler beim Öffnen von -h!  Falscher Dateiname?\n"},
             {{"--", "/n"}, 1, "\nFehler beim Öffnen von /n!  Falscher Dateiname?\n"},
+            // A lone "-" is a file name, not an option.
+            {{"-"}, 1, "\nFehler beim Öffnen von -!  Falscher Dateiname?\n"},
+            {{"--", "--xyz"}, 1, "\nFehler beim Öffnen von --xyz!  Falscher Dateiname?\n"},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
@@ -135,6 +137,55 @@ TEST(CmdLine, HelpAndManualNameEveryVariableAndWindowKey) {
                                      name.find(", ") == std::string::npos ? name : name.substr(name.find(", ") + 2)})
                 EXPECT_TRUE(std::regex_search(keys, std::regex("\\b" + word + "\\b"))) << word;
     }
+}
+
+// An argument written like an option that is none and names no file is
+// a mistyped option: named on standard error with the pointer to the help,
+// status 2, nothing opened or drawn, wherever it stands before "--". A file
+// of that name is shown.
+TEST(CmdLine, ViewersNameAnUnknownOption) {
+    std::string dir = tempdir();
+    const std::string plain = std::string(ARMPLOT_SRC) + "/examples/plain.dat";
+    for (const char* prog : {"armplot1", "armplot"}) {
+        SCOPED_TRACE(prog);
+        std::string p = prog;
+        const std::vector<std::string> lines[] = {
+            {"--fllow", plain},
+            {"-x"},
+            {"--follow", "--compare", "--fllow", plain},
+            {plain, "--fllow", "/n"},  // behind a file: nothing of it is shown
+            {plain, plain, "-x"},
+        };
+        for (const auto& args : lines) {
+            std::string bad;
+            for (const std::string& a : args)
+                if (bad.empty() && a[0] == '-' && a != "--follow" && a != "--compare") bad = a;
+            SCOPED_TRACE(bad);
+            std::string snap = dir + "/u.bmp";
+            ProgResult r = runprog(p, args, {"ARMPLOT_KEYS=x x x x", "ARMPLOT_SNAPSHOT=" + snap});
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, p + ": unbekannte Option »" + bad + "«\nHilfe: " + p + " --help\n");
+            EXPECT_FALSE(std::filesystem::exists(snap));
+        }
+        // --help still wins over a mistyped option after it.
+        EXPECT_EQ(runprog(p, {"--help", "--fllow"}).status, 0);
+    }
+
+    // A file named like an option is shown, in front or behind.
+    std::filesystem::copy_file(plain, dir + "/--fllow");
+    std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    ProgResult front = runprog("armplot1", {"--fllow"}, {"ARMPLOT_KEYS=x", "ARMPLOT_SNAPSHOT=a.bmp"});
+    ProgResult behind = runprog("armplot1", {plain, "--fllow"}, {"ARMPLOT_KEYS=x x x x", "ARMPLOT_SNAPSHOT=b.bmp"});
+    std::filesystem::current_path(was);
+    EXPECT_EQ(front.status, 0);
+    EXPECT_EQ(front.err, "");
+    EXPECT_GT(readfile(dir + "/a.bmp").size(), 1000u);
+    EXPECT_EQ(behind.status, 0);
+    EXPECT_EQ(behind.err, "");
+    EXPECT_EQ(behind.out, "");
+    EXPECT_GT(readfile(dir + "/b.bmp").size(), 1000u);
 }
 
 // Behind "--" the option string and the file cycle work as without it: the

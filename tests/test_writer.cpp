@@ -298,7 +298,7 @@ const Refusal refusals[] = {
      [](Writer& w) { return upto_records(w, Form::periodisch) && writerecord(w, p3, 3, w2, 2, 1, &m); }},
     {"measure missing", "Maß fehlt",
      [](Writer& w) { return upto_records(w, Form::distanz) && writerecord(w, p3, 3, w2, 2, 1, nullptr); }},
-    {"record point nan", "Punkt 2", [](Writer& w) {
+    {"record point nan", "Punkt 3 ist", [](Writer& w) {  // the third, counted from 1
          double p[3][2] = {{0, 0}, {1, 0}, {2, nan_()}};
          return upto_records(w, Form::ohne) && writerecord(w, p, 3, w2, 2, 1, nullptr);
      }},

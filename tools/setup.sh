@@ -5,10 +5,12 @@
 #
 # Use: tools/setup.sh [--programs] [BUILDDIR [CMake options...]]
 #   --programs  only what building and showing the programs needs (compiler,
-#               CMake, SDL2, libpng, giflib), and only the four programs are
-#               built; a new build folder is configured without the tests.
+#               CMake, make, pkg-config, SDL2, libpng, giflib), and only the
+#               four programs are built; a new build folder is configured
+#               without the tests.
 #   without it  also the test kit (GoogleTest, Xvfb, xdotool, ImageMagick,
-#               openbox, man-db, dpkg-dev, Python), and everything is built.
+#               openbox, man-db, dpkg-dev, lintian, Python), and everything
+#               is built.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 programs=0
@@ -17,7 +19,7 @@ builddir=${1:-$here/build}
 shift || true
 
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev libgif-dev)
-testkit=(libgtest-dev xvfb xdotool x11-apps imagemagick python3 openbox man-db dpkg-dev)
+testkit=(libgtest-dev xvfb xdotool x11-apps imagemagick python3 openbox man-db dpkg-dev lintian)
 [ "$programs" = 1 ] || packages+=("${testkit[@]}")
 missing=()
 for p in "${packages[@]}"; do

@@ -81,7 +81,7 @@ bool finite(Writer& w, const double* v, int n, const char* what) {
 bool finitepoints(Writer& w, const double (*ort)[2], int n, const char* what) {
     for (int i = 0; i < n; i++)
         if (!std::isfinite(ort[i][0]) || !std::isfinite(ort[i][1]))
-            return fail(w, "%s: Punkt %d ist nicht endlich", what, i);
+            return fail(w, "%s: Punkt %d ist nicht endlich", what, i + 1);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "viewer/console.h"
 #include "viewer/messages.h"
 
 #ifndef ARMPLOT_VERSION
@@ -26,6 +27,7 @@ struct Option {
 
 constexpr Option options[] = {
     {"--help", &CmdLine::help, "zeigt diese Hilfe"},
+    {"-h", &CmdLine::help, nullptr},  // short for --help, shown on its line
     {"--version", &CmdLine::version, "zeigt Programm und Version"},
     {"--compare", &CmdLine::compare, "Vergleich: jede weitere Datei zeichnet Spitzenbahn, Kostenkurve\n"
                                      "              und Dateinamen in einer eigenen Farbe"},
@@ -41,10 +43,24 @@ const Option* findoption(const char* arg) {
 
 void printoptions() {
     std::printf("\nOptionen, vor den Dateinamen:\n");
-    for (const Option& o : options) std::printf("  %-11s %s\n", o.name, o.help);
+    for (const Option& o : options) {
+        if (!o.help) continue;
+        bool help = o.flag == &CmdLine::help;
+        std::printf("  %-11s %s\n", help ? "-h, --help" : o.name, o.help);
+    }
     std::printf("  %-11s beendet die Optionen; jedes weitere Argument ist eine Datei,\n"
                 "  %-11s auch eines wie --help\n",
                 "--", "");
+}
+
+// The usage text says "filename.bmp"; the help says what name that is and
+// where it goes, apart from the PNG of the window keys.
+void printbmpname(const Deliverable& del) {
+    if (!del.pictureexport) return;
+    std::printf(
+        "\n»filename.bmp« heißt wie die Datendatei, mit .bmp statt ihrer Endung, und\n"
+        "liegt neben ihr (daten/lauf.dat: daten/lauf.bmp); Druck und F12 schreiben\n"
+        "dagegen ein PNG in den aktuellen Ordner (siehe unten).\n");
 }
 
 }  // namespace
@@ -52,9 +68,11 @@ void printoptions() {
 CmdLine parsecmdline(int argc, char** argv) {
     CmdLine cl;
     int i = 1;
+    bool ended = false;
     while (i < argc) {
         if (std::strcmp(argv[i], "--") == 0) {
             ++i;
+            ended = true;
             break;
         }
         const Option* o = findoption(argv[i]);
@@ -63,6 +81,13 @@ CmdLine parsecmdline(int argc, char** argv) {
         ++i;
     }
     cl.first = i;
+    // Behind the options every argument is a file name, but one written
+    // like an option that is none and names no file is a mistyped option,
+    // not a file that is missing. "--" and the options themselves stay file
+    // arguments there, as they always were.
+    for (int k = i; k < argc && !ended && !cl.unknown; k++)
+        if (std::strcmp(argv[k], "--") != 0 && !findoption(argv[k]) && looksunknown(argv[k]))
+            cl.unknown = argv[k];
     return cl;
 }
 
@@ -76,6 +101,7 @@ void dropoptions(const CmdLine& cl, int& argc, char**& argv) {
 
 void printhelp(const Deliverable& del) {
     printusage(del);
+    printbmpname(del);
     printoptions();
     printenvironment();
     printwindowkeys(del);
@@ -84,6 +110,7 @@ void printhelp(const Deliverable& del) {
 void printversion(const Deliverable& del) { std::printf("%s (armplot) %s\n", del.program, ARMPLOT_VERSION); }
 
 int printanswer(const CmdLine& cl, const Deliverable& del) {
+    if (cl.unknown && !cl.help && !cl.version) return unknownoption(del.program, cl.unknown);
     if (cl.help)
         printhelp(del);
     else

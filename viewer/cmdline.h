@@ -11,11 +11,15 @@ struct CmdLine {
     bool compare = false;  // --compare: each later file in a colour of its own
     bool follow = false;   // --follow: the playback waits for the files to grow
     int first = 1;         // argv index of the first file argument
+    const char* unknown = nullptr;  // the first file argument written like
+                                    // an option that names no file
 };
 
 // Reads the leading options: each argument that is one of the options
-// sets its flag; "--" ends the options and is skipped; the first other
-// argument (also one that begins with "--") is the first file argument.
+// (-h is --help) sets its flag; "--" ends the options and is skipped; the
+// first other argument is the first file argument. Unless "--" came
+// first, a file argument that begins with "-" (not "-" or "--" alone), is
+// none of the options and names no existing file is noted as unknown.
 CmdLine parsecmdline(int argc, char** argv);
 
 // Leaves argv[0] followed by the file arguments (and the option string):
@@ -23,8 +27,8 @@ CmdLine parsecmdline(int argc, char** argv);
 // line it would see without them.
 void dropoptions(const CmdLine& cl, int& argc, char**& argv);
 
-// Prints what --help (which wins) or --version asks for; returns the exit
-// status, 0.
+// Prints what --help (which wins) or --version asks for, or else the
+// report of the unknown option; returns the exit status, 0 or 2.
 int printanswer(const CmdLine& cl, const Deliverable& del);
 
 // The usage text, the options, the environment variables and the keys of

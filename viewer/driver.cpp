@@ -151,7 +151,7 @@ void startfile(Run& r) {
 
 int armplot_main(int argc, char** argv, const Deliverable& del) {
     CmdLine cl = parsecmdline(argc, argv);
-    if (cl.help || cl.version) return printanswer(cl, del);
+    if (cl.help || cl.version || cl.unknown) return printanswer(cl, del);
     dropoptions(cl, argc, argv);
     static Device dev;
     // Zeroed static storage, nothing drawn yet: only at the first call, as
