@@ -170,9 +170,7 @@ void handover(Scene& st) {
 // The scales of this file's picture, for the values under the mouse.
 void tellscales(Scene& st) {
     const Traj& tr = *st.tr;
-    Measure m = tr.hflag != MODE_MEASURE ? Measure::none
-                : tr.dflag == 0          ? Measure::convergence
-                                         : Measure::distance;
+    Measure m = measureof(tr.hflag, tr.dflag);
     const char* name = m == Measure::convergence ? st.layout->convlegendtext : "D";
     setreadout(*st.dev, readout_of(st.sc, st.pl.tf, m, name));
 }

@@ -9,10 +9,10 @@
 
 #include "gfx/device/device.h"
 #include "scene/follow.h"
-#include "scene/layout.h"
+#include "plot/layout.h"
 #include "trajectory/traj.h"
-#include "viewer/profile/colours.h"
-#include "viewer/profile/mapping.h"
+#include "plot/colours.h"
+#include "plot/mapping.h"
 
 // The arm modes of a record.
 constexpr int32_t ARM_ERASE = 0;    // the previous arm painted over, the new one drawn

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that the sources include one way only: viewer -> scene -> export ->
-# gfx/device -> gfx/picture -> gfx, and trajectory includes nothing of the
-# others. Every include against the direction is printed as
+# gfx/device -> gfx/picture -> gfx, the scene and the device on plot, plot
+# on the file format alone, and trajectory includes nothing of the others. Every include against the direction is printed as
 # FILE:LINE: includes NAME (the rule it breaks); the exit status is 1 when
 # there is one. The tests may include anything and are not checked.
 #
@@ -21,11 +21,11 @@ allowed() {
     case "$1" in
         gfx) echo '^gfx/[^/]+$' ;;
         gfx/picture) echo '^gfx/[^/]+$|^gfx/picture/' ;;
-        gfx/device) echo '^gfx/[^/]+$|^gfx/picture/|^gfx/device/' ;;
+        gfx/device) echo '^gfx/[^/]+$|^gfx/picture/|^gfx/device/|^plot/' ;;
         export) echo '^export/|^gfx/' ;;
         scene)
-            echo '^scene/|^export/|^gfx/|^trajectory/|^viewer/profile/' ;;
-        viewer/profile) echo '^viewer/profile/|^trajectory/|^gfx/[^/]+$' ;;
+            echo '^scene/|^export/|^gfx/|^trajectory/|^plot/' ;;
+        plot) echo '^plot/|^trajectory/format\.h$' ;;
         trajectory) echo '^trajectory/' ;;
         *) echo '' ;;
     esac
@@ -37,7 +37,6 @@ folderof() {
     case "$1" in
         gfx/picture/*) echo gfx/picture ;;
         gfx/device/*) echo gfx/device ;;
-        viewer/profile/*) echo viewer/profile ;;
         gfx/*/*) echo "${1%/*}" ;;
         */*) echo "${1%%/*}" ;;
         *) echo . ;;
@@ -66,7 +65,7 @@ verdict() {
 check() {
     local src=$1 bad=0 rel dir line kind name why
     local folders=()
-    for f in gfx export scene viewer trajectory tools bench fuzz; do
+    for f in gfx export scene plot viewer trajectory tools bench fuzz; do
         [[ -d $src/$f ]] && folders+=("$f")
     done
     while IFS= read -r rel; do
@@ -95,16 +94,16 @@ check() {
 selftest() {
     local t
     t=$(mktemp -d)
-    mkdir -p "$t"/{gfx/picture,gfx/device,export,scene,trajectory,viewer/profile}
+    mkdir -p "$t"/{gfx/picture,gfx/device,export,scene,trajectory,plot,viewer}
     printf '#include "gfx/screen.h"\n#include <cstdint>\n#include "gfx/picture/bmp.h"\n' >"$t/gfx/a.cpp"
     printf '#include <unistd.h>\n  #  include <SDL.h>\n// #include "scene/scene.h"\n' >"$t/gfx/b.h"
     printf '#include "gfx/picture/bmp.h"\n#include <png.h>\n#include "gfx/device/device.h"\n' >"$t/gfx/picture/p.cpp"
     printf '#include <SDL.h>\n#include "gfx/picture/picfile.h"\n#include "scene/scene.h"\n#include <X11/Xlib.h>\n' >"$t/gfx/device/d.cpp"
     printf '#include "gfx/picture/picfile.h"\n#include "scene/scene.h"\n' >"$t/export/e.cpp"
-    printf '#include "viewer/profile/profile.h"\n#include "viewer/mapping.h"\n#include "viewer/messages.h"\n' >"$t/scene/s.cpp"
+    printf '#include "plot/profile.h"\n#include "viewer/mapping.h"\n#include "viewer/messages.h"\n' >"$t/scene/s.cpp"
     printf '#include <unistd.h>\n#include "trajectory/traj.h"\n#include "gfx/screen.h"\n#include <gif_lib.h>\n' >"$t/trajectory/t.cpp"
     printf '#include "scene/scene.h"\n#include <SDL2/SDL.h>\n#include <X11/Xlib.h>\n' >"$t/viewer/v.cpp"
-    printf '#include "trajectory/format.h"\n#include "scene/state.h"\n' >"$t/viewer/profile/m.h"
+    printf '#include "trajectory/format.h"\n#include "scene/state.h"\n#include "trajectory/traj.h"\n#include "gfx/screen.h"\n' >"$t/plot/m.h"
     local want got
     want=$(cat <<'EOF'
 export/e.cpp:2: includes scene/scene.h (against the direction of export/)
@@ -113,11 +112,13 @@ gfx/b.h:1: includes unistd.h (gfx/ uses the C++ standard library only)
 gfx/b.h:2: includes SDL.h (SDL and X11 only in gfx/device/)
 gfx/device/d.cpp:3: includes scene/scene.h (against the direction of gfx/device/)
 gfx/picture/p.cpp:3: includes gfx/device/device.h (against the direction of gfx/picture/)
+plot/m.h:2: includes scene/state.h (against the direction of plot/)
+plot/m.h:3: includes trajectory/traj.h (against the direction of plot/)
+plot/m.h:4: includes gfx/screen.h (against the direction of plot/)
 scene/s.cpp:2: includes viewer/mapping.h (against the direction of scene/)
 scene/s.cpp:3: includes viewer/messages.h (against the direction of scene/)
 trajectory/t.cpp:3: includes gfx/screen.h (against the direction of trajectory/)
 trajectory/t.cpp:4: includes gif_lib.h (picture file libraries only in gfx/picture/)
-viewer/profile/m.h:2: includes scene/state.h (against the direction of viewer/profile/)
 viewer/v.cpp:2: includes SDL2/SDL.h (SDL and X11 only in gfx/device/)
 viewer/v.cpp:3: includes X11/Xlib.h (SDL and X11 only in gfx/device/)
 EOF

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "scene/layout.h"
+#include "plot/layout.h"
 #include "tests/support/runprog.h"
-#include "viewer/profile/colours.h"
-#include "viewer/profile/mapping.h"
+#include "plot/colours.h"
+#include "plot/mapping.h"
 
 namespace {
 

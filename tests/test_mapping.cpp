@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "viewer/profile/colours.h"
-#include "viewer/profile/mapping.h"
+#include "plot/colours.h"
+#include "plot/mapping.h"
 
 namespace {
 
@@ -112,8 +112,8 @@ TEST(Mapping, TruncationTowardZeroAndLow16Bits) {
 std::vector<double> setvalues(const Scales& s) {
     std::vector<double> v = {0.0, -0.0, 1.0, -2.5, 0.3, 3.14159, 600.0, -600.0, 1e-300};
     const double two31 = 2147483648.0;
-    for (double edge : {(two31 - s.mx) / s.zoom, (-two31 - s.mx) / s.zoom, (s.my - two31) / s.zoom,
-                        (s.my + two31) / s.zoom, two31 / s.lypi, -two31 / s.lypi}) {
+    for (double edge : {(two31 - s.p->mx) / s.p->zoom, (-two31 - s.p->mx) / s.p->zoom, (s.p->my - two31) / s.p->zoom,
+                        (s.p->my + two31) / s.p->zoom, two31 / s.lypi, -two31 / s.lypi}) {
         v.push_back(std::nextafter(edge, 0.0));
         v.push_back(edge);
         v.push_back(std::nextafter(edge, edge * 2));

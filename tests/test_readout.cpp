@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "gfx/readout.h"
-#include "viewer/profile/mapping.h"
-#include "viewer/profile/profile.h"
+#include "plot/readout.h"
+#include "plot/mapping.h"
+#include "plot/profile.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ TEST(Readout, EveryColumnAndRowMapsBackIntoItsPixel) {
             }
             for (int y = 0; y < c.p->height; ++y)
                 EXPECT_EQ(screenpoint(sc, 0, shown(conv, Quantity::worldy, y)).y, y) << c.name << " row " << y;
-            for (int y = conv.striptop; y <= conv.baserow; ++y) {
+            for (int y = c.p->axisrow - int(c.p->halfheight); y <= c.p->baserow; ++y) {
                 EXPECT_EQ(anglerow(sc, shown(conv, Quantity::angle, y) * pi / 180), y) << c.name << " row " << y;
                 EXPECT_EQ(costrow(sc, shown(conv, Quantity::cost, y)), y) << c.name << " row " << y;
                 EXPECT_EQ(measurerow(sc, 0, shown(conv, Quantity::measure, y)), y) << c.name << " row " << y;

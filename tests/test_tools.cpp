@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "plot/mapping.h"
+#include "plot/profile.h"
 #include "tests/support/runprog.h"
 #include "trajectory/traj.h"
 
@@ -550,6 +552,124 @@ TEST(Check, AgreesWithTheViewer) {
     // Both sides of the agreement were tried.
     EXPECT_GE(clean, 7);
     EXPECT_GE(turneddown, 10);
+}
+
+// The checker calls a value off the picture exactly for the programs whose
+// drawing puts it outside the screen or the strip: values at both edges of
+// the screen and the strip, a hair inside and outside each edge, for every
+// kind of placement. The expected verdict comes from the mappings the
+// picture is drawn with.
+enum class Place { x, y, angle, cost, convergence, distance };
+
+// The values around the edges of what profile p shows of place q.
+std::vector<double> edgevalues(const Profile& p, Place q) {
+    double hh = p.halfheight, lypi = p.halfheight / pi;
+    std::vector<double> edges;
+    switch (q) {
+        case Place::x: edges = {(-1 - p.mx) / p.zoom, (p.width - p.mx) / p.zoom}; break;
+        case Place::y: edges = {(p.my + 1) / p.zoom, (p.my - p.height) / p.zoom}; break;
+        case Place::angle: edges = {(hh + 1) / lypi, -(hh + 1) / lypi}; break;
+        case Place::cost: edges = {(2 * hh + 1) / p.costscale, -1 / p.costscale}; break;
+        case Place::convergence: edges = {(2 * hh + 1) / p.convscale, -1 / p.convscale}; break;
+        case Place::distance:
+            edges = {std::expm1((2 * hh + 1) / p.distfactor) / p.distprescale,
+                     std::expm1(-1 / p.distfactor) / p.distprescale};
+            break;
+    }
+    std::vector<double> v;
+    for (double e : edges)
+        for (double f : {1 - 1e-9, 1.0, 1 + 1e-9})
+            v.insert(v.end(), {std::nextafter(e * f, -HUGE_VAL), e * f, std::nextafter(e * f, HUGE_VAL)});
+    return v;
+}
+
+// Whether the picture of scales s shows value v of place q.
+bool drawnon(const Scales& s, Place q, double v) {
+    const Profile& p = *s.p;
+    auto instrip = [&](int32_t row) { return row >= p.axisrow - p.halfheight && row <= p.baserow; };
+    switch (q) {
+        case Place::x: { int32_t c = screenpoint(s, v, 0).x; return c >= 0 && c < p.width; }
+        case Place::y: { int32_t r = screenpoint(s, 0, v).y; return r >= 0 && r < p.height; }
+        case Place::angle: return instrip(anglerow(s, v));
+        case Place::cost: return instrip(costrow(s, v));
+        case Place::convergence: return instrip(measurerow(s, 0, v));
+        case Place::distance: return instrip(measurerow(s, 1, v));
+    }
+    return false;
+}
+
+// A file of one record, a two-point arm, with v in place q; the other point
+// of the arm lies one unit further inside, so that the arm keeps its length.
+std::string edgefile(Place q, double v) {
+    char n[40];
+    std::snprintf(n, sizeof n, "%.17g", v);
+    std::string val = n;
+    char m[40];
+    std::snprintf(m, sizeof m, "%.17g", v > 0 ? v - 1 : v + 1);
+    std::string inner = m;
+    std::string head = q == Place::convergence ? "mit_H._und_Konvergenz-v\n0\n"
+                       : q == Place::distance  ? "mit_H._und_Distanz\n0\n"
+                                               : "";
+    std::string start = "2 1 0.1 1\n0\n0 0 1 0\n";
+    std::string points = "0 0 1 0";
+    if (q == Place::x) points = v > 0 ? inner + " 0 " + val + " 0" : val + " 0 " + inner + " 0";
+    if (q == Place::y) points = v > 0 ? "0 " + inner + " 0 " + val : "0 " + val + " 0 " + inner;
+    std::string angle = q == Place::angle ? val : "0";
+    std::string cost = q == Place::cost ? val : "0.1";
+    std::string measure = q == Place::convergence || q == Place::distance ? " " + val : "";
+    return head + start + points + " " + angle + " " + cost + measure + "\n";
+}
+
+TEST(Check, PlacementFindingsFollowTheDrawing) {
+    struct Kind {
+        Place q;
+        const char* words;  // the finding, up to the programs named
+        const char* after;  // what follows the programs
+    };
+    const Kind kinds[] = {
+        {Place::x, "außerhalb des Bildschirms von ", "\n"},
+        {Place::y, "außerhalb des Bildschirms von ", "\n"},
+        {Place::angle, "außerhalb des Winkelstreifens von ", " (-pi"},
+        {Place::cost, "Kosten", "\n"},
+        {Place::convergence, "Konvergenzwert", "\n"},
+        {Place::distance, "Distanz", "\n"},
+    };
+    const Scales svga = scales_of(profile_svga), vga = scales_of(profile_vga);
+    std::string dir = tempdir();
+    int off = 0, on = 0;
+    for (const Kind& k : kinds) {
+        std::vector<double> values = edgevalues(profile_svga, k.q);
+        std::vector<double> more = edgevalues(profile_vga, k.q);
+        values.insert(values.end(), more.begin(), more.end());
+        for (double v : values) {
+            SCOPED_TRACE(edgefile(k.q, v));
+            std::string names;
+            if (!drawnon(svga, k.q, v)) names = "armplot1";
+            if (!drawnon(vga, k.q, v)) names += names.empty() ? "armplot" : " und armplot";
+            ProgResult r = check({writefile(dir, "edge.dat", edgefile(k.q, v))});
+            bool found = false;
+            for (size_t at = r.out.find("außerhalb"); at != std::string::npos;
+                 at = r.out.find("außerhalb", at + 1)) {
+                size_t bol = r.out.rfind('\n', at) + 1;
+                std::string line = r.out.substr(bol, r.out.find('\n', at) + 1 - bol);
+                if (line.find(k.words) == std::string::npos) continue;
+                if (k.q == Place::x || k.q == Place::y || k.q == Place::angle)
+                    found |= line.find(std::string(k.words) + names + k.after) != std::string::npos;
+                else
+                    found |= line.find("des Streifens von " + names + k.after) != std::string::npos;
+                if (names.empty()) {
+                    ADD_FAILURE() << "a finding where both programs draw: " << line;
+                }
+            }
+            if (!names.empty()) {
+                EXPECT_TRUE(found) << "no finding for " << names << ":\n" << r.out;
+            }
+            (names.empty() ? on : off)++;
+        }
+    }
+    // Both verdicts were met at every edge kind.
+    EXPECT_GE(on, 20);
+    EXPECT_GE(off, 20);
 }
 
 TEST(Check, ShippedExamplesAreClean) {

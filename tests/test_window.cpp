@@ -18,6 +18,8 @@
 
 #include "gfx/device/backend.h"
 #include "gfx/device/device.h"
+#include "plot/profile.h"
+#include "plot/readout.h"
 #include "gfx/device/watch.h"
 #include "gfx/picture/picfile.h"
 #include "tests/support/runprog.h"
@@ -635,22 +637,9 @@ TEST(DummyWindow, TitleShowsTheValuesUnderTheMouse) {
     t.open();
     SDL_Window* win = DummyDevice::window();
     ASSERT_NE(win, nullptr);
-    // A picture of 640 x 480 with the world origin at (220, 395), 35 pixels
+    // The picture of armplot: 640 x 480 with the world origin at (220, 395), 35 pixels
     // a unit, and a strip from row 17 to 157 with its time axis at row 87.
-    Readout ro;
-    ro.set = true;
-    ro.width = 640;
-    ro.height = 480;
-    ro.mx = 220;
-    ro.my = 395;
-    ro.zoom = 35;
-    ro.lypi = 70 / 3.141592653589793;
-    ro.axisrow = 87;
-    ro.striptop = 17;
-    ro.baserow = 157;
-    ro.stripcols = 640;
-    ro.costscale = 81.25;
-    ro.tf = 640 / 2.0;
+    Readout ro = readout_of(scales_of(profile_vga), 640 / 2.0, Measure::none, "");
     setreadout(*d, ro);
     d->title = "lauf1.dat";
     struct Point {

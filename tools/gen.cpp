@@ -54,10 +54,8 @@ constexpr double penaltyweight = 0.02;
 // near 1.7; a periodic cost is kept below this.
 constexpr double maxcost = 1.2;
 
-enum class Mode { plain, obstacle, periodic, convergence, distance };
-
 struct Options {
-    Mode mode = Mode::obstacle;
+    Form form = Form::hindernis;  // the rows of FORMS, as --mode names them
     int links = 4;
     long records = 300;
     long every = 1;
@@ -282,7 +280,7 @@ void setup(World& w, Arm& arm, const Options& o) {
     w.goal = {-2.5 + uniform(z, -0.15, 0.15), 0.6 + uniform(z, -0.15, 0.15)};
     Vec middle = {-1.4 + uniform(z, -0.1, 0.1), 1.3 + uniform(z, -0.1, 0.1)};
     double turn = uniform(z, -0.15, 0.15);
-    if (o.mode != Mode::plain) {
+    if (FORMS[int(o.form)].mode != MODE_PLAIN) {
         w.corners = 5;
         for (int k = 0; k < w.corners; k++) {
             double a = turn + 2 * pi * k / w.corners - 0.3;
@@ -296,7 +294,7 @@ void setup(World& w, Arm& arm, const Options& o) {
             w.boxhigh = {std::max(w.boxhigh.x, w.hind[k].x), std::max(w.boxhigh.y, w.hind[k].y)};
         }
     }
-    if (o.mode == Mode::periodic) {
+    if (FORMS[int(o.form)].mode == MODE_PERIODIC) {
         w.periodic = true;
         w.loopcentre = {0.2, 2.6};
         w.loopaxis1 = {2.9, 0.3};
@@ -350,17 +348,6 @@ void fill(const World& w, const Arm& arm, Output& a) {
     for (int j = 0; j < w.links; j++) a.angles[j] = sixdigits(wrap(arm.angles[j]));
 }
 
-Form formof(Mode m) {
-    switch (m) {
-    case Mode::plain: return Form::ohne;
-    case Mode::obstacle: return Form::hindernis;
-    case Mode::periodic: return Form::periodisch;
-    case Mode::convergence: return Form::konvergenz;
-    case Mode::distance: return Form::distanz;
-    }
-    return Form::ohne;
-}
-
 bool run(const Options& o, Writer& wr) {
     World w;
     Arm arm;
@@ -385,7 +372,7 @@ bool run(const Options& o, Writer& wr) {
         if (largest > maxcost) costscale = maxcost / largest;
     }
 
-    if (!writehead(wr, formof(o.mode), w.links + 1, w.corners,
+    if (!writehead(wr, o.form, w.links + 1, w.corners,
                    static_cast<int32_t>(o.every), dt, tmax))
         return false;
     for (int k = 0; k < w.corners; k++)
@@ -403,11 +390,11 @@ bool run(const Options& o, Writer& wr) {
         Vec goal = w.periodic ? loopgoal(w, t) : w.goal;
         double c = cost(w, arm, goal, grad);
         double measure = 0;
-        if (o.mode == Mode::convergence) measure = sixdigits(update / dt);
-        if (o.mode == Mode::distance) measure = sixdigits(armdistance(w, arm));
+        if (FORMS[int(o.form)].measure == Measure::convergence) measure = sixdigits(update / dt);
+        if (FORMS[int(o.form)].measure == Measure::distance) measure = sixdigits(armdistance(w, arm));
         fill(w, arm, a);
         writerecord(wr, a.points, w.links + 1, a.angles, w.links, sixdigits(costscale * c),
-                    formhatmass(formof(o.mode)) ? &measure : nullptr);
+                    formhatmass(o.form) ? &measure : nullptr);
     }
     return writeclose(wr);
 }
@@ -517,7 +504,7 @@ int parse(int argc, char** argv, Options& o) {
                 if (m == 5)
                     return callerror("unbekannter Modus %s (erlaubt: plain, obstacle, periodic, "
                                      "convergence, distance)", v);
-                o.mode = static_cast<Mode>(m);
+                o.form = static_cast<Form>(m);
                 break;
             }
             default: o.output = v;

@@ -25,19 +25,6 @@
 
 namespace {
 
-struct Keyword {
-    const char* word;
-    int8_t hflag;
-    int16_t dflag;
-};
-
-const Keyword keywords[] = {
-    {"mit_Hindernis", 1, 0},
-    {"periodisch_mit_Hindernis", 2, 0},
-    {"mit_H._und_Konvergenz-v", 3, 0},
-    {"mit_H._und_Distanz", 3, 1},
-};
-
 int16_t countinrange(int64_t v, int16_t max) { return int16_t(std::clamp<int64_t>(v, 0, max)); }
 
 int16_t narrow16(int64_t v) { return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
@@ -82,10 +69,11 @@ bool readpoint(Traj& tr, double (&p)[2], Field fx, Field fy, int index) {
 // A keyword counts only as the whole token, so the token's full length must
 // match too (a stored token may have been cut short, or hold a NUL).
 void matchkeyword(Traj& tr, size_t toklen) {
-    for (const Keyword& k : keywords) {
-        if (toklen == std::strlen(k.word) && std::memcmp(tr.string, k.word, toklen) == 0) {
-            tr.hflag = k.hflag;
-            tr.dflag = k.dflag;
+    for (const FileForm& f : FORMS) {
+        if (f.keyword[0] == 0) continue;
+        if (toklen == std::strlen(f.keyword) && std::memcmp(tr.string, f.keyword, toklen) == 0) {
+            tr.hflag = f.mode;
+            tr.dflag = dflagof(f);
             return;
         }
     }

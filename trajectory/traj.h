@@ -48,7 +48,7 @@ struct Traj {
     int32_t tjmp = 0;                   // time steps from one record to the next
     int16_t anz = 0;                    // points of the arm, 0 when below range
     int16_t hind = 0;                   // obstacle points, 0 when below range
-    int8_t hflag = 0;                   // file mode 0..3 from the keyword
+    int8_t hflag = 0;                   // file mode 0..3 from the keyword (MODE_*)
     int16_t dflag = 0;                  // 1 when the mode-3 measure is a distance
 
     Stream robodat;   // the open file
@@ -61,12 +61,6 @@ struct Traj {
 
     struct Watch* watch = nullptr;  // told of every conversion, for a tool that checks a file
 };
-
-// The file modes that hflag takes from the keyword.
-constexpr int8_t MODE_PLAIN = 0;     // no keyword: arm and curves only
-constexpr int8_t MODE_OBSTACLE = 1;  // with an obstacle
-constexpr int8_t MODE_PERIODIC = 2;  // with an obstacle; the motion repeats
-constexpr int8_t MODE_MEASURE = 3;   // with an obstacle and a measure per record (dflag)
 
 enum class OpenResult { ok, cannotopen, bufferrefused };
 enum class HeadResult { ok, toomanyobstacles, toomanyjoints };

@@ -113,19 +113,22 @@ void afterhind(Writer& w) {
 
 }  // namespace
 
+// Form names the rows of FORMS in their order.
+static_assert(NFORMS == int(Form::distanz) + 1);
+static_assert(FORMS[int(Form::ohne)].mode == MODE_PLAIN);
+static_assert(FORMS[int(Form::hindernis)].mode == MODE_OBSTACLE);
+static_assert(FORMS[int(Form::periodisch)].mode == MODE_PERIODIC);
+static_assert(FORMS[int(Form::konvergenz)].measure == Measure::convergence);
+static_assert(FORMS[int(Form::distanz)].measure == Measure::distance);
+
 const char* formkeyword(Form form) {
-    switch (form) {
-    case Form::hindernis: return "mit_Hindernis";
-    case Form::periodisch: return "periodisch_mit_Hindernis";
-    case Form::konvergenz: return "mit_H._und_Konvergenz-v";
-    case Form::distanz: return "mit_H._und_Distanz";
-    case Form::ohne: break;
-    }
-    return "";
+    int i = int(form);
+    return i >= 0 && i < NFORMS ? FORMS[i].keyword : "";
 }
 
 bool formhatmass(Form form) {
-    return form == Form::konvergenz || form == Form::distanz;
+    int i = int(form);
+    return i >= 0 && i < NFORMS && FORMS[i].measure != Measure::none;
 }
 
 void writeopen(Writer& w, FILE* file) {

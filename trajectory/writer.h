@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 
-// The five forms of the file, by their keyword.
+// The five forms of the file, by their keyword, in the order of the
+// reader's table of forms.
 enum class Form {
     ohne,        // no keyword: no obstacle, no measure
     hindernis,   // mit_Hindernis

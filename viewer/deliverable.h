@@ -4,8 +4,8 @@
 // its layout, its scales and whether the picture can be saved.
 #pragma once
 
-#include "scene/layout.h"
-#include "viewer/profile/profile.h"
+#include "plot/layout.h"
+#include "plot/profile.h"
 
 struct Deliverable {
     const char* program;     // program name, as in the usage text

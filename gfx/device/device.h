@@ -6,7 +6,7 @@
 #include <string>
 
 #include "gfx/device/keys.h"
-#include "gfx/readout.h"
+#include "plot/readout.h"
 #include "gfx/screen.h"
 
 // getch returns this when the keyboard is gone: the window was closed, or a

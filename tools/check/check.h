@@ -30,7 +30,7 @@
 #include "trajectory/format.h"
 #include "trajectory/traj.h"
 #include "trajectory/writer.h"
-#include "viewer/profile/profile.h"
+#include "plot/mapping.h"
 
 namespace checker {
 

@@ -21,14 +21,9 @@ static int editdistance(const char* a, const char* b) {
     return d[la][lb];
 }
 
-const Form keywordforms[] = {Form::hindernis, Form::periodisch, Form::konvergenz,
-                                 Form::distanz};
-
 const char* modename(int8_t hflag, int16_t dflag) {
-    if (hflag == 1) return formkeyword(Form::hindernis);
-    if (hflag == 2) return formkeyword(Form::periodisch);
-    if (hflag == 3) return formkeyword(dflag ? Form::distanz : Form::konvergenz);
-    return "ohne Schlüsselwort";
+    const char* k = FORMS[formindex(hflag, dflag)].keyword;
+    return k[0] ? k : "ohne Schlüsselwort";
 }
 
 // A first token that is no keyword but looks like one (another case, a
@@ -37,8 +32,9 @@ const char* modename(int8_t hflag, int16_t dflag) {
 void nearkeyword(Check& p, const char* word, size_t wordlen) {
     const char* best = nullptr;
     int bestdist = 4;
-    for (Form f : keywordforms) {
-        const char* k = formkeyword(f);
+    for (const FileForm& f : FORMS) {
+        const char* k = f.keyword;
+        if (k[0] == 0) continue;
         size_t lk = std::strlen(k);
         int d = wordlen <= 39 ? editdistance(word, k) : 99;
         if (wordlen > lk && std::strncmp(word, k, lk) == 0) d = 1;  // characters behind it

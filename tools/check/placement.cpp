@@ -4,15 +4,13 @@
 
 namespace checker {
 
+// The scales of each program, with which its picture is drawn.
 struct Screen {
     const char* program;
-    const Profile* profile;
+    Scales scales;
 };
-const Screen screens[] = {{"armplot1", &profile_svga}, {"armplot", &profile_vga}};
-
-// A scaled value lands on a coordinate in lo..hi when its truncation
-// toward zero lies there.
-static bool inrange(double v, double lo, double hi) { return v > lo - 1 && v < hi + 1; }
+const Screen screens[] = {{"armplot1", scales_of(profile_svga)},
+                          {"armplot", scales_of(profile_vga)}};
 
 // Names the programs on whose screen the test fails; false when it holds
 // in all of them.
@@ -20,7 +18,7 @@ template <class Test>
 bool failingprograms(char* out, size_t cap, Test test) {
     out[0] = 0;
     for (const Screen& pr : screens)
-        if (!test(*pr.profile)) {
+        if (!test(pr.scales)) {
             if (out[0]) std::strncat(out, " und ", cap - std::strlen(out) - 1);
             std::strncat(out, pr.program, cap - std::strlen(out) - 1);
         }
@@ -32,7 +30,7 @@ bool failingprograms(char* out, size_t cap, Test test) {
 template <class Test>
 inline bool inall(Test test) {
     for (const Screen& pr : screens)
-        if (!test(*pr.profile)) return false;
+        if (!test(pr.scales)) return false;
     return true;
 }
 
@@ -56,9 +54,9 @@ bool finitevalue(Check& p, double v) {
 }
 
 void pointvalue(Check& p, const ValueName& what, double x, double y, int64_t off) {
-    auto test = [&](const Profile& pr) {
-        return inrange(pr.mx + pr.zoom * x, 0, pr.width - 1) &&
-               inrange(pr.my - pr.zoom * y, 0, pr.height - 1);
+    auto test = [&](const Scales& s) {
+        return truncatesinto(worldcolumn(s, x), 0, s.p->width - 1) &&
+               truncatesinto(worldrow(s, y), 0, s.p->height - 1);
     };
     char where[40], name[64];
     if (inall(test) || !failingprograms(where, sizeof where, test)) return;
@@ -80,22 +78,21 @@ void anglevalue(Check& p, const ValueName& what, double a) {
         namevalue(what, l.beyondname, sizeof l.beyondname);
     }
     char where[40], name[64];
-    if (failingprograms(where, sizeof where, [&](const Profile& pr) {
-            double lypi = pr.halfheight / pi;
-            return inrange(a * lypi, -pr.halfheight, pr.halfheight);
+    if (failingprograms(where, sizeof where, [&](const Scales& s) {
+            return truncatesinto(angleoffset(s, a), -s.p->halfheight, s.p->halfheight);
         }))
         finding(p, anglestrip, l.tokenat, "%s = %g liegt außerhalb des Winkelstreifens von %s "
                 "(-pi bis pi)", namevalue(what, name, sizeof name), a, where);
 }
 
 // Cost and measure rise from the base row of the strip to its top.
-static bool instrip(const Profile& pr, double offset) {
-    return inrange(offset, 0, 2 * pr.halfheight);
+static bool instrip(const Scales& s, double offset) {
+    return truncatesinto(offset, 0, 2 * s.p->halfheight);
 }
 
 void costvalue(Check& p, double k) {
     if (!finitevalue(p, k)) return;
-    auto test = [&](const Profile& pr) { return instrip(pr, k * pr.costscale); };
+    auto test = [&](const Scales& s) { return instrip(s, costoffset(s, k)); };
     char where[40];
     if (!inall(test) && failingprograms(where, sizeof where, test))
         finding(p, coststrip, p.l->tokenat, "Datensatz %lld: Kosten %g liegen außerhalb des "
@@ -105,11 +102,8 @@ void costvalue(Check& p, double k) {
 void measurevalue(Check& p, double s) {
     Pass& l = *p.l;
     if (!finitevalue(p, s)) return;
-    auto distance = [&](const Profile& pr) {
-        double arg = pr.distprescale * s + 1;
-        return arg > 0 && instrip(pr, std::log(arg) * pr.distfactor);
-    };
-    auto convergence = [&](const Profile& pr) { return instrip(pr, s * pr.convscale); };
+    auto distance = [&](const Scales& sc) { return instrip(sc, measureoffset(sc, 1, s)); };
+    auto convergence = [&](const Scales& sc) { return instrip(sc, measureoffset(sc, 0, s)); };
     char where[40];
     // A distance between 0 and 10^20 stays low in the strip of both
     // programs; the logarithm is needed only outside that.
@@ -125,8 +119,8 @@ void measurevalue(Check& p, double s) {
 void timevalue(Check& p, double t, int64_t off) {
     Pass& l = *p.l;
     if (!(l.tmax > 0) || !std::isfinite(l.tmax)) return;
-    auto test = [&](const Profile& pr) {
-        return inrange(t * (pr.timewidth / l.tmax), 0, pr.width - 1);
+    auto test = [&](const Scales& s) {
+        return truncatesinto(timeoffset(t, computetf(s, l.tmax)), 0, s.p->width - 1);
     };
     char where[40];
     if (!inall(test) && failingprograms(where, sizeof where, test))

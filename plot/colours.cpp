@@ -1,5 +1,5 @@
 // The normal and the negative colour scheme.
-#include "viewer/profile/colours.h"
+#include "plot/colours.h"
 
 namespace {
 

@@ -2,9 +2,8 @@
 // stands for a whole interval of values; the value shown is the shortest
 // decimal number inside it, found by rounding the interval's middle to ever
 // finer units until the mapping puts the rounded number back into the pixel.
-// The mapping used for that check is the program's own, repeated here with
-// its truncation toward zero and its 16-bit coordinates.
-#include "gfx/readout.h"
+// The mapping used for that check is the picture's own.
+#include "plot/readout.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,22 +11,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr int32_t NONE = INT32_MIN;
-constexpr double PI = 3.141592653589793;
-
-int32_t trunc16(double v) {
-    constexpr double two63 = 9223372036854775808.0;
-    if (!(v > -two63 && v < two63)) return NONE;
-    auto i = static_cast<int64_t>(v);
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(i)));
-}
-
-// base - offset in 16-bit arithmetic, as the strip rows are formed.
-int32_t fromrow(int16_t base, int32_t offset) {
-    if (offset == NONE) return NONE;
-    return static_cast<int16_t>(static_cast<uint16_t>(base - offset));
-}
 
 // The middle of the offsets' interval: truncation toward zero gives offset 0
 // to (-1, 1), offset o > 0 to [o, o + 1), offset o < 0 to (o - 1, o].
@@ -40,16 +23,17 @@ double middle(int32_t o) {
 // A value inside the pixel's interval, as a start for the search; not a
 // number where the scale gives none.
 double guess(const Readout& ro, Quantity q, int32_t pixel) {
+    const Profile& p = *ro.scales.p;
     switch (q) {
-        case Quantity::worldx: return (pixel + 0.5 - ro.mx) / ro.zoom;
-        case Quantity::worldy: return (ro.my - pixel - 0.5) / ro.zoom;
+        case Quantity::worldx: return (pixel + 0.5 - p.mx) / p.zoom;
+        case Quantity::worldy: return (p.my - pixel - 0.5) / p.zoom;
         case Quantity::time: return middle(pixel) / ro.tf;
-        case Quantity::angle: return middle(ro.axisrow - pixel) / ro.lypi * 180 / PI;
-        case Quantity::cost: return middle(ro.baserow - pixel) / ro.costscale;
+        case Quantity::angle: return middle(p.axisrow - pixel) / ro.scales.lypi * 180 / pi;
+        case Quantity::cost: return middle(p.baserow - pixel) / p.costscale;
         case Quantity::measure:
-            if (ro.measure == Measure::convergence) return middle(ro.baserow - pixel) / ro.convscale;
+            if (ro.measure == Measure::convergence) return middle(p.baserow - pixel) / p.convscale;
             if (ro.measure == Measure::distance)
-                return std::expm1(middle(ro.baserow - pixel) / ro.distfactor) / ro.distprescale;
+                return std::expm1(middle(p.baserow - pixel) / p.distfactor) / p.distprescale;
             return std::nan("");
     }
     return std::nan("");
@@ -88,23 +72,29 @@ void item(const Readout& ro, Quantity q, int32_t pixel, const char* name, const 
 
 }  // namespace
 
+Readout readout_of(const Scales& s, double tf, Measure m, const char* measurename) {
+    Readout ro;
+    ro.set = true;
+    ro.scales = s;
+    ro.tf = tf;
+    ro.measure = m;
+    std::snprintf(ro.measurename, sizeof ro.measurename, "%s", measurename);
+    return ro;
+}
+
 int32_t readout_pixel(const Readout& ro, Quantity q, double v) {
+    const Scales& s = ro.scales;
     switch (q) {
-        case Quantity::worldx: return trunc16(ro.mx + ro.zoom * v);
-        case Quantity::worldy: return trunc16(ro.my - ro.zoom * v);
-        case Quantity::time: return std::isnan(ro.tf) ? NONE : trunc16(v * ro.tf);
-        case Quantity::angle: return fromrow(ro.axisrow, trunc16(v * PI / 180 * ro.lypi));
-        case Quantity::cost: return fromrow(ro.baserow, trunc16(v * ro.costscale));
+        case Quantity::worldx: return trunc16(worldcolumn(s, v));
+        case Quantity::worldy: return trunc16(worldrow(s, v));
+        case Quantity::time: return std::isnan(ro.tf) ? NOPOS : timecolumn(v, ro.tf);
+        case Quantity::angle: return anglerow(s, v * pi / 180);
+        case Quantity::cost: return costrow(s, v);
         case Quantity::measure:
-            if (ro.measure == Measure::convergence) return fromrow(ro.baserow, trunc16(v * ro.convscale));
-            if (ro.measure == Measure::distance) {
-                double arg = ro.distprescale * v + 1;
-                if (!(arg > 0)) return NONE;
-                return fromrow(ro.baserow, trunc16(std::log(arg) * ro.distfactor));
-            }
-            return NONE;
+            if (ro.measure == Measure::none) return NOPOS;
+            return measurerow(s, ro.measure == Measure::distance, v);
     }
-    return NONE;
+    return NOPOS;
 }
 
 bool readout_value(const Readout& ro, Quantity q, int32_t pixel, char* out, size_t n) {
@@ -134,13 +124,17 @@ bool readout_value(const Readout& ro, Quantity q, int32_t pixel, char* out, size
 void readout_text(const Readout& ro, int px, int py, char* out, size_t n) {
     if (n == 0) return;
     out[0] = 0;
-    if (!ro.set || px < 0 || py < 0 || px >= ro.width || py >= ro.height || py < ro.striptop) return;
-    if (py > ro.baserow) {
+    if (!ro.set) return;
+    const Profile& p = *ro.scales.p;
+    int striptop = static_cast<int16_t>(p.axisrow - static_cast<int16_t>(p.halfheight));
+    int stripcols = static_cast<int16_t>(p.timewidth);
+    if (px < 0 || py < 0 || px >= p.width || py >= p.height || py < striptop) return;
+    if (py > p.baserow) {
         item(ro, Quantity::worldx, px, "x", "", out, n);
         item(ro, Quantity::worldy, py, "y", "", out, n);
         return;
     }
-    if (px < ro.stripcols) item(ro, Quantity::time, px, "t", "", out, n);
+    if (px < stripcols) item(ro, Quantity::time, px, "t", "", out, n);
     item(ro, Quantity::cost, py, "U", "", out, n);
     if (ro.measure != Measure::none) item(ro, Quantity::measure, py, ro.measurename, "", out, n);
     item(ro, Quantity::angle, py, "Winkel", "\u00B0", out, n);

@@ -17,16 +17,15 @@
 #include <emmintrin.h>
 #endif
 
-#include "gfx/readout.h"
+#include "plot/profile.h"
 #include "trajectory/format.h"
-#include "viewer/profile/profile.h"
 
 constexpr int32_t NOPOS = INT32_MIN;
 
-// The scales in force for the whole run, set at program start.
+// The scales in force for the whole run, set at program start: the
+// program's profile and the angle scale that follows from it.
 struct Scales {
     const Profile* p;
-    double mx, my, zoom;
     double lypi;  // pixels per radian in the angle strip
 };
 
@@ -38,7 +37,7 @@ struct Pt {
 
 extern const double pi2;  // pi * pi, the bound of an angle jump squared
 
-Scales scales_of(const Profile& p);
+constexpr Scales scales_of(const Profile& p) { return Scales{&p, p.halfheight / pi}; }
 
 // A 16-bit coordinate held in 32 bits, as the drawing operations take it.
 inline int16_t low16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
@@ -57,25 +56,44 @@ inline int32_t fromrow(int16_t base, int32_t offset) {
     return static_cast<int16_t>(static_cast<uint16_t>(base - offset));
 }
 
+// The scaled values before truncation: the real screen column and row of a
+// world point, and how far an angle lies above the time axis and a cost or
+// a measure above the base row, in pixels. A distance whose logarithm has
+// no argument gives not a number. The mappings below truncate exactly
+// these; a tool that asks whether a value lands on the screen asks
+// truncatesinto about them.
+inline double worldcolumn(const Scales& s, double x) { return s.p->mx + s.p->zoom * x; }
+inline double worldrow(const Scales& s, double y) { return s.p->my - s.p->zoom * y; }
+inline double angleoffset(const Scales& s, double a) { return a * s.lypi; }
+inline double costoffset(const Scales& s, double k) { return k * s.p->costscale; }
+inline double measureoffset(const Scales& s, int16_t dflag, double singul) {
+    if (dflag == 0) return singul * s.p->convscale;
+    double arg = s.p->distprescale * singul + 1;
+    if (!(arg > 0)) return std::nan("");
+    return std::log(arg) * s.p->distfactor;
+}
+inline double timeoffset(double t, double tf) { return t * tf; }
+
+// Whether the truncation toward zero of v lies in lo .. hi.
+inline bool truncatesinto(double v, double lo, double hi) { return v > lo - 1 && v < hi + 1; }
+
 inline Pt screenpoint(const Scales& s, double x, double y) {
-    Pt q{trunc16(s.mx + s.zoom * x), trunc16(s.my - s.zoom * y)};
+    Pt q{trunc16(worldcolumn(s, x)), trunc16(worldrow(s, y))};
     if (!q.ok()) q = Pt{NOPOS, NOPOS};
     return q;
 }
 
 inline int32_t anglerow(const Scales& s, double a) {
-    return fromrow(s.p->axisrow, trunc16(a * s.lypi));
+    return fromrow(s.p->axisrow, trunc16(angleoffset(s, a)));
 }
 
 inline int32_t costrow(const Scales& s, double k) {
-    return fromrow(s.p->baserow, trunc16(k * s.p->costscale));
+    return fromrow(s.p->baserow, trunc16(costoffset(s, k)));
 }
 
+// dflag nonzero: singul is a distance, else a convergence value.
 inline int32_t measurerow(const Scales& s, int16_t dflag, double singul) {
-    if (dflag == 0) return fromrow(s.p->baserow, trunc16(singul * s.p->convscale));
-    double arg = s.p->distprescale * singul + 1;
-    if (!(arg > 0)) return NOPOS;
-    return fromrow(s.p->baserow, trunc16(std::log(arg) * s.p->distfactor));
+    return fromrow(s.p->baserow, trunc16(measureoffset(s, dflag, singul)));
 }
 
 // The same for the n points of an arm and for n angles: out[i] is what
@@ -87,8 +105,8 @@ inline int32_t measurerow(const Scales& s, int16_t dflag, double singul) {
 inline void screenpoints(const Scales& s, const double (*w)[2], int n, Pt* out) {
 #if defined(__SSE2__)
     // my - zoom * y is my + (-zoom) * y exactly.
-    const __m128d off = _mm_set_pd(s.my, s.mx);
-    const __m128d scale = _mm_set_pd(-s.zoom, s.zoom);
+    const __m128d off = _mm_set_pd(s.p->my, s.p->mx);
+    const __m128d scale = _mm_set_pd(-s.p->zoom, s.p->zoom);
     const __m128d limit = _mm_set1_pd(2147483648.0);
     const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
     int wide = 0;
@@ -128,8 +146,4 @@ inline void anglerows(const Scales& s, const double* a, int n, int32_t* out) {
 
 double computetf(const Scales& s, double tmax);
 
-inline int32_t timecolumn(double t, double tf) { return trunc16(t * tf); }
-
-// The scales as numbers for the values under the mouse, with the time
-// columns of tf and the measure of the file (named as its legend).
-Readout readout_of(const Scales& s, double tf, Measure m, const char* measurename);
+inline int32_t timecolumn(double t, double tf) { return trunc16(timeoffset(t, tf)); }
