@@ -29,22 +29,15 @@ bool samebits(double a, double b) {
     return u == v;
 }
 
-// Two frames of one playback over their used entries: the entries beyond
-// anz are the same zeros in both (see Frame), so this compares the whole
-// frames at a fraction of the cost.
-bool sameframe(const Frame& a, const Frame& b, int anz) {
-    size_t pts = sizeof(Pt) * static_cast<size_t>(anz);
-    size_t rows = sizeof(int32_t) * static_cast<size_t>(anz >= 1 ? anz - 1 : 0);
-    return a.armmode == b.armmode && a.ortw1 == b.ortw1 && a.galtw2 == b.galtw2 &&
-           a.ortw2 == b.ortw2 && a.gw2 == b.gw2 && a.galts == b.galts && a.gs == b.gs &&
-           std::memcmp(a.arm, b.arm, pts) == 0 && std::memcmp(a.old, b.old, pts) == 0 &&
-           std::memcmp(a.jalt, b.jalt, rows) == 0 && std::memcmp(a.jnew, b.jnew, rows) == 0;
-}
+// Two frames of one playback, whole: the entries beyond anz are the same
+// zeros in both (see Frame).
+bool sameframe(const Frame& a, const Frame& b) { return std::memcmp(&a, &b, sizeof(Frame)) == 0; }
 
 // Maps the record to the screen. The previous arm and angle rows are those
 // of the record before, which were mapped from the same numbers; the first
-// record maps the start configuration.
-void makeframe(Scene& st, Frame& f, const Frame* before) {
+// record maps the start configuration. The curves go on from the rows of
+// prev, the frame of the record before (or what takefirst put there).
+void makeframe(Scene& st, Frame& f, const Frame& prev, const Frame* before) {
     Traj& tr = *st.tr;
     Play& p = st.pl;
     int anz = tr.anz;
@@ -57,20 +50,19 @@ void makeframe(Scene& st, Frame& f, const Frame* before) {
         std::memcpy(f.old, before->arm, sizeof(Pt) * anz);
     else
         screenpoints(st.sc, tr.ortalt, anz, f.old);
-    p.ortw2 = timecolumn(p.t, p.tf);
-    p.gw2 = costrow(st.sc, tr.kosten);
+    f.ortw1 = prev.ortw2;
+    f.ortw2 = timecolumn(p.t, p.tf);
+    f.galtw2 = prev.gw2;
+    f.gw2 = costrow(st.sc, tr.kosten);
+    f.galts = prev.gs;
     // A measure as the record before's keeps its row; most measures are,
     // and a distance's row takes a logarithm.
     if (tr.hflag == MODE_MEASURE && !(before && samebits(tr.singul, p.gssingul))) {
-        p.gs = measurerow(st.sc, tr.dflag, tr.singul);
+        f.gs = measurerow(st.sc, tr.dflag, tr.singul);
         p.gssingul = tr.singul;
+    } else {
+        f.gs = prev.gs;
     }
-    f.ortw1 = p.ortw1;
-    f.ortw2 = p.ortw2;
-    f.galtw2 = p.galtw2;
-    f.gw2 = p.gw2;
-    f.galts = p.galts;
-    f.gs = p.gs;
     // The rows of the angles before are those mapped for the record before.
     int32_t* rowalt = p.rows[1 - p.cur];
     int32_t* rownew = p.rows[p.cur];
@@ -142,12 +134,11 @@ void drawcurves(Scene& st, const Frame& f) {
 void drawrecord(Scene& st) {
     Play& p = st.pl;
     Frame& f = p.frame[p.cur];
-    const Frame* before = p.nt > 0 ? &p.frame[1 - p.cur] : nullptr;
-    makeframe(st, f, before);
-    p.galtw2 = p.gw2;
-    p.galts = p.gs;
+    const Frame& prev = p.frame[1 - p.cur];
+    const Frame* before = p.nt > 0 ? &prev : nullptr;
+    makeframe(st, f, prev, before);
     p.cur = 1 - p.cur;
-    if (before && sameframe(f, *before, st.tr->anz)) return;
+    if (before && sameframe(f, *before)) return;
     drawrecordarm(st, f);
     drawtip(st, f);
     drawcurves(st, f);
@@ -156,7 +147,6 @@ void drawrecord(Scene& st) {
 void handover(Scene& st) {
     Traj& tr = *st.tr;
     Play& p = st.pl;
-    p.ortw1 = p.ortw2;
     int anz = tr.anz;
     if (anz >= 1) {
         std::memcpy(tr.ortalt, tr.ort, sizeof(double) * 2 * anz);
@@ -188,7 +178,6 @@ void startrecords(Scene& st) {
 void startplayback(Scene& st) {
     Traj& tr = *st.tr;
     Play& p = st.pl;
-    p.ortw1 = 0;
     p.tjmpdt = static_cast<double>(tr.tjmp) * tr.dt;
     p.tf = computetf(st.sc, tr.tmax);
     tellscales(st);
@@ -210,12 +199,15 @@ void playrecord(Scene& st) {
 void takefirst(Scene& st) {
     Traj& tr = *st.tr;
     Play& p = st.pl;
-    p.galtw2 = costrow(st.sc, tr.kosten);
+    // The first record's curves start from its own cost and measure rows,
+    // at time column 0: the frame before it says so.
+    Frame& prev = p.frame[1 - p.cur];
+    prev.gw2 = costrow(st.sc, tr.kosten);
     if (tr.anz >= 1) {
         p.sx = tr.ort[tr.anz - 1][0];
         p.sy = tr.ort[tr.anz - 1][1];
     }
-    if (tr.hflag == MODE_MEASURE) p.galts = measurerow(st.sc, tr.dflag, tr.singul);
+    if (tr.hflag == MODE_MEASURE) prev.gs = measurerow(st.sc, tr.dflag, tr.singul);
 }
 
 void playanew(Scene& st) {

@@ -6,6 +6,7 @@
 // write nothing else. Tests build one to drive the scene directly.
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 #include "gfx/device/device.h"
 #include "scene/follow.h"
@@ -27,16 +28,26 @@ constexpr int32_t ARM_TIPONLY = 2;  // the arms kept, only the pen moved to the 
 // A frame is mapped into entries 0 .. anz-1 of the arms and 0 .. anz-2 of
 // the angle rows; the entries beyond stay as the start of the playback set
 // them (zero), since anz holds for a whole playback. So two frames are
-// equal exactly when their used entries are, and the playback compares
-// only those.
+// compared whole, byte for byte: a field added here takes part without
+// being named anywhere else.
+//
+// The frame of the record before is also where the curves go on from: its
+// ortw2, gw2 and gs are this record's ortw1, galtw2 and galts.
 struct Frame {
     int32_t armmode;              // ARM_ERASE, ARM_KEEP or ARM_TIPONLY
     Pt arm[MAXANZ];               // points of the new arm
     Pt old[MAXANZ];               // points of the previous arm
-    int32_t ortw1, galtw2, ortw2, gw2, galts, gs;
+    int32_t ortw1;                // time column of the previous record
+    int32_t galtw2;               // cost row of the previous record
+    int32_t ortw2;                // time column of this record
+    int32_t gw2;                  // cost row of this record
+    int32_t galts;                // measure row of the previous record
+    int32_t gs;                   // measure row of this record
     int32_t jalt[MAXANZ - 1];     // angle rows of the previous record
     int32_t jnew[MAXANZ - 1];     // and of this one
 };
+// Byte equality is value equality only without padding and floating point.
+static_assert(std::has_unique_object_representations_v<Frame>);
 
 // State of one playback, set up anew at every start of playback.
 struct Play {
@@ -46,18 +57,14 @@ struct Play {
     int32_t nt = 0;      // records drawn so far
     int8_t quit = 0;     // 1 once 'q' ended the playback
     int32_t wegv = 0;    // keep interval in force; 0 is erase mode
-    int32_t ortw1 = 0;   // time column of the previous record
-    int32_t ortw2 = 0;   // time column of the current record
-    int32_t galtw2 = 0;  // cost row of the previous record
-    int32_t gw2 = 0;     // cost row of the current record
-    int32_t galts = 0;   // measure row of the previous record
-    int32_t gs = 0;      // measure row of the current record
-    double gssingul = 0;  // the measure gs was mapped from
+    double gssingul = 0;  // the measure the last gs was mapped from
     double sx = 0, sy = 0;  // tip of the first record
     int16_t col = 0;     // current colour of the joint cycle
     int16_t gchar = 0;   // code of the last key read
     bool penok = false;  // the current position is a screen position
-    Frame frame[2] = {};  // this record's frame and the one before
+    // This record's frame and the one before, which holds the rows the
+    // curves go on from (before the first record: those of takefirst).
+    Frame frame[2] = {};
     int cur = 0;          // index of this record's frame
     int32_t rows[2][MAXANZ - 1] = {};  // angle rows of each frame's record
 };
