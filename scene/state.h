@@ -54,13 +54,13 @@ struct Play {
     double t = 0;        // time of the record being drawn
     double tjmpdt = 0;   // time between two records
     double tf = 0;       // pixels per time unit
-    int32_t nt = 0;      // records drawn so far
+    int32_t nt = 0;      // number of records drawn so far in this playback
     int8_t quit = 0;     // 1 once 'q' ended the playback
-    int32_t wegv = 0;    // keep interval in force; 0 is erase mode
+    int32_t wegv = 0;    // keep interval in force in this playback (weg, or 0 after 'c'); 0 is erase mode
     double gssingul = 0;  // the measure the last gs was mapped from
     double sx = 0, sy = 0;  // tip of the first record
     int16_t col = 0;     // current colour of the joint cycle
-    int16_t gchar = 0;   // code of the last key read
+    int16_t gchar = 0;   // character code of the last key read
     bool penok = false;  // the current position is a screen position
     // This record's frame and the one before, which holds the rows the
     // curves go on from (before the first record: those of takefirst).
@@ -83,10 +83,13 @@ struct Scene {
     // measure legend would print over the first file's.
     bool drawtitle = true;
     bool nextfile = false;   // another file follows this one (for the window title)
-    int32_t grflag = 0;      // files that passed the header tests; position of the current one
-    int32_t weg = 0;         // keep interval of the option string
+    // A counter, not a flag: the files that passed the header tests so far,
+    // so also the position of the current one (1 for the first). 0 means
+    // the screen is not open yet.
+    int32_t grflag = 0;
+    int32_t weg = 0;         // keep interval of the option string: every weg-th arm is kept; 0 erases each arm
     uint16_t wait = 0;       // delay per record in milliseconds
-    uint16_t wf = 6;         // delay factor of the digit keys
+    uint16_t wf = 6;         // delay factor: digit key d sets wait = wf * d * d milliseconds
 
     Play pl;
     Follow follow;           // follow mode: on, and the watch of the file

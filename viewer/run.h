@@ -13,8 +13,11 @@ struct Run {
     int argc = 0;
     char** argv = nullptr;
     int32_t argnr = 1;   // argv index of the current file; as wide as argc
-    int16_t wflag = 0;   // 1 once an option string was recognised
-    int8_t negja = 0;    // 1: negative colour scheme
+    // 1 once an option string was recognised, else 0; counted as a number:
+    // the option string takes one of the arguments, so the files are
+    // argc - 1 - wflag.
+    int16_t wflag = 0;
+    int8_t negja = 0;    // "negative, yes": 1 for the negative colour scheme (dark on white)
     bool compare = false;  // --compare: each later file in a colour of its own
 
     Scene scene;
