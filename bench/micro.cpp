@@ -228,9 +228,9 @@ void putrecord(Traj& tr, const Heldfile& h, size_t k) {
 }
 
 void restart(Scene& s, const Heldfile& h) {
-    std::memcpy(s.tr->ortalt, h.ortalt, sizeof h.ortalt);
-    std::memcpy(s.tr->winkelalt, h.winkelalt, sizeof h.winkelalt);
-    s.pl = h.start;
+    std::memcpy(s.traj->ortalt, h.ortalt, sizeof h.ortalt);
+    std::memcpy(s.traj->winkelalt, h.winkelalt, sizeof h.winkelalt);
+    s.play = h.start;
 }
 
 // Opens the file as armplot1 does, draws the static scene, starts the
@@ -258,7 +258,7 @@ bool holdfile(const char* file, Heldfile& h) {
     h.per = 2 * h.anz + (h.anz - 1) + 1 + (h.measure ? 1 : 0);
     std::memcpy(h.ortalt, benchtr.ortalt, sizeof h.ortalt);
     std::memcpy(h.winkelalt, benchtr.winkelalt, sizeof h.winkelalt);
-    h.start = s.pl;
+    h.start = s.play;
     h.scene.assign(benchdev.scr.pix, benchdev.scr.pix + sizeof benchdev.scr.pix);
     while (readrecord(benchtr)) {
         int anz = h.anz;

@@ -10,10 +10,10 @@
 namespace {
 
 void closingline(Scene& st) {
-    Traj& tr = *st.tr;
-    setcolor(st.dev->scr, st.c.colpath);
+    Traj& tr = *st.traj;
+    setcolor(st.dev->scr, st.colours.colpath);
     Pt last = tipof(st, tr.ortalt);
-    Pt first = screenpoint(st.sc, st.pl.sx, st.pl.sy);
+    Pt first = screenpoint(st.scales, st.play.sx, st.play.sy);
     if (tr.anz >= 1) segment(st, last.x, last.y, first.x, first.y);
 }
 
@@ -28,7 +28,7 @@ KeyAction replaykey(Scene& st) {
 // The arm moves through the records again and again, from the last back to
 // the first; nothing is drawn in the strip and no time passes.
 Next replay(Scene& st) {
-    Traj& tr = *st.tr;
+    Traj& tr = *st.traj;
     Screen& s = st.dev->scr;
     setphase(*st.dev, Phase::replay);
     for (;;) {
@@ -38,11 +38,11 @@ Next replay(Scene& st) {
         playkey(st, a);
         delay(*st.dev, st.wait);
         readcyclic(tr);
-        setcolor(s, st.c.colbkg);
+        setcolor(s, st.colours.colbkg);
         drawarm(st, tr.ortalt);
-        setcolor(s, st.c.colsys);
+        setcolor(s, st.colours.colsys);
         drawarm(st, tr.ort);
-        setcolor(s, st.c.colpath);
+        setcolor(s, st.colours.colpath);
         penline(st, tipof(st, tr.ortalt));
         tippixel(st, tr.ort);
         if (tr.anz >= 1) std::memcpy(tr.ortalt, tr.ort, sizeof(double) * 2 * tr.anz);
@@ -63,15 +63,15 @@ Next finalkey(Scene& st) {
     }
     if (a == KeyAction::gone) return Next::gone;
     if (a != KeyAction::repeat) return Next::on;
-    rereadhead(*st.tr);
+    rereadhead(*st.traj);
     return Next::repeat;
 }
 
 }  // namespace
 
 Next endplayback(Scene& st) {
-    const Traj& tr = *st.tr;
-    if (tr.hflag == MODE_PERIODIC && st.pl.quit == 0) {
+    const Traj& tr = *st.traj;
+    if (tr.hflag == MODE_PERIODIC && st.play.quit == 0) {
         if (st.weg != 0)
             closingline(st);
         else if (replay(st) == Next::gone)

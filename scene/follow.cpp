@@ -39,9 +39,9 @@ Turn waitturn(Scene& st) {
     KeyAction a = waitpoll(st);
     if (a == KeyAction::gone) return Turn::gone;
     playkey(st, a);
-    if (st.pl.quit != 0) return Turn::end;
+    if (st.play.quit != 0) return Turn::end;
     if (nokeyahead(*st.dev)) {
-        st.pl.quit = 1;
+        st.play.quit = 1;
         return Turn::end;
     }
     FileWatch& w = st.follow.watch;
@@ -70,7 +70,7 @@ bool sceneheadok(Traj& tr) {
 // again. Turn::waited once it plays again, else how the following ended
 // while it waited.
 Turn startanew(Scene& st, bool reopen) {
-    Traj& tr = *st.tr;
+    Traj& tr = *st.traj;
     int64_t pos = 0;
     for (;;) {
         // The new file is watched in place of the old one.
@@ -90,16 +90,16 @@ Turn startanew(Scene& st, bool reopen) {
 }  // namespace
 
 FollowRead followrecord(Scene& st) {
-    Traj& tr = *st.tr;
+    Traj& tr = *st.traj;
     for (;;) {
         GrowRead got = readcomplete(tr);
         if (got == GrowRead::record) {
             // The read ahead at the start may have found the first record
             // incomplete.
-            if (st.pl.nt == 0) takefirst(st);
+            if (st.play.nt == 0) takefirst(st);
             return leave(st, FollowRead::record);
         }
-        bool headok = st.pl.nt > 0 || sceneheadok(tr);
+        bool headok = st.play.nt > 0 || sceneheadok(tr);
         if (got == GrowRead::end && headok) return leave(st, FollowRead::end);
         FileChange change = filechange(tr, st.arg);
         Turn t = change != FileChange::same || !headok ? startanew(st, change == FileChange::replaced)

@@ -45,7 +45,7 @@ KeyAction takekey(Scene& st, KeyPhase ph) {
     int16_t g = getch(d);
     if (g == 0) getch(d);
     if (d.closed) g = KEY_CLOSED;
-    st.pl.gchar = g;
+    st.play.gchar = g;
     return keyaction(ph, g);
 }
 
@@ -55,7 +55,7 @@ KeyAction pollkey(Scene& st, KeyPhase ph) {
 }
 
 void playkey(Scene& st, KeyAction a) {
-    Play& p = st.pl;
+    Play& p = st.play;
     switch (a) {
         case KeyAction::quit: p.quit = 1; break;
         case KeyAction::erase: p.wegv = 0; break;

@@ -9,7 +9,7 @@
 namespace {
 
 void prereadfirst(Scene& st) {
-    Traj& tr = *st.tr;
+    Traj& tr = *st.traj;
     markpos(tr);
     readrecord(tr);
     takefirst(st);
@@ -38,27 +38,27 @@ bool sameframe(const Frame& a, const Frame& b) { return std::memcmp(&a, &b, size
 // record maps the start configuration. The curves go on from the rows of
 // prev, the frame of the record before (or what takefirst put there).
 void makeframe(Scene& st, Frame& f, const Frame& prev, const Frame* before) {
-    Traj& tr = *st.tr;
-    Play& p = st.pl;
+    Traj& tr = *st.traj;
+    Play& p = st.play;
     int anz = tr.anz;
     if (p.wegv == 0)
         f.armmode = ARM_ERASE;
     else
         f.armmode = static_cast<int64_t>(p.nt) % p.wegv == 0 ? ARM_KEEP : ARM_TIPONLY;
-    screenpoints(st.sc, tr.ort, anz, f.arm);
+    screenpoints(st.scales, tr.ort, anz, f.arm);
     if (before)
         std::memcpy(f.old, before->arm, sizeof(Pt) * anz);
     else
-        screenpoints(st.sc, tr.ortalt, anz, f.old);
+        screenpoints(st.scales, tr.ortalt, anz, f.old);
     f.ortw1 = prev.ortw2;
     f.ortw2 = timecolumn(p.t, p.tf);
     f.galtw2 = prev.gw2;
-    f.gw2 = costrow(st.sc, tr.kosten);
+    f.gw2 = costrow(st.scales, tr.kosten);
     f.galts = prev.gs;
     // A measure as the record before's keeps its row; most measures are,
     // and a distance's row takes a logarithm.
     if (tr.hflag == MODE_MEASURE && !(before && samebits(tr.singul, p.gssingul))) {
-        f.gs = measurerow(st.sc, tr.dflag, tr.singul);
+        f.gs = measurerow(st.scales, tr.dflag, tr.singul);
         p.gssingul = tr.singul;
     } else {
         f.gs = prev.gs;
@@ -66,8 +66,8 @@ void makeframe(Scene& st, Frame& f, const Frame& prev, const Frame* before) {
     // The rows of the angles before are those mapped for the record before.
     int32_t* rowalt = p.rows[1 - p.cur];
     int32_t* rownew = p.rows[p.cur];
-    if (!before) anglerows(st.sc, tr.winkelalt, anz - 1, rowalt);
-    anglerows(st.sc, tr.winkel, anz - 1, rownew);
+    if (!before) anglerows(st.scales, tr.winkelalt, anz - 1, rowalt);
+    anglerows(st.scales, tr.winkel, anz - 1, rownew);
     // A joint whose angle jumped by pi or more leaves a gap, not a stroke
     // across the strip.
     for (int nr = 0; nr <= anz - 2; ++nr) {
@@ -83,14 +83,14 @@ void makeframe(Scene& st, Frame& f, const Frame& prev, const Frame* before) {
 // the new arm sets exactly its pixels again.
 void drawrecordarm(Scene& st, const Frame& f) {
     Screen& s = st.dev->scr;
-    int anz = st.tr->anz;
+    int anz = st.traj->anz;
     if (f.armmode == ARM_ERASE) {
-        setcolor(s, st.c.colbkg);
+        setcolor(s, st.colours.colbkg);
         if (!samepoints(f.old, f.arm, anz)) drawpoints(st, f.old);
-        setcolor(s, st.c.colsys);
+        setcolor(s, st.colours.colsys);
         drawpoints(st, f.arm);
     } else if (f.armmode == ARM_KEEP) {
-        setcolor(s, st.c.colsys);
+        setcolor(s, st.colours.colsys);
         drawpoints(st, f.arm);
     } else {
         penmove(st, anz >= 1 ? f.arm[anz - 1] : Pt{NOPOS, NOPOS});
@@ -98,30 +98,30 @@ void drawrecordarm(Scene& st, const Frame& f) {
 }
 
 void drawtip(Scene& st, const Frame& f) {
-    int anz = st.tr->anz;
-    setcolor(st.dev->scr, st.c.colpath);
+    int anz = st.traj->anz;
+    setcolor(st.dev->scr, st.colours.colpath);
     if (anz < 1) {
         penmove(st, Pt{NOPOS, NOPOS});
         return;
     }
     penline(st, f.old[anz - 1]);
     Pt tip = f.arm[anz - 1];
-    if (tip.ok()) putpixel(st.dev->scr, low16(tip.x), low16(tip.y), st.c.colsys);
+    if (tip.ok()) putpixel(st.dev->scr, low16(tip.x), low16(tip.y), st.colours.colsys);
 }
 
 void drawcurves(Scene& st, const Frame& f) {
-    Traj& tr = *st.tr;
-    Play& p = st.pl;
+    Traj& tr = *st.traj;
+    Play& p = st.play;
     Screen& s = st.dev->scr;
-    setcolor(s, st.c.colcost);
+    setcolor(s, st.colours.colcost);
     segment(st, f.ortw1, f.galtw2, f.ortw2, f.gw2);
     if (tr.hflag == MODE_MEASURE) {
-        setcolor(s, st.c.colsing);
+        setcolor(s, st.colours.colsing);
         segment(st, f.ortw1, f.galts, f.ortw2, f.gs);
     }
-    p.col = st.c.colstart;
+    p.col = st.colours.colstart;
     for (int nr = 0; nr <= tr.anz - 2; ++nr) {
-        p.col = nextcol(st.c, p.col);
+        p.col = nextcol(st.colours, p.col);
         setcolor(s, p.col);
         segment(st, f.ortw1, f.jalt[nr], f.ortw2, f.jnew[nr]);
     }
@@ -132,7 +132,7 @@ void drawcurves(Scene& st, const Frame& f) {
 // already made leave every pixel as it is. In a file of many records most
 // records fall on the pixels of the one before.
 void drawrecord(Scene& st) {
-    Play& p = st.pl;
+    Play& p = st.play;
     Frame& f = p.frame[p.cur];
     const Frame& prev = p.frame[1 - p.cur];
     const Frame* before = p.nt > 0 ? &prev : nullptr;
@@ -145,8 +145,8 @@ void drawrecord(Scene& st) {
 }
 
 void handover(Scene& st) {
-    Traj& tr = *st.tr;
-    Play& p = st.pl;
+    Traj& tr = *st.traj;
+    Play& p = st.play;
     int anz = tr.anz;
     if (anz >= 1) {
         std::memcpy(tr.ortalt, tr.ort, sizeof(double) * 2 * anz);
@@ -159,10 +159,10 @@ void handover(Scene& st) {
 
 // The scales of this file's picture, for the values under the mouse.
 void tellscales(Scene& st) {
-    const Traj& tr = *st.tr;
+    const Traj& tr = *st.traj;
     Measure m = measureof(tr.hflag, tr.dflag);
     const char* name = m == Measure::convergence ? st.layout->convlegendtext : "D";
-    setreadout(*st.dev, readout_of(st.sc, st.pl.tf, m, name));
+    setreadout(*st.dev, readout_of(st.scales, st.play.tf, m, name));
 }
 
 // The records begin: the title says that the program plays, the start
@@ -176,10 +176,10 @@ void startrecords(Scene& st) {
 }  // namespace
 
 void startplayback(Scene& st) {
-    Traj& tr = *st.tr;
-    Play& p = st.pl;
+    Traj& tr = *st.traj;
+    Play& p = st.play;
     p.tjmpdt = static_cast<double>(tr.tjmp) * tr.dt;
-    p.tf = computetf(st.sc, tr.tmax);
+    p.tf = computetf(st.scales, tr.tmax);
     tellscales(st);
     setphase(*st.dev, Phase::start);
     p.nt = 0;
@@ -197,17 +197,17 @@ void playrecord(Scene& st) {
 }
 
 void takefirst(Scene& st) {
-    Traj& tr = *st.tr;
-    Play& p = st.pl;
+    Traj& tr = *st.traj;
+    Play& p = st.play;
     // The first record's curves start from its own cost and measure rows,
     // at time column 0: the frame before it says so.
     Frame& prev = p.frame[1 - p.cur];
-    prev.gw2 = costrow(st.sc, tr.kosten);
+    prev.gw2 = costrow(st.scales, tr.kosten);
     if (tr.anz >= 1) {
         p.sx = tr.ort[tr.anz - 1][0];
         p.sy = tr.ort[tr.anz - 1][1];
     }
-    if (tr.hflag == MODE_MEASURE) prev.gs = measurerow(st.sc, tr.dflag, tr.singul);
+    if (tr.hflag == MODE_MEASURE) prev.gs = measurerow(st.scales, tr.dflag, tr.singul);
 }
 
 void playanew(Scene& st) {
@@ -216,8 +216,8 @@ void playanew(Scene& st) {
 }
 
 Next playback(Scene& st) {
-    Traj& tr = *st.tr;
-    Play& p = st.pl;
+    Traj& tr = *st.traj;
+    Play& p = st.play;
     startplayback(st);
     KeyAction a = takekey(st, KeyPhase::start);
     if (a == KeyAction::gone) return Next::gone;

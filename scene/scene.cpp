@@ -12,7 +12,7 @@ void text(Screen& s, XY at, const char* str) { outtextxy(s, at.x, at.y, str); }
 void axes(Scene& st) {
     Screen& s = st.dev->scr;
     const Layout& l = *st.layout;
-    setcolor(s, st.c.colsys);
+    setcolor(s, st.colours.colsys);
     line(s, l.timeaxis0.x, l.timeaxis0.y, l.timeaxis1.x, l.timeaxis1.y);
     line(s, l.vaxis0.x, l.vaxis0.y, l.vaxis1.x, l.vaxis1.y);
     text(s, l.label180, " 180°");
@@ -30,22 +30,22 @@ void filename(Scene& st) {
     const Layout& l = *st.layout;
     int64_t row = int64_t{l.namedy} * st.grflag - l.namey0;
     int16_t y = low16(static_cast<int32_t>(row));
-    setcolor(st.dev->scr, st.c.colname);
+    setcolor(st.dev->scr, st.colours.colname);
     outtextxy(st.dev->scr, l.namex, y, st.label);
-    setcolor(st.dev->scr, st.c.colsys);
+    setcolor(st.dev->scr, st.colours.colsys);
 }
 
 void title(Scene& st) {
     Screen& s = st.dev->scr;
     const Layout& l = *st.layout;
-    const Traj& tr = *st.tr;
+    const Traj& tr = *st.traj;
     if (tr.hflag == MODE_MEASURE && tr.dflag != 0) {
         text(s, l.disttitle, l.disttitletext);
-        setcolor(s, st.c.colsing);
+        setcolor(s, st.colours.colsing);
         text(s, l.distlegend, "lnD");
     } else if (tr.hflag == MODE_MEASURE) {
         text(s, l.convtitle, l.convtitletext);
-        setcolor(s, st.c.colsing);
+        setcolor(s, st.colours.colsing);
         text(s, l.convlegend, l.convlegendtext);
     } else {
         text(s, l.plaintitle, "Kostenf. u. Winkel-Nr.:");
@@ -55,9 +55,9 @@ void title(Scene& st) {
 void costlegend(Scene& st) {
     Screen& s = st.dev->scr;
     const Layout& l = *st.layout;
-    setcolor(s, st.c.colkost);
+    setcolor(s, st.colours.colkost);
     text(s, l.costlegend, "U");
-    putpixel(s, l.costpixel.x, l.costpixel.y, st.c.colkost);
+    putpixel(s, l.costpixel.x, l.costpixel.y, st.colours.colkost);
 }
 
 // Joint k takes the k-th colour after colstart, as its angle curve does.
@@ -65,10 +65,10 @@ void jointlabels(Scene& st) {
     Screen& s = st.dev->scr;
     const Layout& l = *st.layout;
     char label[12];
-    st.pl.col = st.c.colstart;
-    for (int nr = 0; nr <= st.tr->anz - 2; ++nr) {
-        st.pl.col = nextcol(st.c, st.pl.col);
-        setcolor(s, st.pl.col);
+    st.play.col = st.colours.colstart;
+    for (int nr = 0; nr <= st.traj->anz - 2; ++nr) {
+        st.play.col = nextcol(st.colours, st.play.col);
+        setcolor(s, st.play.col);
         std::snprintf(label, sizeof label, "%d", nr + 1);
         outtextxy(s, low16(l.jointx0 + l.jointdx * nr), l.jointy, label);
     }
@@ -77,7 +77,7 @@ void jointlabels(Scene& st) {
 void basecross(Scene& st) {
     Screen& s = st.dev->scr;
     const Layout& l = *st.layout;
-    setcolor(s, st.c.colbahn);
+    setcolor(s, st.colours.colbahn);
     line(s, l.crossh0.x, l.crossh0.y, l.crossh1.x, l.crossh1.y);
     line(s, l.crossv0.x, l.crossv0.y, l.crossv1.x, l.crossv1.y);
 }
@@ -85,18 +85,18 @@ void basecross(Scene& st) {
 // Every point is marked by a pixel; verb[i] decides the edge from point i
 // to point i + 1, the last one back to point 0.
 void obstacle(Scene& st) {
-    Traj& tr = *st.tr;
+    Traj& tr = *st.traj;
     Screen& s = st.dev->scr;
     readhind(tr);
-    setcolor(s, st.c.colhind);
-    Pt h = screenpoint(st.sc, tr.hindp[0][0], tr.hindp[0][1]);
+    setcolor(s, st.colours.colhind);
+    Pt h = screenpoint(st.scales, tr.hindp[0][0], tr.hindp[0][1]);
     penmove(st, h);
     for (int i = 0; i < tr.hind; ++i) {
         if (h.ok()) {
             circle(s, low16(h.x), low16(h.y), 0);
-            putpixel(s, low16(h.x), low16(h.y), st.c.colhind);
+            putpixel(s, low16(h.x), low16(h.y), st.colours.colhind);
         }
-        h = screenpoint(st.sc, tr.hindp[i + 1][0], tr.hindp[i + 1][1]);
+        h = screenpoint(st.scales, tr.hindp[i + 1][0], tr.hindp[i + 1][1]);
         if (tr.verb[i] != 0)
             penline(st, h);
         else
@@ -108,15 +108,15 @@ void obstacle(Scene& st) {
 
 void penmove(Scene& st, Pt p) {
     if (p.ok()) moveto(st.dev->scr, low16(p.x), low16(p.y));
-    st.pl.penok = p.ok();
+    st.play.penok = p.ok();
 }
 
 void penline(Scene& st, Pt p) {
-    if (p.ok() && st.pl.penok)
+    if (p.ok() && st.play.penok)
         lineto(st.dev->scr, low16(p.x), low16(p.y));
     else
         penmove(st, p);
-    st.pl.penok = p.ok();
+    st.play.penok = p.ok();
 }
 
 void segment(Scene& st, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -125,34 +125,34 @@ void segment(Scene& st, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 
 void drawarm(Scene& st, const double (*P)[2]) {
-    int anz = st.tr->anz;
+    int anz = st.traj->anz;
     if (anz < 1) return;
-    penmove(st, screenpoint(st.sc, P[0][0], P[0][1]));
-    for (int i = 1; i < anz; ++i) penline(st, screenpoint(st.sc, P[i][0], P[i][1]));
+    penmove(st, screenpoint(st.scales, P[0][0], P[0][1]));
+    for (int i = 1; i < anz; ++i) penline(st, screenpoint(st.scales, P[i][0], P[i][1]));
 }
 
 void drawpoints(Scene& st, const Pt* pts) {
-    int anz = st.tr->anz;
+    int anz = st.traj->anz;
     if (anz < 1) return;
     penmove(st, pts[0]);
     for (int i = 1; i < anz; ++i) penline(st, pts[i]);
 }
 
 Pt tipof(const Scene& st, const double (*P)[2]) {
-    int anz = st.tr->anz;
+    int anz = st.traj->anz;
     if (anz < 1) return Pt{NOPOS, NOPOS};
-    return screenpoint(st.sc, P[anz - 1][0], P[anz - 1][1]);
+    return screenpoint(st.scales, P[anz - 1][0], P[anz - 1][1]);
 }
 
 void tippixel(Scene& st, const double (*P)[2]) {
     Pt tip = tipof(st, P);
-    if (tip.ok()) putpixel(st.dev->scr, low16(tip.x), low16(tip.y), st.c.colsys);
+    if (tip.ok()) putpixel(st.dev->scr, low16(tip.x), low16(tip.y), st.colours.colsys);
 }
 
 void drawscene(Scene& st) {
     Screen& s = st.dev->scr;
     const Layout& l = *st.layout;
-    setfillstyle(s, 1, st.c.colbkg);
+    setfillstyle(s, 1, st.colours.colbkg);
     if (st.grflag == 1) bar(s, 0, 0, low16(s.width - 1), low16(s.height - 1));
     axes(st);
     filename(st);
@@ -160,10 +160,10 @@ void drawscene(Scene& st) {
     costlegend(st);
     jointlabels(st);
     basecross(st);
-    if (st.tr->hflag != MODE_PLAIN) obstacle(st);
-    readstart(*st.tr);
-    setcolor(s, st.c.colranf);
-    drawarm(st, st.tr->ortalt);
-    setcolor(s, st.c.colsys);
+    if (st.traj->hflag != MODE_PLAIN) obstacle(st);
+    readstart(*st.traj);
+    setcolor(s, st.colours.colranf);
+    drawarm(st, st.traj->ortalt);
+    setcolor(s, st.colours.colsys);
     if (st.grflag == 1) text(s, l.prompt, "Für Start Taste drücken!");
 }

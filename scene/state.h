@@ -71,11 +71,11 @@ struct Play {
 
 struct Scene {
     Device* dev = nullptr;
-    Traj* tr = nullptr;
+    Traj* traj = nullptr;
     const Layout* layout = nullptr;
     bool pictureexport = false;  // the final key 's' saves the screen as BMP
-    Scales sc{};
-    Colours c{};
+    Scales scales{};
+    Colours colours{};
 
     const char* label = "";  // the file's name as the picture shows it
     const char* arg = "";    // the file argument as typed; the saved picture is named after it
@@ -91,6 +91,6 @@ struct Scene {
     uint16_t wait = 0;       // delay per record in milliseconds
     uint16_t wf = 6;         // delay factor: digit key d sets wait = wf * d * d milliseconds
 
-    Play pl;
+    Play play;
     Follow follow;           // follow mode: on, and the watch of the file
 };

@@ -337,7 +337,7 @@ TEST(BadInput, FileChangesBetweenTwoPasses) {
         SceneRun& s = scenerun(armplot1_deliverable, f, 1, 0, "x w x x");
         drawscene(s.r);
         playback(s.r);
-        EXPECT_EQ(s.r.pl.nt, 2);
+        EXPECT_EQ(s.r.play.nt, 2);
         if (c.beforerepeat) rewrite(f, c.text);
         ASSERT_EQ(endplayback(s.r), Next::repeat);
         if (!c.beforerepeat) rewrite(f, c.text);
@@ -345,7 +345,7 @@ TEST(BadInput, FileChangesBetweenTwoPasses) {
         EXPECT_EQ(s.tr.hind, c.hind);
         drawscene(s.r);
         playback(s.r);
-        EXPECT_EQ(s.r.pl.nt, c.records);
+        EXPECT_EQ(s.r.play.nt, c.records);
         EXPECT_EQ(endplayback(s.r), Next::on);
         EXPECT_FALSE(s.dev.closed) << "the final key ended the file, the script was not used up";
     }

@@ -29,13 +29,13 @@ std::string armfile(int records, const char* keyword = nullptr, int hind = 0) {
 
 Pt tipat(const SceneRun& s, int k) {
     double a = 0.3 * (k + 1);
-    return screenpoint(s.r.sc, 2 * std::cos(a), 2 * std::sin(a));
+    return screenpoint(s.r.scales, 2 * std::cos(a), 2 * std::sin(a));
 }
 
 // Midpoint of the second link of record k: on the arm, off the tip path.
 Pt armat(const SceneRun& s, int k) {
     double a = 0.3 * (k + 1);
-    return screenpoint(s.r.sc, 1.5 * std::cos(a), 1.5 * std::sin(a));
+    return screenpoint(s.r.scales, 1.5 * std::cos(a), 1.5 * std::sin(a));
 }
 
 // Whether colour c is within one pixel of p: a mapped point lies on its
@@ -54,14 +54,14 @@ TEST(Playback, CurvesAtTheMappedRowsAndColumns) {
         play(s);
         double tf = del->profile->timewidth / 8;
         // First record: the cost line is a single pixel at x = 0.
-        EXPECT_EQ(px(s, 0, costrow(s.r.sc, 0.0)), 14) << del->program;
+        EXPECT_EQ(px(s, 0, costrow(s.r.scales, 0.0)), 14) << del->program;
         for (int k = 1; k < 6; ++k) {
             int x = static_cast<int>(k * tf);
-            EXPECT_EQ(px(s, x, costrow(s.r.sc, 0.1 * k)), 14) << del->program << " cost " << k;
-            EXPECT_EQ(px(s, x, anglerow(s.r.sc, 0.3 * (k + 1))), 9) << del->program << " joint 1 " << k;
+            EXPECT_EQ(px(s, x, costrow(s.r.scales, 0.1 * k)), 14) << del->program << " cost " << k;
+            EXPECT_EQ(px(s, x, anglerow(s.r.scales, 0.3 * (k + 1))), 9) << del->program << " joint 1 " << k;
         }
-        EXPECT_EQ(s.r.pl.nt, 6);
-        EXPECT_DOUBLE_EQ(s.r.pl.t, 6.0);
+        EXPECT_EQ(s.r.play.nt, 6);
+        EXPECT_DOUBLE_EQ(s.r.play.t, 6.0);
     }
 }
 
@@ -69,12 +69,12 @@ TEST(Playback, EraseModeKeepsOnlyTheLastArm) {
     std::string f = writefile(tempdir(), "e.dat", armfile(5));
     SceneRun& s = scenerun(armplot1_deliverable, f, 1, 0, "x");
     play(s);
-    Pt start = screenpoint(s.r.sc, 1.5, 0);
+    Pt start = screenpoint(s.r.scales, 1.5, 0);
     EXPECT_EQ(px(s, start.x, start.y), 0) << "start configuration painted over";
     for (int k = 0; k < 4; ++k) EXPECT_FALSE(near(s, armat(s, k), 15)) << k;
     EXPECT_TRUE(near(s, armat(s, 4), 15));
     EXPECT_EQ(px(s, tipat(s, 4).x, tipat(s, 4).y), 15) << "tip pixel";
-    Pt mid = screenpoint(s.r.sc, std::cos(0.75) * 2 * std::cos(0.15), std::sin(0.75) * 2 * std::cos(0.15));
+    Pt mid = screenpoint(s.r.scales, std::cos(0.75) * 2 * std::cos(0.15), std::sin(0.75) * 2 * std::cos(0.15));
     EXPECT_TRUE(near(s, mid, 12)) << "tip path between records 1 and 2";
 }
 
@@ -102,7 +102,7 @@ TEST(Playback, KeepModesAndTheToggle) {
             EXPECT_EQ(near(s, armat(s, k), 15), c.kept[k])
                 << "weg " << c.weg << " keys '" << c.keys << "' record " << k;
         }
-        Pt start = screenpoint(s.r.sc, 1.5, 0);
+        Pt start = screenpoint(s.r.scales, 1.5, 0);
         bool erased_first = c.keys[0] == 'c' || c.weg == 0;
         EXPECT_EQ(px(s, start.x, start.y), erased_first ? 0 : 10) << c.keys;
     }
@@ -112,16 +112,16 @@ TEST(Playback, QuitAtTheStartAndMidRun) {
     std::string f = writefile(tempdir(), "q.dat", armfile(6));
     SceneRun& s = scenerun(armplot1_deliverable, f, 1, 0, "q");
     play(s);
-    EXPECT_EQ(s.r.pl.quit, 1);
-    EXPECT_EQ(s.r.pl.nt, 0);
+    EXPECT_EQ(s.r.play.quit, 1);
+    EXPECT_EQ(s.r.play.nt, 0);
     EXPECT_EQ(countcolour(s, 429, 730, 620, 739, 15), 0) << "prompt erased";
     EXPECT_FALSE(near(s, armat(s, 0), 15)) << "no arm";
     EXPECT_EQ(countcolour(s, 1, 30, 1023, 250, 9), 0) << "no angle curve";
 
     SceneRun& m = scenerun(armplot1_deliverable, f, 1, 0, "x q@3");
     play(m);
-    EXPECT_EQ(m.r.pl.quit, 1);
-    EXPECT_EQ(m.r.pl.nt, 2);
+    EXPECT_EQ(m.r.play.quit, 1);
+    EXPECT_EQ(m.r.play.nt, 2);
 }
 
 TEST(Playback, DigitKeysSetTheDelayWhichStays) {
@@ -145,7 +145,7 @@ TEST(Playback, AngleJumpOfPiOrMoreLeavesAGap) {
     play(s);
     // Columns 256 (record 1) and 512 (record 2): no stroke from +3.1 to -3.1
     // between x = 0 and 256, but a line from -3.1 to -3.0 after it.
-    int up = anglerow(s.r.sc, 3.1), down = anglerow(s.r.sc, -3.1);
+    int up = anglerow(s.r.scales, 3.1), down = anglerow(s.r.scales, -3.1);
     EXPECT_EQ(countcolour(s, 1, std::min(up, down), 255, std::max(up, down), 9), 0);
     EXPECT_GT(countcolour(s, 257, 30, 511, 250, 9), 200);
 }
@@ -154,13 +154,13 @@ TEST(Playback, NoRecordsAndMeaninglessValuesDrawNothingWrong) {
     std::string dir = tempdir();
     SceneRun& s = scenerun(armplot1_deliverable, writefile(dir, "n.dat", "3 1 1 8\n0 0\n0 0 1 0 2 0\n"), 1, 0, "x");
     play(s);
-    EXPECT_EQ(s.r.pl.nt, 0);
+    EXPECT_EQ(s.r.play.nt, 0);
     // tmax 0 and values beyond the double range: no curve, no crash.
     SceneRun& z = scenerun(armplot1_deliverable,
                            writefile(dir, "z.dat", "2 1 1 0\n0\n0 0 1 0\n0 0 1e999 0 1e999 1e999\n0 0 1 1 0.5 0.5\n"),
                            1, 0, "x");
     play(z);
-    EXPECT_EQ(z.r.pl.nt, 2);
+    EXPECT_EQ(z.r.play.nt, 2);
     EXPECT_EQ(countcolour(z, 0, 13, 1023, 249, 14), 0) << "no cost stroke";
     EXPECT_EQ(countcolour(z, 0, 13, 1023, 767, 9), 0) << "no angle stroke";
 }
@@ -177,7 +177,7 @@ TEST(EndOfPlayback, PeriodicClosingLineAndReplay) {
     SceneRun& r = scenerun(armplot1_deliverable, f, 1, 0, "x q@50 e");
     play(r);
     EXPECT_EQ(endplayback(r.r), Next::on);
-    EXPECT_EQ(r.r.pl.gchar, 'e') << "q left the replay, e was the final key";
+    EXPECT_EQ(r.r.play.gchar, 'e') << "q left the replay, e was the final key";
     // Only the script's end ends a replay that no key stops.
     SceneRun& e = scenerun(armplot1_deliverable, f, 1, 0, "x");
     play(e);
@@ -235,8 +235,8 @@ TEST(Playback, AngleCurveColoursOfJoints) {
         const int want[][2] = {{1, 9}, {6, 1}, {13, 8}, {14, 9}};
         for (const auto& w : want) {
             // The second record's line of each joint ends on its own row.
-            int x = timecolumn(1, computetf(r.r.sc, 2));
-            EXPECT_EQ(px(r, x, anglerow(r.r.sc, -0.2 * w[0])), w[1]) << del->program << " joint " << w[0];
+            int x = timecolumn(1, computetf(r.r.scales, 2));
+            EXPECT_EQ(px(r, x, anglerow(r.r.scales, -0.2 * w[0])), w[1]) << del->program << " joint " << w[0];
         }
     }
 }

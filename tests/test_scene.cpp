@@ -56,8 +56,8 @@ TEST(Scene, DrawingStepsInBothProgramsAndSchemes) {
             EXPECT_EQ(px(s, sd.crossx, sd.crosstop), c.colbahn) << where << " cross top end";
             EXPECT_EQ(px(s, sd.crossx, sd.crossy), c.colranf) << where << " start arm over cross";
             // Obstacle: point 0 (1, 0.5) and point 3 (1, 1) marked; edge 2-3 left out.
-            Pt o0 = screenpoint(s.r.sc, 1, 0.5), o2 = screenpoint(s.r.sc, 1.5, 1.0);
-            Pt o3 = screenpoint(s.r.sc, 1, 1), o1 = screenpoint(s.r.sc, 1.5, 0.5);
+            Pt o0 = screenpoint(s.r.scales, 1, 0.5), o2 = screenpoint(s.r.scales, 1.5, 1.0);
+            Pt o3 = screenpoint(s.r.scales, 1, 1), o1 = screenpoint(s.r.scales, 1.5, 0.5);
             EXPECT_EQ(px(s, o0.x, o0.y), c.colhind) << where << " marker 0";
             EXPECT_EQ(px(s, o3.x, o3.y), c.colhind) << where << " marker 3";
             EXPECT_EQ(px(s, (o0.x + o1.x) / 2, o0.y), c.colhind) << where << " edge 0-1";
@@ -151,7 +151,7 @@ TEST(Scene, ModeZeroReadsNoObstacleAndOnePointArmDrawsNothing) {
     std::string f = writefile(dir, "one.dat", "1 1 0.1 1\n0.5 0.5\n0.5 0.5 0.3\n");
     SceneRun& s = scenerun(armplot1_deliverable, f);
     drawscene(s.r);
-    Pt p = screenpoint(s.r.sc, 0.5, 0.5);
+    Pt p = screenpoint(s.r.scales, 0.5, 0.5);
     EXPECT_EQ(px(s, p.x, p.y), 0) << "a one-point arm is a moveto";
     EXPECT_EQ(s.tr.ortalt[0][0], 0.5);
     // No joint labels: nothing of the cycle's colours 9.. in the label row.

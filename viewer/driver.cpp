@@ -28,7 +28,7 @@ int errorpath(Run& r, Failure f) {
         case Failure::toomanyjoints: printtoomanyjoints(); break;
     }
     std::fflush(stdout);
-    if (f != Failure::openfailed) closedat(*r.scene.tr);
+    if (f != Failure::openfailed) closedat(*r.scene.traj);
     return 1;
 }
 
@@ -62,7 +62,7 @@ bool startgraphics(Run& r) {
 
 // Step 1 to 5 of a file's cycle; returns -1 to go on, else the exit status.
 int openfile(Run& r) {
-    Traj& tr = *r.scene.tr;
+    Traj& tr = *r.scene.traj;
     switch (opendat(tr, r.argv[r.argnr])) {
         case OpenResult::ok: break;
         case OpenResult::cannotopen: return errorpath(r, Failure::openfailed);
@@ -128,10 +128,10 @@ void startrun(Run& r, const Deliverable& del, Device& dev, Traj& tr, int argc, c
     r.argv = argv;
     Scene& s = r.scene;
     s.dev = &dev;
-    s.tr = &tr;
+    s.traj = &tr;
     s.layout = del.layout;
     s.pictureexport = del.pictureexport;
-    s.sc = scales_of(*del.profile);
+    s.scales = scales_of(*del.profile);
 }
 
 void startfile(Run& r) {
@@ -139,12 +139,12 @@ void startfile(Run& r) {
     s.arg = r.argv[r.argnr];
     s.label = basename_of(s.arg);
     s.nextfile = morefiles(r);
-    s.c = choosecolours(r.negja);
+    s.colours = choosecolours(r.negja);
     // A later file of a comparison: its tip path, cost curve and name in its
     // own colour, the names thus a legend of the runs. The title line stays
     // the first file's.
     bool later = r.compare && s.grflag > 1;
-    if (later) owncolour(s.c, comparecolour(r.negja, s.grflag - 1));
+    if (later) owncolour(s.colours, comparecolour(r.negja, s.grflag - 1));
     s.drawtitle = !later;
     settitle(*s.dev, s.label);
 }
