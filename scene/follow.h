@@ -2,10 +2,10 @@
 // Where the record loop meets the end of the data it waits for the file to
 // grow and goes on with each record as soon as it is complete; a file that
 // is replaced or cut short under its name starts anew. The reader's side is
-// trajectory/follow.h, the waiting the device's (gfx/device/watch.h).
+// trajectory/follow.h, the waiting the device's (platform/watch.h).
 #pragma once
 
-#include "gfx/device/watch.h"
+#include "platform/watch.h"
 
 // What the run keeps for following.
 struct Follow {

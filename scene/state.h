@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "gfx/device/device.h"
+#include "platform/device.h"
 #include "scene/follow.h"
 #include "plot/layout.h"
 #include "trajectory/traj.h"

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Checks that the sources include one way only: viewer -> scene -> export ->
-# gfx/device -> gfx/picture -> gfx, the scene and the device on plot, plot
-# on the file format alone, and trajectory includes nothing of the others. Every include against the direction is printed as
+# Checks that the sources include one way only: viewer -> scene -> export
+# and platform -> gfx/picture -> gfx, the scene and the platform on plot, plot
+# on the file format alone, and trajectory includes nothing of the others.
+# The build checks the same through the rooms' include trees (see the top
+# CMakeLists.txt); this check also covers the system headers. Every
+# include against the direction is printed as
 # FILE:LINE: includes NAME (the rule it breaks); the exit status is 1 when
 # there is one. The tests may include anything and are not checked.
 #
@@ -12,7 +15,7 @@ set -uo pipefail
 
 # Libraries of the platform (SDL, Xlib) and of the file formats, by their
 # headers.
-sdl='^SDL2?/|^SDL[A-Za-z0-9_]*\.h$|^X11/'
+platformonly='^SDL2?/|^SDL[A-Za-z0-9_]*\.h$|^X11/|^sys/inotify\.h$|^linux/'
 formats='^(png|pngconf|gif_lib|zlib)\.h$'
 
 # Which project includes a file in folder DIR may have: a regex over the
@@ -21,10 +24,10 @@ allowed() {
     case "$1" in
         gfx) echo '^gfx/[^/]+$' ;;
         gfx/picture) echo '^gfx/[^/]+$|^gfx/picture/' ;;
-        gfx/device) echo '^gfx/[^/]+$|^gfx/picture/|^gfx/device/|^plot/' ;;
+        platform) echo '^gfx/[^/]+$|^gfx/picture/|^platform/|^plot/' ;;
         export) echo '^export/|^gfx/' ;;
         scene)
-            echo '^scene/|^export/|^gfx/|^trajectory/|^plot/' ;;
+            echo '^scene/|^export/|^platform/|^gfx/|^trajectory/|^plot/' ;;
         plot) echo '^plot/|^trajectory/format\.h$' ;;
         trajectory) echo '^trajectory/' ;;
         *) echo '' ;;
@@ -36,7 +39,6 @@ allowed() {
 folderof() {
     case "$1" in
         gfx/picture/*) echo gfx/picture ;;
-        gfx/device/*) echo gfx/device ;;
         gfx/*/*) echo "${1%/*}" ;;
         */*) echo "${1%%/*}" ;;
         *) echo . ;;
@@ -47,8 +49,8 @@ folderof() {
 # file FILE of folder DIR goes against the direction, nothing when it is fine.
 verdict() {
     local file=$1 dir=$2 kind=$3 name=$4
-    if [[ $name =~ $sdl && $dir != gfx/device ]]; then
-        echo "SDL and X11 only in gfx/device/"
+    if [[ $name =~ $platformonly && $dir != platform ]]; then
+        echo "SDL, X11 and Linux only in platform/"
     elif [[ $name =~ $formats && $dir != gfx/picture ]]; then
         echo "picture file libraries only in gfx/picture/"
     elif [[ $kind == a && $dir == gfx && ( $name == *.h || $name == */* ) ]]; then
@@ -65,7 +67,7 @@ verdict() {
 check() {
     local src=$1 bad=0 rel dir line kind name why
     local folders=()
-    for f in gfx export scene plot viewer trajectory tools bench fuzz; do
+    for f in gfx platform export scene plot viewer trajectory tools bench fuzz; do
         [[ -d $src/$f ]] && folders+=("$f")
     done
     while IFS= read -r rel; do
@@ -94,24 +96,25 @@ check() {
 selftest() {
     local t
     t=$(mktemp -d)
-    mkdir -p "$t"/{gfx/picture,gfx/device,export,scene,trajectory,plot,viewer}
+    mkdir -p "$t"/{gfx/picture,platform,export,scene,trajectory,plot,viewer}
     printf '#include "gfx/screen.h"\n#include <cstdint>\n#include "gfx/picture/bmp.h"\n' >"$t/gfx/a.cpp"
     printf '#include <unistd.h>\n  #  include <SDL.h>\n// #include "scene/scene.h"\n' >"$t/gfx/b.h"
-    printf '#include "gfx/picture/bmp.h"\n#include <png.h>\n#include "gfx/device/device.h"\n' >"$t/gfx/picture/p.cpp"
-    printf '#include <SDL.h>\n#include "gfx/picture/picfile.h"\n#include "scene/scene.h"\n#include <X11/Xlib.h>\n' >"$t/gfx/device/d.cpp"
-    printf '#include "gfx/picture/picfile.h"\n#include "scene/scene.h"\n' >"$t/export/e.cpp"
+    printf '#include "gfx/picture/bmp.h"\n#include <png.h>\n#include "platform/device.h"\n' >"$t/gfx/picture/p.cpp"
+    printf '#include <SDL.h>\n#include "gfx/picture/picfile.h"\n#include "scene/scene.h"\n#include <X11/Xlib.h>\n#include <sys/inotify.h>\n' >"$t/platform/d.cpp"
+    printf '#include "gfx/picture/picfile.h"\n#include "scene/scene.h"\n#include "platform/device.h"\n' >"$t/export/e.cpp"
     printf '#include "plot/profile.h"\n#include "viewer/mapping.h"\n#include "viewer/messages.h"\n' >"$t/scene/s.cpp"
     printf '#include <unistd.h>\n#include "trajectory/traj.h"\n#include "gfx/screen.h"\n#include <gif_lib.h>\n' >"$t/trajectory/t.cpp"
-    printf '#include "scene/scene.h"\n#include <SDL2/SDL.h>\n#include <X11/Xlib.h>\n' >"$t/viewer/v.cpp"
+    printf '#include "scene/scene.h"\n#include <SDL2/SDL.h>\n#include <X11/Xlib.h>\n#include <sys/inotify.h>\n' >"$t/viewer/v.cpp"
     printf '#include "trajectory/format.h"\n#include "scene/state.h"\n#include "trajectory/traj.h"\n#include "gfx/screen.h"\n' >"$t/plot/m.h"
     local want got
     want=$(cat <<'EOF'
 export/e.cpp:2: includes scene/scene.h (against the direction of export/)
+export/e.cpp:3: includes platform/device.h (against the direction of export/)
 gfx/a.cpp:3: includes gfx/picture/bmp.h (against the direction of gfx/)
 gfx/b.h:1: includes unistd.h (gfx/ uses the C++ standard library only)
-gfx/b.h:2: includes SDL.h (SDL and X11 only in gfx/device/)
-gfx/device/d.cpp:3: includes scene/scene.h (against the direction of gfx/device/)
-gfx/picture/p.cpp:3: includes gfx/device/device.h (against the direction of gfx/picture/)
+gfx/b.h:2: includes SDL.h (SDL, X11 and Linux only in platform/)
+gfx/picture/p.cpp:3: includes platform/device.h (against the direction of gfx/picture/)
+platform/d.cpp:3: includes scene/scene.h (against the direction of platform/)
 plot/m.h:2: includes scene/state.h (against the direction of plot/)
 plot/m.h:3: includes trajectory/traj.h (against the direction of plot/)
 plot/m.h:4: includes gfx/screen.h (against the direction of plot/)
@@ -119,8 +122,9 @@ scene/s.cpp:2: includes viewer/mapping.h (against the direction of scene/)
 scene/s.cpp:3: includes viewer/messages.h (against the direction of scene/)
 trajectory/t.cpp:3: includes gfx/screen.h (against the direction of trajectory/)
 trajectory/t.cpp:4: includes gif_lib.h (picture file libraries only in gfx/picture/)
-viewer/v.cpp:2: includes SDL2/SDL.h (SDL and X11 only in gfx/device/)
-viewer/v.cpp:3: includes X11/Xlib.h (SDL and X11 only in gfx/device/)
+viewer/v.cpp:2: includes SDL2/SDL.h (SDL, X11 and Linux only in platform/)
+viewer/v.cpp:3: includes X11/Xlib.h (SDL, X11 and Linux only in platform/)
+viewer/v.cpp:4: includes sys/inotify.h (SDL, X11 and Linux only in platform/)
 EOF
 )
     got=$(check "$t")

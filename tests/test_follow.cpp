@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "gfx/device/watch.h"
+#include "platform/watch.h"
 #include "tests/support/runprog.h"
 #include "trajectory/follow.h"
 

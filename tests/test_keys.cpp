@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/device/device.h"
+#include "platform/device.h"
 
 namespace {
 

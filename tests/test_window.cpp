@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "gfx/device/backend.h"
-#include "gfx/device/device.h"
+#include "platform/backend.h"
+#include "platform/device.h"
 #include "plot/profile.h"
 #include "plot/readout.h"
-#include "gfx/device/watch.h"
+#include "platform/watch.h"
 #include "gfx/picture/picfile.h"
 #include "tests/support/runprog.h"
 
@@ -31,7 +31,7 @@
 #include <chrono>
 #include <thread>
 
-#include "gfx/device/sdlkeys.h"
+#include "platform/sdlkeys.h"
 
 namespace {
 

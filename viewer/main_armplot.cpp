@@ -1,5 +1,5 @@
 // armplot: the 640 x 480 viewer.
-#include "gfx/device/device.h"
+#include "platform/device.h"
 #include "viewer/driver.h"
 
 int main(int argc, char** argv) {

@@ -1,5 +1,5 @@
 // armplot1: the 1024 x 768 viewer with picture export.
-#include "gfx/device/device.h"
+#include "platform/device.h"
 #include "viewer/driver.h"
 
 int main(int argc, char** argv) {

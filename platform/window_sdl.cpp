@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "gfx/device/backend.h"
-#include "gfx/device/device.h"
-#include "gfx/device/sdlkeys.h"
-#include "gfx/device/sdlwm.h"
-#include "gfx/device/xwatch.h"
+#include "platform/backend.h"
+#include "platform/device.h"
+#include "platform/sdlkeys.h"
+#include "platform/sdlwm.h"
+#include "platform/xwatch.h"
 #include "gfx/palette.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Translates SDL keyboard events into the key codes of a PC keyboard, and
 // chooses the window's size and how it scales the picture.
-#include "gfx/device/sdlkeys.h"
+#include "platform/sdlkeys.h"
 
 #include "gfx/cp437.h"
 

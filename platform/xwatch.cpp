@@ -12,7 +12,7 @@
 // process with _Exit, never touching the display, SDL or a stack frame
 // above it again. It runs as a plain function call inside Xlib, not in a
 // signal handler, so writing the files there is safe.
-#include "gfx/device/xwatch.h"
+#include "platform/xwatch.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>

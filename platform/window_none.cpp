@@ -1,7 +1,7 @@
 // The window backend of a build without SDL: no window can be opened, so the
 // program runs only with the headless screen.
-#include "gfx/device/backend.h"
-#include "gfx/device/device.h"
+#include "platform/backend.h"
+#include "platform/device.h"
 
 bool win_open(Device&, std::string& why) {
     why = "Kein Bildschirm: das Programm wurde ohne Fenster gebaut "

@@ -1,7 +1,7 @@
 // Change notification for one file on Linux's inotify (see watch.h). The
 // folder's events name the file they concern; those for other files in the
 // same folder are taken and dropped.
-#include "gfx/device/watch.h"
+#include "platform/watch.h"
 
 #include <poll.h>
 #include <sys/inotify.h>

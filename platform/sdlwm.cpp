@@ -1,5 +1,5 @@
 // The display connection of an SDL window (see sdlwm.h).
-#include "gfx/device/sdlwm.h"
+#include "platform/sdlwm.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -1,6 +1,6 @@
 // Parses key scripts, reads them from a file, and keeps the buffer of keys
 // the user typed.
-#include "gfx/device/keys.h"
+#include "platform/keys.h"
 
 #include <charconv>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gfx/device/keys.h"
+#include "platform/keys.h"
 #include "plot/readout.h"
 #include "gfx/screen.h"
 
@@ -19,8 +19,8 @@ enum class ScreenKind { window, headless };
 enum class Phase : uint8_t { none, start, playing, replay, finalkey };
 
 struct Recording;      // gfx/picture/record.h
-struct WindowBackend;  // gfx/device/backend.h
-struct FileWatch;      // gfx/device/watch.h
+struct WindowBackend;  // platform/backend.h
+struct FileWatch;      // platform/watch.h
 
 // What the start-up needs to know; config_from_env fills it from
 // ARMPLOT_SCREEN, ARMPLOT_RENDERER, ARMPLOT_KEYS (or ARMPLOT_KEYS_FILE),

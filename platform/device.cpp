@@ -5,7 +5,7 @@
 // the recording and takes its frames, and does what the window's own keys
 // ask for (Pause and its steps, Print Screen and F12), and keeps what the
 // window title and the values under the mouse need.
-#include "gfx/device/device.h"
+#include "platform/device.h"
 
 #include <sys/stat.h>
 
@@ -19,8 +19,8 @@
 #include <ctime>
 #include <string_view>
 
-#include "gfx/device/backend.h"
-#include "gfx/device/watch.h"
+#include "platform/backend.h"
+#include "platform/watch.h"
 #include "gfx/picture/picfile.h"
 #include "gfx/picture/record.h"
 #include "gfx/picture/safefile.h"

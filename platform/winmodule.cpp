@@ -3,8 +3,8 @@
 // SDL and the libraries behind it, and starts without their cost. Where the
 // module is looked for: gfx/picture/module.h; ARMPLOT_WINDOW_MODULE names
 // the file instead.
-#include "gfx/device/backend.h"
-#include "gfx/device/device.h"
+#include "platform/backend.h"
+#include "platform/device.h"
 #include "gfx/picture/module.h"
 
 const WindowBackend* window_backend(const Device& d, std::string& why) {
