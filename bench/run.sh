@@ -21,7 +21,9 @@
 #                     threads; none: left out)
 # Results: BUILD_DIR/bench-results/results.md (and the raw figures, the
 # pictures of armplot1 and of the peer, next to it). The generated files
-# stay in BUILD_DIR/data and are reused by later runs.
+# stay in BUILD_DIR/data and are reused by later runs. BUILD_DIR is
+# configured with the preset bench of CMakePresets.json; the builds run on
+# CMAKE_BUILD_PARALLEL_LEVEL jobs when it is set, on all cores otherwise.
 set -euo pipefail
 
 src=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -37,8 +39,9 @@ need /usr/bin/time "apt-get install time"
 need "$py" "apt-get install python3-numpy python3-matplotlib"
 "$py" -c "import numpy, matplotlib" || { echo "run.sh: numpy/matplotlib missing" >&2; exit 1; }
 
-cmake -S "$src" -B "$build" -DARMPLOT_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target \
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+cmake -S "$src" --preset bench -B "$build" >/dev/null
+cmake --build "$build" -j"$jobs" --target \
     armplot1 armplot-gen armplot-fscanf armplot-readall armplot-drawheavy armplot-bench-micro >/dev/null
 
 # ---- the build compared with ----
@@ -53,7 +56,7 @@ if [ "$before" != none ]; then
         # both measure the same work besides their reading.
         cp "$src/bench/checksum.h" "$src/bench/readsummary.h" "$bsrc/bench/"
         cmake -S "$bsrc" -B "$build/before" -DARMPLOT_BENCH=ON >/dev/null
-        cmake --build "$build/before" -j"$(nproc)" --target armplot1 armplot-readall >/dev/null
+        cmake --build "$build/before" -j"$jobs" --target armplot1 armplot-readall >/dev/null
     else
         echo "run.sh: $before is not in this clone: the figures before are left out" >&2
         before=none

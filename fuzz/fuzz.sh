@@ -8,7 +8,9 @@
 # The corpus grows in BUILD_DIR/corpus-<target> from run to run; --fresh
 # starts it anew from the seeds, so that a short run takes the same time
 # each time. A crash leaves its input as BUILD_DIR/crash-<target>-* and
-# makes the script fail.
+# makes the script fail. The targets are configured with the preset fuzz
+# of CMakePresets.json (into BUILD_DIR) and built on CMAKE_BUILD_PARALLEL_LEVEL
+# jobs when it is set, on all cores otherwise.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 usage="usage: fuzz.sh [--fresh] BUILD_DIR SECONDS [libFuzzer options...]"
@@ -30,9 +32,8 @@ if ! command -v clang++ >/dev/null ||
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq clang libclang-rt-dev >/dev/null
 fi
 
-CXX=clang++ cmake -S "$here" -B "$build" -DARMPLOT_FUZZ=ON -DARMPLOT_TESTS=OFF \
-    -DARMPLOT_WINDOW=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target fuzz_reader fuzz_run -j"$(nproc)" >/dev/null
+cmake -S "$here" --preset fuzz -B "$build" >/dev/null
+cmake --build "$build" --target fuzz_reader fuzz_run -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >/dev/null
 
 # Seeds: every example and fixture file, behind a steering byte (reader:
 # replay reads, shrink or grow before the second pass; run: program, option

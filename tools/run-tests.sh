@@ -4,14 +4,19 @@
 # sanitizers. Every stage runs even when one before it failed; the last
 # line sums up: "Tests: N passed, M failed, K skipped" over both suites,
 # the fuzzing stage counted as one test. The exit status is 0 only when
-# nothing failed.
+# nothing failed. The builds run on CMAKE_BUILD_PARALLEL_LEVEL jobs and the
+# tests on CTEST_PARALLEL_LEVEL when they are set, on all cores otherwise;
+# the folders are those of the presets in CMakePresets.json (build/,
+# build-asan/) and build-fuzz-short/ for the short fuzzing stage.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
-"$here/tools/setup.sh" "$here/build"
-(cd "$here/build" && ctest --output-on-failure -j"$(nproc)") 2>&1 | tee "$logs/suite" || true
+testjobs=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+
+"$here/tools/setup.sh" --preset default
+(cd "$here/build" && ctest --output-on-failure -j"$testjobs") 2>&1 | tee "$logs/suite" || true
 
 # A few seconds of fuzzing per target, from the seed corpus.
 fuzzfailed=0
@@ -26,14 +31,14 @@ fuzzfailed=0
 # before the leak check, and what they still hold would be reported in
 # libraries without a name. The test of a missing GL driver, which needs
 # them, keeps them loaded itself (tests/window_xserver.sh).
-"$here/tools/setup.sh" "$here/build-asan" -DARMPLOT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+"$here/tools/setup.sh" --preset asan
 (
     cd "$here/build-asan"
     export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1
     export LSAN_OPTIONS=suppressions="$here/tests/lsan-system.supp"
     export UBSAN_OPTIONS=abort_on_error=1:halt_on_error=1:print_stacktrace=1
     export ARMPLOT_RENDERER=software
-    ctest --output-on-failure -j"$(nproc)"
+    ctest --output-on-failure -j"$testjobs"
 ) 2>&1 | tee "$logs/asan" || true
 
 # The sum of both suites from ctest's own summary lines; a suite without

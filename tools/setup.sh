@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when missing, then
-# configures and builds into build/ (or the folder given as BUILDDIR, with
-# further CMake options after it).
+# configures and builds with a preset of CMakePresets.json into its folder
+# (build/ for the default preset, build-NAME/ for another one), or into the
+# folder given as BUILDDIR, with further CMake options after it.
 #
-# Use: tools/setup.sh [--programs] [BUILDDIR [CMake options...]]
+# Use: tools/setup.sh [--programs] [--preset NAME] [BUILDDIR [CMake options...]]
 #   --programs  only what building and showing the programs needs (compiler,
 #               CMake, make, pkg-config, SDL2, libpng, giflib), and only the
 #               four programs are built; a new build folder is configured
@@ -11,12 +12,21 @@
 #   without it  also the test kit (GoogleTest, Xvfb, xdotool, ImageMagick,
 #               openbox, man-db, dpkg-dev, lintian, Python), and everything
 #               is built.
+#   --preset    the configure preset (default, asan, fuzz, bench); default
+#               when not given.
+# The build runs on CMAKE_BUILD_PARALLEL_LEVEL jobs when it is set, on all
+# cores otherwise.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 programs=0
 if [ "${1:-}" = --programs ]; then programs=1; shift; fi
-builddir=${1:-$here/build}
+preset=default
+if [ "${1:-}" = --preset ]; then preset=${2:?--preset needs a name}; shift 2; fi
+folder=build
+[ "$preset" = default ] || folder=build-$preset
+builddir=${1:-$here/$folder}
 shift || true
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev libgif-dev)
 testkit=(libgtest-dev xvfb xdotool x11-apps imagemagick python3 openbox man-db dpkg-dev lintian)
@@ -34,12 +44,15 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 if [ "$programs" = 1 ]; then
-  # A build folder that has the tests already keeps them.
-  tests=()
-  [ -e "$builddir/CMakeCache.txt" ] || tests=(-DARMPLOT_TESTS=OFF)
-  cmake -S "$here" -B "$builddir" "${tests[@]}" "$@" >/dev/null
-  cmake --build "$builddir" -j"$(nproc)" --target armplot1 armplot armplot-gen armplot-check
+  # A build folder that has the tests already keeps them (the preset alone
+  # would switch them on).
+  tests=OFF
+  if [ -e "$builddir/CMakeCache.txt" ]; then
+    tests=$(sed -n 's/^ARMPLOT_TESTS:BOOL=//p' "$builddir/CMakeCache.txt")
+  fi
+  cmake -S "$here" --preset "$preset" -B "$builddir" -DARMPLOT_TESTS="${tests:-OFF}" "$@" >/dev/null
+  cmake --build "$builddir" -j"$jobs" --target armplot1 armplot armplot-gen armplot-check
 else
-  cmake -S "$here" -B "$builddir" -DARMPLOT_TESTS=ON "$@" >/dev/null
-  cmake --build "$builddir" -j"$(nproc)"
+  cmake -S "$here" --preset "$preset" -B "$builddir" -DARMPLOT_TESTS=ON "$@" >/dev/null
+  cmake --build "$builddir" -j"$jobs"
 fi
