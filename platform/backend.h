@@ -15,21 +15,23 @@ struct Device;
 //   run without a display) when no display can be opened.
 // win_close: closes it; the text console is what remains.
 // win_pump: handles pending window events without blocking: typed keys go
-//   into d.kb through pushkey, closing the window sets d.closed; a window
+//   into d.con.kb through pushkey, closing the window sets d.con.closed; a window
 //   that another program destroyed, or an X error, sets d.lost and
-//   d.closed; presents the framebuffer when a display refresh is due (or
+//   d.con.closed; presents the framebuffer when a display refresh is due (or
 //   always when force is set).
 // win_waitevent: presents, then sleeps until an event arrives or timeout_ms
 //   (-1: no timeout) passes, and handles it as win_pump does.
-// win_settitle: sets the title from d.cfg.program and d.title, from the
-//   record on the screen (d.recinfo, d.recnt, d.rect), the values under the
-//   mouse (d.readout), the picture written last (d.saved) and the state
-//   (d.paused, d.phase); win_pump and win_waitevent bring the record up to
-//   date a few times per second and the rest at once.
-// The window's own keys never reach d.kb: Pause sets d.paused (the key that
-// ends the pause is dropped) and, while it is set, adds a step (d.steps);
-// Print Screen and F12 count up d.prints, F11 switches between the window
-// and the full screen. The window writes no pictures itself.
+// win_settitle: shows the title from the texts handed over (d.title.text),
+//   the record on the screen (d.title.recinfo, recnt, rect), the wait for a
+//   followed file (d.title.followwait), the values under the mouse
+//   (d.title.readout), the picture written last (d.title.saved) and whether
+//   the window pauses (d.con.paused); win_pump and win_waitevent bring the
+//   record up to date a few times per second and the rest at once.
+// The window's own keys never reach d.con.kb: Pause sets d.con.paused (the
+// key that ends the pause is dropped) and, while it is set, adds a step
+// (d.con.steps); Print Screen and F12 count up d.prints.asked, F11 switches
+// between the window and the full screen. The window writes no pictures
+// itself.
 // win_waitfd: the wait of a program that waits for a file: presents the
 //   picture if it changed (at the coming refresh at the latest), then waits
 //   until fd (-1: none) is readable (true), a key is typed, the window is
@@ -54,7 +56,7 @@ void win_settitle(Device& d);
 // buffer, the values under the mouse, the code page, the palette), so the
 // program needs to export no symbol to it. abi and device tell whether
 // module and program agree on the table and on Device.
-constexpr uint32_t WINDOW_ABI = 2;
+constexpr uint32_t WINDOW_ABI = 3;
 struct WindowBackend {
     uint32_t abi;
     size_t device;  // sizeof(Device) in the module

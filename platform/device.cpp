@@ -48,7 +48,7 @@ constexpr double MINSPEED = 0.001;
 
 // The time of the run since the clock was last set: headless the sum of
 // the delays, in a window the real time.
-int64_t runsince(const Device& d) { return windowed(d) ? steadyms() - d.realms : d.runms; }
+int64_t runsince(const Device& d) { return windowed(d) ? steadyms() - d.clock.realms : d.clock.runms; }
 
 // The time of the animation: the run's time since the clock was set,
 // divided by the recording speed, after the moment it was set to. Waits
@@ -56,15 +56,15 @@ int64_t runsince(const Device& d) { return windowed(d) ? steadyms() - d.realms :
 int64_t animnow(const Device& d) {
     int64_t run = runsince(d);
     if (d.cfg.recordspeed != 1) run = static_cast<int64_t>(static_cast<double>(run) / d.cfg.recordspeed);
-    return d.animms + run;
+    return d.clock.animms + run;
 }
 
 // Sets the animation to ms from now on; time of the run that passed before
 // is left out.
 void setclock(Device& d, int64_t ms) {
-    d.animms = ms;
-    d.realms = steadyms();
-    d.runms = 0;
+    d.clock.animms = ms;
+    d.clock.realms = steadyms();
+    d.clock.runms = 0;
 }
 
 // ARMPLOT_RECORD_SPEED: a number with a decimal point, from MINSPEED on;
@@ -93,34 +93,34 @@ void sayrecordingoff(Device& d, const std::string& why) {
 
 void stoprecording(Device& d, const std::string& why) {
     sayrecordingoff(d, why);
-    rec_drop(d.rec);
-    d.rec = nullptr;
+    rec_drop(d.clock.rec);
+    d.clock.rec = nullptr;
 }
 
 void startrecording(Device& d) {
     setclock(d, 0);
     if (d.cfg.record.empty()) return;
     std::string why;
-    d.rec = rec_open(d.scr, d.cfg.record.c_str(), why);
-    if (d.rec == nullptr) sayrecordingoff(d, why);
+    d.clock.rec = rec_open(d.scr, d.cfg.record.c_str(), why);
+    if (d.clock.rec == nullptr) sayrecordingoff(d, why);
 }
 
 void finishrecording(Device& d) {
-    if (d.rec == nullptr) return;
+    if (d.clock.rec == nullptr) return;
     std::string why;
-    if (!rec_close(d.rec, d.scr, animnow(d), why)) {
+    if (!rec_close(d.clock.rec, d.scr, animnow(d), why)) {
         d.outfailed = true;
         std::fprintf(stderr, "\nAufnahme %s kann nicht abgeschlossen werden: %s\n", d.cfg.record.c_str(),
                      why.c_str());
     }
-    d.rec = nullptr;
+    d.clock.rec = nullptr;
 }
 
 // A frame when one is due.
 void recordtick(Device& d) {
-    if (d.rec == nullptr) return;
+    if (d.clock.rec == nullptr) return;
     std::string why;
-    if (!rec_tick(*d.rec, d.scr, animnow(d), why)) stoprecording(d, why);
+    if (!rec_tick(*d.clock.rec, d.scr, animnow(d), why)) stoprecording(d, why);
 }
 
 // The program is about to wait for a key: the picture goes into a frame
@@ -129,7 +129,7 @@ int64_t keywait(Device& d) {
     int64_t now = animnow(d);
     std::string why;
     bool changed = false;
-    if (d.rec != nullptr && !rec_hold(*d.rec, d.scr, now, changed, why)) stoprecording(d, why);
+    if (d.clock.rec != nullptr && !rec_hold(*d.clock.rec, d.scr, now, changed, why)) stoprecording(d, why);
     return now + REC_HOLD_MS;
 }
 
@@ -148,15 +148,15 @@ void waitevent(Device& d, int timeout_ms) {
 // step is asked for; the hold is no time of the animation. A step lets the
 // program on with the pause still in force.
 void holdpause(Device& d) {
-    if (!d.paused) return;
+    if (!d.con.paused) return;
     int64_t at = animnow(d);
-    while (d.paused && d.steps == 0 && !d.closed) waitevent(d, -1);
-    if (d.paused && d.steps > 0 && !d.closed) {
-        --d.steps;
-        d.stepping = true;
+    while (d.con.paused && d.con.steps == 0 && !d.con.closed) waitevent(d, -1);
+    if (d.con.paused && d.con.steps > 0 && !d.con.closed) {
+        --d.con.steps;
+        d.con.stepping = true;
     } else {
-        d.paused = false;
-        d.steps = 0;
+        d.con.paused = false;
+        d.con.steps = 0;
     }
     setclock(d, at);
 }
@@ -192,9 +192,9 @@ bool openwindow(Device& d, std::string& why) {
 
 // Blocks in the window until the user types a key or closes the window.
 int16_t waitforkey(Device& d) {
-    while (!d.closed && d.kb.count == 0) waitevent(d, -1);
-    if (d.closed) return KEY_CLOSED;
-    return takebuffer(d.kb);
+    while (!d.con.closed && d.con.kb.count == 0) waitevent(d, -1);
+    if (d.con.closed) return KEY_CLOSED;
+    return takebuffer(d.con.kb);
 }
 
 }  // namespace
@@ -237,21 +237,21 @@ bool config_from_env(DeviceConfig& cfg, std::string& why) {
 }
 
 bool initgraph(Device& d, int16_t width, int16_t height, std::string& why) {
-    d.kb = Keyboard{};
-    d.closed = false;
+    d.con.kb = Keyboard{};
+    d.con.closed = false;
     d.lost = false;
     d.lostwhy.clear();
-    d.paused = false;
-    d.steps = 0;
-    d.stepping = false;
-    d.prints = 0;
-    d.recinfo = false;
-    d.phase = Phase::none;
-    d.saved.clear();
-    d.readout = Readout{};
+    d.con.paused = false;
+    d.con.steps = 0;
+    d.con.stepping = false;
+    d.prints.asked = 0;
+    d.title.recinfo = false;
+    d.title.text.status.clear();
+    d.title.saved.clear();
+    d.title.readout = Readout{};
     d.outfailed = false;
-    d.followwait = false;
-    if (!parsekeys(d.cfg.keys, d.kb.script, why)) return false;
+    d.title.followwait = false;
+    if (!parsekeys(d.cfg.keys, d.con.kb.script, why)) return false;
     screen_init(d.scr, width, height);
     if (windowed(d) && !openwindow(d, why)) return false;
     d.open = true;
@@ -295,7 +295,7 @@ void lostconnection(Device& d, const char* why) {
         d.lost = true;
         d.lostwhy = why;
     }
-    d.closed = true;
+    d.con.closed = true;
     closeoutputs(d);
     saylost(d);
     std::fflush(nullptr);
@@ -306,40 +306,45 @@ bool batchfailed(const Device& d) { return d.outfailed && !windowed(d); }
 
 bool windowlost(const Device& d) { return d.lost; }
 
-void settitle(Device& d, const char* filename) {
-    d.title = filename;
-    d.recinfo = false;
+namespace {
+
+void showtitle(Device& d) {
     if (d.open && windowed(d) && d.backend) d.backend->settitle(d);
 }
 
-void setrecordinfo(Device& d, int32_t nt, double t) {
-    d.recinfo = true;
-    d.recnt = nt;
-    d.rect = t;
+}  // namespace
+
+void settitle(Device& d, const char* filename, const TitleText& text) {
+    d.prints.file = filename;
+    d.title.text = text;
+    d.title.recinfo = false;
+    showtitle(d);
 }
 
-void setphase(Device& d, Phase phase, bool cansave, bool nextfile) {
-    d.phase = phase;
-    d.cansave = cansave;
-    d.nextfile = nextfile;
-    if (phase == Phase::start) {
-        d.recinfo = false;
-        d.saved.clear();
-    }
+void settitletext(Device& d, const TitleText& text) { d.title.text = text; }
+
+void forgetrecord(Device& d) {
+    d.title.recinfo = false;
+    d.title.saved.clear();
+}
+
+void setrecordinfo(Device& d, int32_t nt, double t) {
+    d.title.recinfo = true;
+    d.title.recnt = nt;
+    d.title.rect = t;
 }
 
 void setsaved(Device& d, const std::string& name, bool ok) {
-    d.saved = name;
-    d.savedok = ok;
-    ++d.savedcount;
+    d.title.saved = name;
+    d.title.savedok = ok;
 }
 
 void setreadout(Device& d, const Readout& ro) {
-    d.readout = ro;
-    ++d.readoutcount;
+    d.title.readout = ro;
+    ++d.title.readoutcount;
 }
 
-void setfollowwait(Device& d, bool waiting) { d.followwait = waiting; }
+void setfollowwait(Device& d, bool waiting) { d.title.followwait = waiting; }
 
 bool waitchange(Device& d, FileWatch& w, int ms) {
     if (!windowed(d)) return watchwait(w, ms);
@@ -353,8 +358,8 @@ bool waitchange(Device& d, FileWatch& w, int ms) {
 }
 
 int16_t getch(Device& d) {
-    Keyboard& kb = d.kb;
-    if (d.closed) return KEY_CLOSED;
+    Keyboard& kb = d.con.kb;
+    if (d.con.closed) return KEY_CLOSED;
     if (kb.second >= 0) {
         int16_t c = kb.second;
         kb.second = -1;
@@ -377,7 +382,7 @@ int16_t getch(Device& d) {
         setclock(d, after);
         return c;
     }
-    d.closed = true;  // a used-up script is a keyboard that is gone
+    d.con.closed = true;  // a used-up script is a keyboard that is gone
     setclock(d, after);
     return KEY_CLOSED;
 }
@@ -387,14 +392,14 @@ namespace {
 // The key poll; endstep: a step under way ends at this poll, so that the
 // pause holds here again.
 int keypoll(Device& d, bool endstep) {
-    Keyboard& kb = d.kb;
-    if (d.closed || kb.second >= 0) return 1;
+    Keyboard& kb = d.con.kb;
+    if (d.con.closed || kb.second >= 0) return 1;
     ++kb.polls;
     if (windowed(d)) {
         pump(d, false);
-        if (endstep) d.stepping = false;
-        if (!d.stepping) holdpause(d);
-        if (d.closed) return 1;
+        if (endstep) d.con.stepping = false;
+        if (!d.con.stepping) holdpause(d);
+        if (d.con.closed) return 1;
     }
     return scriptvisible(kb) || kb.count > 0;
 }
@@ -406,10 +411,10 @@ int kbhit(Device& d) { return keypoll(d, true); }
 int kbhitwaiting(Device& d) { return keypoll(d, false); }
 
 void delay(Device& d, uint16_t ms) {
-    if (windowed(d) && !d.stepping) holdpause(d);
+    if (windowed(d) && !d.con.stepping) holdpause(d);
     recordtick(d);
     if (!windowed(d)) {
-        d.runms += ms != 0 ? ms : HEADLESS_RECORD_MS;
+        d.clock.runms += ms != 0 ? ms : HEADLESS_RECORD_MS;
         return;
     }
     if (ms == 0) return;
@@ -417,7 +422,7 @@ void delay(Device& d, uint16_t ms) {
     auto end = clock::now() + std::chrono::milliseconds(ms);
     // Waits in whole milliseconds, rounded up, until the time is really
     // over: a delay never returns early.
-    while (!d.closed) {
+    while (!d.con.closed) {
         auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - clock::now());
         if (left.count() <= 0) break;
         waitevent(d, static_cast<int>((left.count() + 999) / 1000));
@@ -425,9 +430,9 @@ void delay(Device& d, uint16_t ms) {
 }
 
 bool nokeyahead(Device& d) {
-    if (windowed(d)) return d.closed;
-    const Keyboard& kb = d.kb;
-    if (d.closed) return true;
+    if (windowed(d)) return d.con.closed;
+    const Keyboard& kb = d.con.kb;
+    if (d.con.closed) return true;
     if (kb.second >= 0) return false;
     return !scriptleft(kb) || kb.script[kb.next].at == 0;
 }
@@ -452,11 +457,11 @@ std::string printname(const std::string& program, const std::string& file, std::
 }
 
 void windowrequests(Device& d) {
-    for (; d.prints > 0; --d.prints) screenprint(d);
+    for (; d.prints.asked > 0; --d.prints.asked) screenprint(d);
 }
 
 void screenprint(Device& d) {
-    std::string stem = printname(d.cfg.program, d.title, std::time(nullptr));
+    std::string stem = printname(d.cfg.program, d.prints.file, std::time(nullptr));
     // A second picture in the same second gets a number, so no picture is
     // lost.
     std::string name = stem + ".png";

@@ -15,9 +15,6 @@ constexpr int16_t KEY_CLOSED = -1;
 
 enum class ScreenKind { window, headless };
 
-// What the program waits for or does, for the window title (setphase).
-enum class Phase : uint8_t { none, start, playing, replay, finalkey };
-
 struct Recording;      // gfx/picture/record.h
 struct WindowBackend;  // platform/backend.h
 struct FileWatch;      // platform/watch.h
@@ -32,15 +29,85 @@ struct DeviceConfig {
     std::string snapshot;  // written on every closegraph when not empty
     std::string record;    // animated GIF of the run when not empty
     double recordspeed = 1;  // the recording plays this many times faster than the run
-    std::string program;   // program name for the window title
+    std::string program;   // program name, for the names of screen prints
+};
+
+// The console: the keyboard buffer with the key script, and what the
+// window's own keys asked for.
+struct Console {
+    Keyboard kb;
+    bool closed = false;  // the keyboard is gone (see KEY_CLOSED)
+    // Pause was pressed in the window: the next key poll or delay holds
+    // until the window's next key. Pause pressed again during the pause
+    // adds a step: the hold lets one record (or one replay step) through,
+    // stepping being set until the next key poll holds again.
+    bool paused = false;
+    int32_t steps = 0;
+    bool stepping = false;
+};
+
+// The texts of the window title as the program hands them over; the
+// platform composes none of them. The window shows head, then the record
+// (recordlabel, its number, timelabel, its time) while there is one,
+// waiting while the program waits for a followed file, the values under
+// the mouse after mouselabel, the picture written last after savedlabel or
+// notsavedlabel, and status, or pausedstatus while the window pauses.
+struct TitleText {
+    std::string head;
+    std::string recordlabel;
+    std::string timelabel;
+    std::string waiting;
+    std::string mouselabel;
+    std::string savedlabel;
+    std::string notsavedlabel;
+    std::string status;
+    std::string pausedstatus;
+};
+
+// What the window title shows besides its texts.
+struct TitleState {
+    TitleText text;
+    // The record on the screen (setrecordinfo).
+    bool recinfo = false;
+    int32_t recnt = 0;
+    double rect = 0;
+    // The program follows a growing file and waits for its data.
+    bool followwait = false;
+    // The last picture written (setsaved): its file and whether it was.
+    std::string saved;
+    bool savedok = false;
+    // The scales of the picture, for the values under the mouse; counts up
+    // with every new set so that the window sees it.
+    Readout readout;
+    uint32_t readoutcount = 0;
+};
+
+// The clock of the recording's animation: animms at the moment realms of
+// the steady clock, or headless before the runms of delays that followed
+// (see device.cpp).
+struct RecordClock {
+    Recording* rec = nullptr;
+    int64_t animms = 0;
+    int64_t realms = 0;
+    int64_t runms = 0;
+};
+
+// The screen prints of Print Screen and F12.
+struct ScreenPrints {
+    // Pressed this many times: the device writes the pictures once the
+    // event pump has returned.
+    int16_t asked = 0;
+    std::string file;  // the file shown, for the names of the prints
 };
 
 struct Device {
     Screen scr;
-    Keyboard kb;
     DeviceConfig cfg;
+    Console con;
+    TitleState title;
+    RecordClock clock;
+    ScreenPrints prints;
     bool open = false;    // between a successful initgraph and closegraph
-    bool closed = false;  // the keyboard is gone (see KEY_CLOSED)
     // The window was lost, not closed by the user: another program destroyed
     // it, or the connection to the display broke. The keyboard is gone then
     // too; lostwhy says what happened.
@@ -54,45 +121,8 @@ struct Device {
     // The window backend, found when the first window opens (a test may
     // set one beforehand).
     const WindowBackend* backend = nullptr;
-    std::string title;    // file shown, for the window title
-    // The record on the screen, for the window title (setrecordinfo).
-    bool recinfo = false;
-    int32_t recnt = 0;
-    double rect = 0;
-    // The program follows a growing file and waits for its data (title).
-    bool followwait = false;
-    // What the program is doing (setphase); at the final key whether 's'
-    // saves the picture and whether another file follows.
-    Phase phase = Phase::none;
-    bool cansave = false;
-    bool nextfile = false;
-    // The last picture written (setsaved), for the window title; counts up
-    // with every picture so that the window sees a new one.
-    std::string saved;
-    bool savedok = false;
-    uint32_t savedcount = 0;
-    // The scales of the picture, for the values under the mouse.
-    Readout readout;
-    uint32_t readoutcount = 0;
-    // Pause was pressed in the window: the next key poll or delay holds
-    // until the window's next key. Pause pressed again during the pause
-    // adds a step: the hold lets one record (or one replay step) through,
-    // stepping being set until the next key poll holds again.
-    bool paused = false;
-    int32_t steps = 0;
-    bool stepping = false;
-    // Print Screen or F12 was pressed in the window this many times: the
-    // device writes the pictures once the event pump has returned.
-    int16_t prints = 0;
-    // The recording, and the clock of the animation: animms at the moment
-    // realms of the steady clock, or headless before the runms of delays
-    // that followed (see device.cpp).
-    Recording* rec = nullptr;
-    int64_t animms = 0;
-    int64_t realms = 0;
     // The snapshot or the recording could not be written (see batchfailed).
     bool outfailed = false;
-    int64_t runms = 0;
 };
 
 // Program start, before anything else: closed standard descriptors are
@@ -124,18 +154,21 @@ bool batchfailed(const Device& d);
 // status 1, since it did not end as the user asked.
 bool windowlost(const Device& d);
 
-// Names the file being shown (window title).
-void settitle(Device& d, const char* filename);
+// Names the file being shown (for the names of screen prints) and hands
+// over the title's texts, composed by the program; the record shown so far
+// is forgotten. The window shows the new title at once.
+void settitle(Device& d, const char* filename, const TitleText& text);
+
+// Hands over new texts of the title (the file stays); the window shows
+// them at once.
+void settitletext(Device& d, const TitleText& text);
+
+// Forgets the record and the picture written (the start of a playback).
+void forgetrecord(Device& d);
 
 // The record on the screen: its number and its time t (window title). Only
 // stores them; the window shows them a few times per second.
 void setrecordinfo(Device& d, int32_t nt, double t);
-
-// What the program does now, for the window title: waiting for the start
-// key, playing, replaying a periodic motion, waiting for the final key (with
-// whether 's' saves and whether another file follows). The start of a
-// playback forgets the record and the picture written before.
-void setphase(Device& d, Phase phase, bool cansave = false, bool nextfile = false);
 
 // A picture was written to name (ok), or could not be (!ok); the window
 // title says so.

@@ -388,13 +388,13 @@ bool ownkey(Device& d, SdlWindow& w, const SDL_KeyboardEvent& key) {
     bool first = key.repeat == 0;
     switch (key.keysym.sym) {
         case SDLK_PAUSE:
-            if (first && d.paused) ++d.steps;
-            d.paused = true;
+            if (first && d.con.paused) ++d.con.steps;
+            d.con.paused = true;
             return true;
         // Desktops often take Print Screen for themselves; F12 does the same.
         case SDLK_PRINTSCREEN:
         case SDLK_F12:
-            if (first) ++d.prints;
+            if (first) ++d.prints.asked;
             return true;
         case SDLK_F11:
             if (first) togglefullscreen(w);
@@ -411,9 +411,9 @@ bool pausekey(Device& d, SdlWindow& w, const SDL_KeyboardEvent& key) {
     if (key.keysym.scancode == w.swallow) return true;
     // Another key: the text of the one that ended the pause came before it.
     w.swallow = SDL_SCANCODE_UNKNOWN;
-    if (!d.paused) return false;
-    d.paused = false;
-    d.steps = 0;
+    if (!d.con.paused) return false;
+    d.con.paused = false;
+    d.con.steps = 0;
     w.swallow = key.keysym.scancode;
     return true;
 }
@@ -439,11 +439,11 @@ void handle(Device& d, SdlWindow& w, const SDL_Event& ev) {
     if (desktopkey(d, w, ev)) return;
     switch (ev.type) {
         case SDL_QUIT:
-            d.closed = true;
+            d.con.closed = true;
             break;
         case SDL_WINDOWEVENT:
             lateframe(d, w);
-            if (ev.window.event == SDL_WINDOWEVENT_CLOSE) d.closed = true;
+            if (ev.window.event == SDL_WINDOWEVENT_CLOSE) d.con.closed = true;
             if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 setview(d, w);
                 if (w.mousein) pointat(d, w, w.mousex, w.mousey);
@@ -468,7 +468,7 @@ void handle(Device& d, SdlWindow& w, const SDL_Event& ev) {
             xwatch_event(ev);
             break;
         default:
-            pushcodes(d.kb, codes, sdl_event_codes(ev, codes));
+            pushcodes(d.con.kb, codes, sdl_event_codes(ev, codes));
             break;
     }
 }
@@ -479,7 +479,7 @@ void takelost(Device& d) {
     const char* why = xwatch_lost();
     if (why == nullptr || d.lost) return;
     d.lost = true;
-    d.closed = true;
+    d.con.closed = true;
     d.lostwhy = why;
 }
 
@@ -532,15 +532,18 @@ std::string filepart(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The title's head with the record and the wait for a followed file.
 std::string windowtitle(const Device& d) {
-    std::string title = d.cfg.program.empty() ? "armplot" : d.cfg.program;
-    if (!d.title.empty()) title += " \u2013 " + filepart(d.title);
-    if (d.recinfo) {
+    const TitleText& text = d.title.text;
+    std::string title = text.head;
+    if (d.title.recinfo) {
         char rec[64];
-        std::snprintf(rec, sizeof rec, " \u2013 Datensatz %ld, t = %g", static_cast<long>(d.recnt), d.rect);
+        std::snprintf(rec, sizeof rec, "%ld", static_cast<long>(d.title.recnt));
+        title += text.recordlabel + rec + text.timelabel;
+        std::snprintf(rec, sizeof rec, "%g", d.title.rect);
         title += rec;
     }
-    if (d.followwait) title += " \u2013 folgt der Datei, wartet auf Daten";
+    if (d.title.followwait) title += text.waiting;
     return title;
 }
 
@@ -574,29 +577,15 @@ void append(char* out, size_t n, const char* part) {
     std::snprintf(out + used, n - used, "%s", part);
 }
 
-// What the program waits for or does, and what the keys do then.
-const char* statetext(const Device& d, char* buf, size_t n) {
-    if (d.paused) return " \u2013 angehalten: Pause = ein Schritt, andere Taste = weiter";
-    switch (d.phase) {
-        case Phase::start: return " \u2013 Start: Taste dr\u00FCcken";
-        case Phase::replay: return " \u2013 Wiederholung: q beendet";
-        case Phase::finalkey:
-            std::snprintf(buf, n, " \u2013 Dateiende: w = noch einmal%s, andere Taste = %s",
-                          d.cansave ? ", s = speichern" : "", d.nextfile ? "n\u00E4chste Datei" : "beenden");
-            return buf;
-        default: return "";
-    }
-}
-
 // The values under the mouse, computed anew when the pixel or the scales
 // changed.
 void pointvalues(const Device& d, SdlWindow& w) {
     if (!w.pointing) return;
-    if (w.pointok && w.textpx == w.px && w.textpy == w.py && w.textreadout == d.readoutcount) return;
-    readout_text(d.readout, w.px, w.py, w.pointtext, sizeof w.pointtext);
+    if (w.pointok && w.textpx == w.px && w.textpy == w.py && w.textreadout == d.title.readoutcount) return;
+    readout_text(d.title.readout, w.px, w.py, w.pointtext, sizeof w.pointtext);
     w.textpx = w.px;
     w.textpy = w.py;
-    w.textreadout = d.readoutcount;
+    w.textreadout = d.title.readoutcount;
     w.pointok = true;
 }
 
@@ -605,24 +594,24 @@ void pointvalues(const Device& d, SdlWindow& w) {
 void titlerest(const Device& d, SdlWindow& w, char* out, size_t n) {
     out[0] = 0;
     pointvalues(d, w);
+    const TitleText& text = d.title.text;
     if (w.pointing && w.pointtext[0] != 0) {
-        append(out, n, " \u2013 Maus: ");
+        append(out, n, text.mouselabel.c_str());
         append(out, n, w.pointtext);
     }
-    if (!d.saved.empty()) {
-        append(out, n, d.savedok ? " \u2013 gespeichert: " : " \u2013 nicht gespeichert: ");
-        append(out, n, filepart(d.saved).c_str());
+    if (!d.title.saved.empty()) {
+        append(out, n, (d.title.savedok ? text.savedlabel : text.notsavedlabel).c_str());
+        append(out, n, filepart(d.title.saved).c_str());
     }
-    char buf[160];
-    append(out, n, statetext(d, buf, sizeof buf));
+    append(out, n, (d.con.paused ? text.pausedstatus : text.status).c_str());
 }
 
 void showtitle(const Device& d, SdlWindow& w, const char* rest) {
     puttitle(w.win, windowtitle(d) + rest);
-    w.titleinfo = d.recinfo;
-    w.titlent = d.recnt;
-    w.titlet = d.rect;
-    w.titlewait = d.followwait;
+    w.titleinfo = d.title.recinfo;
+    w.titlent = d.title.recnt;
+    w.titlet = d.title.rect;
+    w.titlewait = d.title.followwait;
     std::snprintf(w.titlerest, sizeof w.titlerest, "%s", rest);
     w.lasttitle = SDL_GetTicks64();
 }
@@ -636,8 +625,8 @@ void titlenow(const Device& d, SdlWindow& w) {
 // The title's record part (the record and whether it waits for a followed
 // file) shows something else than the device holds.
 bool recorddue(const Device& d, const SdlWindow& w) {
-    return d.recinfo != w.titleinfo || d.recnt != w.titlent || d.rect != w.titlet ||
-           d.followwait != w.titlewait;
+    return d.title.recinfo != w.titleinfo || d.title.recnt != w.titlent || d.title.rect != w.titlet ||
+           d.title.followwait != w.titlewait;
 }
 
 // Brings the title up to date: a new state, picture or value under the
@@ -858,8 +847,8 @@ bool win_waitfd(Device& d, int fd, int timeout_ms) {
     bool pending = w.repaint || changed(d, w);
     // A pause begun or ended, or a step asked for, is the device's to carry
     // out: it ends the wait, as a picture asked for does.
-    bool paused = d.paused;
-    int32_t steps = d.steps;
+    bool paused = d.con.paused;
+    int32_t steps = d.con.steps;
     for (;;) {
         if (pending && (w.repaint || sincelast(w) >= FRAME_US)) {
             show(d, w);
@@ -880,7 +869,7 @@ bool win_waitfd(Device& d, int fd, int timeout_ms) {
         else
             waitfor(d, w, static_cast<int>(slice));
         takelost(d);
-        if (d.closed || d.kb.count > 0 || d.paused != paused || d.steps != steps || d.prints > 0) return false;
+        if (d.con.closed || d.con.kb.count > 0 || d.con.paused != paused || d.con.steps != steps || d.prints.asked > 0) return false;
         if (w.repaint) pending = true;
     }
 }

@@ -6,6 +6,7 @@
 #include "export/savebmp.h"
 #include "scene/keytable.h"
 #include "scene/scene.h"
+#include "scene/title.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ KeyAction replaykey(Scene& st) {
 Next replay(Scene& st) {
     Traj& tr = *st.traj;
     Screen& s = st.dev->scr;
-    setphase(*st.dev, Phase::replay);
+    title_phase(*st.dev, Phase::replay);
     for (;;) {
         KeyAction a = replaykey(st);
         if (a == KeyAction::gone) return Next::gone;
@@ -53,12 +54,12 @@ Next replay(Scene& st) {
 // what the keys do and which picture was written.
 Next finalkey(Scene& st) {
     Device& d = *st.dev;
-    setphase(d, Phase::finalkey, st.pictureexport, st.nextfile);
+    title_phase(d, Phase::finalkey, st.pictureexport, st.nextfile);
     KeyAction a = takekey(st, st.pictureexport ? KeyPhase::finalsave : KeyPhase::final);
     if (a == KeyAction::save) {
         bool saved = savebmp(d.scr, st.arg);
         setsaved(d, bmpname(st.arg), saved);
-        setphase(d, Phase::finalkey, false, st.nextfile);
+        title_phase(d, Phase::finalkey, false, st.nextfile);
         a = takekey(st, KeyPhase::final);
     }
     if (a == KeyAction::gone) return Next::gone;

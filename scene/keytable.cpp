@@ -44,7 +44,7 @@ KeyAction takekey(Scene& st, KeyPhase ph) {
     Device& d = *st.dev;
     int16_t g = getch(d);
     if (g == 0) getch(d);
-    if (d.closed) g = KEY_CLOSED;
+    if (d.con.closed) g = KEY_CLOSED;
     st.play.gchar = g;
     return keyaction(ph, g);
 }

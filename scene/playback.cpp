@@ -5,6 +5,7 @@
 
 #include "scene/keytable.h"
 #include "scene/scene.h"
+#include "scene/title.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ void tellscales(Scene& st) {
 // The records begin: the title says that the program plays, the start
 // prompt is taken away.
 void startrecords(Scene& st) {
-    setphase(*st.dev, Phase::playing);
+    title_phase(*st.dev, Phase::playing);
     const Layout& l = *st.layout;
     if (st.grflag == 1) bar(st.dev->scr, l.erase[0], l.erase[1], l.erase[2], l.erase[3]);
 }
@@ -181,7 +182,7 @@ void startplayback(Scene& st) {
     p.tjmpdt = static_cast<double>(tr.tjmp) * tr.dt;
     p.tf = computetf(st.scales, tr.tmax);
     tellscales(st);
-    setphase(*st.dev, Phase::start);
+    title_phase(*st.dev, Phase::start);
     p.nt = 0;
     p.quit = 0;
     p.t = 0.0;
@@ -242,5 +243,5 @@ Next playback(Scene& st) {
     }
     // A window closed during the last delay has had no key read since to
     // tell of it.
-    return st.dev->closed ? Next::gone : Next::on;
+    return st.dev->con.closed ? Next::gone : Next::on;
 }

@@ -347,7 +347,7 @@ TEST(BadInput, FileChangesBetweenTwoPasses) {
         playback(s.r);
         EXPECT_EQ(s.r.play.nt, c.records);
         EXPECT_EQ(endplayback(s.r), Next::on);
-        EXPECT_FALSE(s.dev.closed) << "the final key ended the file, the script was not used up";
+        EXPECT_FALSE(s.dev.con.closed) << "the final key ended the file, the script was not used up";
     }
 }
 

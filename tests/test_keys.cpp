@@ -64,9 +64,9 @@ TEST(Console, UntaggedKeysWaitForBlockingReads) {
     EXPECT_TRUE(nokeyahead(d));  // the next key waits for a blocking read
     EXPECT_EQ(getch(d), 'x');
     EXPECT_EQ(getch(d), 'q');
-    EXPECT_FALSE(d.closed);
+    EXPECT_FALSE(d.con.closed);
     EXPECT_EQ(getch(d), KEY_CLOSED);  // used up: the keyboard is gone
-    EXPECT_TRUE(d.closed);
+    EXPECT_TRUE(d.con.closed);
     EXPECT_EQ(kbhit(d), 1);
     EXPECT_EQ(getch(d), KEY_CLOSED);
 }

@@ -182,7 +182,7 @@ TEST(EndOfPlayback, PeriodicClosingLineAndReplay) {
     SceneRun& e = scenerun(armplot1_deliverable, f, 1, 0, "x");
     play(e);
     EXPECT_EQ(endplayback(e.r), Next::gone);
-    EXPECT_TRUE(e.dev.closed);
+    EXPECT_TRUE(e.dev.con.closed);
 }
 
 TEST(EndOfPlayback, RepeatDrawsTheFileAgain) {
@@ -198,7 +198,7 @@ TEST(EndOfPlayback, RepeatDrawsTheFileAgain) {
     EXPECT_GT(countcolour(s, pr.x, pr.y, pr.x + 190, pr.y + 7, 15), 20);
     EXPECT_EQ(playback(s.r), Next::gone) << "the start key read finds the script used up";
     EXPECT_EQ(s.tr.rpos, rpos);
-    EXPECT_TRUE(s.dev.closed);
+    EXPECT_TRUE(s.dev.con.closed);
     EXPECT_GT(countcolour(s, pr.x, pr.y, pr.x + 190, pr.y + 7, 15), 20) << "the prompt stays";
 }
 

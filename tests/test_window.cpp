@@ -21,6 +21,7 @@
 #include "plot/profile.h"
 #include "plot/readout.h"
 #include "platform/watch.h"
+#include "scene/title.h"
 #include "gfx/picture/picfile.h"
 #include "tests/support/runprog.h"
 
@@ -185,19 +186,22 @@ const uint32_t rgb16[16] = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
-// A device of 640 x 480 whose window goes to the dummy driver, which needs
-// no display; the window is closed when the test ends.
-struct DummyDevice {
-    DummyDevice() {
+// The window tests: a device of 640 x 480 with the program's title texts,
+// whose window goes to the dummy driver, which needs no display; the window
+// is closed when the test ends.
+class DummyWindow : public testing::Test {
+  public:
+    DummyWindow() {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         d = std::make_unique<Device>();
         d->cfg.program = "armplot1";
+        title_start(*d);
         d->scr.width = 640;
         d->scr.height = 480;
         // The backend linked in, where the programs load it as a module.
         d->backend = armplot_window_backend();
     }
-    ~DummyDevice() {
+    ~DummyWindow() override {
         win_close(*d);
         unsetenv("SDL_VIDEODRIVER");
     }
@@ -209,7 +213,7 @@ struct DummyDevice {
     void openquiet() {
         open();
         win_pump(*d, true);
-        d->kb = Keyboard{};
+        d->con.kb = Keyboard{};
     }
     // The one window the dummy driver has open, or null.
     static SDL_Window* window() {
@@ -229,28 +233,46 @@ struct DummyDevice {
         return px;
     }
     void push(const SDL_Event& ev) { ASSERT_EQ(SDL_PushEvent(const_cast<SDL_Event*>(&ev)), 1) << SDL_GetError(); }
+    // A key press as the X server sends it: the key, its text, its release.
+    void presskey(SDL_Keycode sym, const char* text) {
+        push(keyevent(sym));
+        if (text != nullptr) push(textevent(text));
+        push(keyevent(sym, KMOD_NONE, SDL_KEYUP));
+    }
+    // What the window shows at a size other than the picture's: read back
+    // from its renderer as 0xRRGGBB, w x h from the top left corner.
+    std::vector<uint32_t> shownat(int w, int h) {
+        SDL_Window* win = window();
+        SDL_SetWindowSize(win, w, h);
+        SDL_Event ev{};
+        ev.type = SDL_USEREVENT;
+        push(ev);
+        win_waitevent(*d, -1);
+        win_pump(*d, true);
+        std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+        SDL_Rect all{0, 0, w, h};
+        if (SDL_RenderReadPixels(SDL_GetRenderer(win), &all, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) != 0) return {};
+        for (uint32_t& p : px) p &= 0xFFFFFF;
+        return px;
+    }
     std::unique_ptr<Device> d;
 };
 
-TEST(DummyWindow, ShowsEveryPixelInItsPaletteColour) {
-    DummyDevice t;
-    auto& d = t.d;
+TEST_F(DummyWindow, ShowsEveryPixelInItsPaletteColour) {
     const int w = d->scr.width;
     for (int y = 0; y < d->scr.height; ++y)
         for (int x = 0; x < w; ++x) d->scr.pix[y * w + x] = static_cast<uint8_t>((x / 3 + y) % 16);
-    t.open();
+    open();
     win_pump(*d, true);
-    std::vector<uint32_t> px = t.shown();
+    std::vector<uint32_t> px = shown();
     ASSERT_EQ(px.size(), static_cast<size_t>(w) * d->scr.height);
     int wrong = 0;
     for (size_t i = 0; i < px.size(); ++i) wrong += px[i] != rgb16[d->scr.pix[i]];
     EXPECT_EQ(wrong, 0);
 }
 
-TEST(DummyWindow, ShowsWhatWasDrawnBeforeItWaits) {
-    DummyDevice t;
-    auto& d = t.d;
-    t.open();
+TEST_F(DummyWindow, ShowsWhatWasDrawnBeforeItWaits) {
+    open();
     win_pump(*d, true);
     // Drawn right after a present: a poll may leave it for the next refresh,
     // but a blocking wait must show it first.
@@ -258,35 +280,31 @@ TEST(DummyWindow, ShowsWhatWasDrawnBeforeItWaits) {
     win_pump(*d, false);
     SDL_Event ev{};
     ev.type = SDL_USEREVENT;
-    t.push(ev);
+    push(ev);
     win_waitevent(*d, -1);
-    std::vector<uint32_t> px = t.shown();
+    std::vector<uint32_t> px = shown();
     ASSERT_FALSE(px.empty());
     EXPECT_EQ(px[5 * d->scr.width + 7], 0xFFFF55u);
     EXPECT_EQ(px[5 * d->scr.width + 8], 0x000000u);
 }
 
-TEST(DummyWindow, TypedKeysGoIntoTheKeyboardBufferInOrder) {
-    DummyDevice t;
-    auto& d = t.d;
-    t.openquiet();
-    t.push(textevent("q"));
-    t.push(keyevent(SDLK_q));  // the same key's press: no second 'q'
-    t.push(keyevent(SDLK_UP));
-    t.push(textevent("\xC3\xBC"));
-    t.push(keyevent(SDLK_RETURN));
+TEST_F(DummyWindow, TypedKeysGoIntoTheKeyboardBufferInOrder) {
+    openquiet();
+    push(textevent("q"));
+    push(keyevent(SDLK_q));  // the same key's press: no second 'q'
+    push(keyevent(SDLK_UP));
+    push(textevent("\xC3\xBC"));
+    push(keyevent(SDLK_RETURN));
     win_pump(*d, true);
-    std::vector<int16_t> got(d->kb.buf + d->kb.head, d->kb.buf + d->kb.head + d->kb.count);
+    std::vector<int16_t> got(d->con.kb.buf + d->con.kb.head, d->con.kb.buf + d->con.kb.head + d->con.kb.count);
     EXPECT_EQ(got, (std::vector<int16_t>{'q', 0, 72, 0x81, 13}));
-    EXPECT_FALSE(d->closed);
+    EXPECT_FALSE(d->con.closed);
 }
 
-TEST(DummyWindow, ClosingTheWindowEndsTheKeyboard) {
-    DummyDevice t;
-    auto& d = t.d;
+TEST_F(DummyWindow, ClosingTheWindowEndsTheKeyboard) {
     for (Uint8 how : {Uint8(0), Uint8(1)}) {
-        t.open();
-        d->closed = false;
+        open();
+        d->con.closed = false;
         SDL_Event ev{};
         if (how == 0) {
             ev.type = SDL_QUIT;
@@ -294,18 +312,16 @@ TEST(DummyWindow, ClosingTheWindowEndsTheKeyboard) {
             ev.type = SDL_WINDOWEVENT;
             ev.window.event = SDL_WINDOWEVENT_CLOSE;
         }
-        t.push(ev);
+        push(ev);
         win_waitevent(*d, 1000);
-        EXPECT_TRUE(d->closed) << (how == 0 ? "quit" : "window close");
+        EXPECT_TRUE(d->con.closed) << (how == 0 ? "quit" : "window close");
         win_close(*d);
         EXPECT_EQ(d->win, nullptr);
     }
 }
 
-TEST(DummyWindow, WaitingSleepsInsteadOfSpinning) {
-    DummyDevice t;
-    auto& d = t.d;
-    t.open();
+TEST_F(DummyWindow, WaitingSleepsInsteadOfSpinning) {
+    open();
     win_pump(*d, true);
     using clock = std::chrono::steady_clock;
     auto start = clock::now();
@@ -321,28 +337,24 @@ TEST(DummyWindow, WaitingSleepsInsteadOfSpinning) {
     EXPECT_LT(cpu, 0.3 * wall) << calls << " calls";
 }
 
-TEST(DummyWindow, TitleNamesProgramAndFile) {
-    DummyDevice t;
-    auto& d = t.d;
-    t.open();
-    SDL_Window* win = DummyDevice::window();
+TEST_F(DummyWindow, TitleNamesProgramAndFile) {
+    open();
+    SDL_Window* win = window();
     ASSERT_NE(win, nullptr);
     EXPECT_STREQ(SDL_GetWindowTitle(win), "armplot1");
-    d->title = "/daten/versuch 3/lauf1.dat";
-    win_settitle(*d);
+    d->open = true;
+    title_file(*d, "/daten/versuch 3/lauf1.dat");
     EXPECT_STREQ(SDL_GetWindowTitle(win), "armplot1 \u2013 lauf1.dat");
-    d->title = "C:\\ROBOT\\LAUF2.DAT";
-    win_settitle(*d);
+    title_file(*d, "C:\\ROBOT\\LAUF2.DAT");
+    d->open = false;
     EXPECT_STREQ(SDL_GetWindowTitle(win), "armplot1 \u2013 LAUF2.DAT");
 }
 
-TEST(DummyWindow, TitleShowsTheRecordAFewTimesPerSecond) {
-    DummyDevice t;
-    auto& d = t.d;
-    t.open();
-    SDL_Window* win = DummyDevice::window();
+TEST_F(DummyWindow, TitleShowsTheRecordAFewTimesPerSecond) {
+    open();
+    SDL_Window* win = window();
     ASSERT_NE(win, nullptr);
-    settitle(*d, "lauf1.dat");
+    title_file(*d, "lauf1.dat");
     d->open = true;
     setrecordinfo(*d, 120, 2.4);
     SDL_Delay(260);
@@ -360,11 +372,11 @@ TEST(DummyWindow, TitleShowsTheRecordAFewTimesPerSecond) {
     setrecordinfo(*d, 122, 2.44);
     SDL_Event ev{};
     ev.type = SDL_USEREVENT;
-    t.push(ev);
+    push(ev);
     win_waitevent(*d, -1);
     EXPECT_STREQ(SDL_GetWindowTitle(win), "armplot1 \u2013 lauf1.dat \u2013 Datensatz 122, t = 2.44");
     // A new file begins without a record.
-    settitle(*d, "lauf2.dat");
+    title_file(*d, "lauf2.dat");
     EXPECT_STREQ(SDL_GetWindowTitle(win), "armplot1 \u2013 lauf2.dat");
     d->open = false;
 }
@@ -372,13 +384,11 @@ TEST(DummyWindow, TitleShowsTheRecordAFewTimesPerSecond) {
 // Following a file: the title says that the program waits for data, and
 // the wait ends at a change of the file or at a typed key, the window's
 // events being handled meanwhile.
-TEST(DummyWindow, FollowWaitShowsInTheTitleAndEndsAtAChangeOrAKey) {
-    DummyDevice t;
-    auto& d = t.d;
-    t.open();
-    SDL_Window* win = DummyDevice::window();
+TEST_F(DummyWindow, FollowWaitShowsInTheTitleAndEndsAtAChangeOrAKey) {
+    open();
+    SDL_Window* win = window();
     ASSERT_NE(win, nullptr);
-    settitle(*d, "lauf1.dat");
+    title_file(*d, "lauf1.dat");
     d->open = true;
     setfollowwait(*d, true);
     SDL_Delay(260);
@@ -399,14 +409,14 @@ TEST(DummyWindow, FollowWaitShowsInTheTitleAndEndsAtAChangeOrAKey) {
     writer.join();
     EXPECT_LT(took, 1.0);
     watchtake(w);
-    d->kb = Keyboard{};
+    d->con.kb = Keyboard{};
     SDL_Event key = textevent("q");
-    t.push(key);
+    push(key);
     start = std::chrono::steady_clock::now();
     EXPECT_FALSE(waitchange(*d, w, 3000));
     took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(took, 1.0);
-    EXPECT_EQ(d->kb.count, 1);
+    EXPECT_EQ(d->con.kb.count, 1);
     // Data came: the title no longer says that it waits.
     setfollowwait(*d, false);
     SDL_Delay(260);
@@ -425,100 +435,87 @@ std::vector<std::string> filesin(const std::string& dir) {
     return names;
 }
 
-// A key press as the X server sends it: the key, its text, its release.
-void presskey(DummyDevice& t, SDL_Keycode sym, const char* text) {
-    t.push(keyevent(sym));
-    if (text != nullptr) t.push(textevent(text));
-    t.push(keyevent(sym, KMOD_NONE, SDL_KEYUP));
-}
-
-TEST(DummyWindow, WindowKeysNeverReachTheProgram) {
-    DummyDevice t;
-    auto& d = t.d;
-    t.openquiet();
+TEST_F(DummyWindow, WindowKeysNeverReachTheProgram) {
+    openquiet();
     // F11 twice: full screen and back; Pause, then 'x' ends the pause and
     // is dropped with its text; then 'q' is a key of the program again.
-    presskey(t, SDLK_F11, nullptr);
-    presskey(t, SDLK_F11, nullptr);
-    presskey(t, SDLK_PAUSE, nullptr);
+    presskey(SDLK_F11, nullptr);
+    presskey(SDLK_F11, nullptr);
+    presskey(SDLK_PAUSE, nullptr);
     win_pump(*d, true);
-    EXPECT_TRUE(d->paused);
-    t.push(keyevent(SDLK_LSHIFT));  // a modifier alone does not end it
+    EXPECT_TRUE(d->con.paused);
+    push(keyevent(SDLK_LSHIFT));  // a modifier alone does not end it
     win_pump(*d, true);
-    EXPECT_TRUE(d->paused);
-    t.push(keyevent(SDLK_x));
-    t.push(keyevent(SDLK_x, KMOD_NONE, SDL_KEYDOWN, 1));  // held: its repeat
-    t.push(textevent("x"));
-    t.push(textevent("x"));
-    t.push(keyevent(SDLK_x, KMOD_NONE, SDL_KEYUP));
-    presskey(t, SDLK_q, "q");
+    EXPECT_TRUE(d->con.paused);
+    push(keyevent(SDLK_x));
+    push(keyevent(SDLK_x, KMOD_NONE, SDL_KEYDOWN, 1));  // held: its repeat
+    push(textevent("x"));
+    push(textevent("x"));
+    push(keyevent(SDLK_x, KMOD_NONE, SDL_KEYUP));
+    presskey(SDLK_q, "q");
     win_pump(*d, true);
-    EXPECT_FALSE(d->paused);
-    std::vector<int16_t> got(d->kb.buf + d->kb.head, d->kb.buf + d->kb.head + d->kb.count);
+    EXPECT_FALSE(d->con.paused);
+    std::vector<int16_t> got(d->con.kb.buf + d->con.kb.head, d->con.kb.buf + d->con.kb.head + d->con.kb.count);
     EXPECT_EQ(got, (std::vector<int16_t>{'q'}));
     // Not left in the full screen.
-    SDL_Window* win = DummyDevice::window();
+    SDL_Window* win = window();
     ASSERT_NE(win, nullptr);
     EXPECT_EQ(SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN, 0u);
 }
 
-TEST(DummyWindow, PauseHoldsTheNextKeyPollUntilAKey) {
-    DummyDevice t;
-    auto& d = t.d;
-    t.openquiet();
-    presskey(t, SDLK_PAUSE, nullptr);
+TEST_F(DummyWindow, PauseHoldsTheNextKeyPollUntilAKey) {
+    openquiet();
+    presskey(SDLK_PAUSE, nullptr);
     win_pump(*d, true);
-    ASSERT_TRUE(d->paused);
+    ASSERT_TRUE(d->con.paused);
     SDL_Delay(2);  // so that the poll asks SDL again
     auto start = std::chrono::steady_clock::now();
-    std::thread typist([&t] {
+    std::thread typist([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        presskey(t, SDLK_c, "c");
+        presskey(SDLK_c, "c");
     });
     int hit = kbhit(*d);
     double held = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     typist.join();
     EXPECT_GE(held, 0.25);
     EXPECT_EQ(hit, 0);  // the key that ended the pause is not the program's
-    EXPECT_FALSE(d->paused);
+    EXPECT_FALSE(d->con.paused);
     // Closing the window ends a pause too.
-    presskey(t, SDLK_PAUSE, nullptr);
+    presskey(SDLK_PAUSE, nullptr);
     SDL_Event quit{};
     quit.type = SDL_QUIT;
-    t.push(quit);
+    push(quit);
     SDL_Delay(2);
     EXPECT_EQ(kbhit(*d), 1);
-    EXPECT_TRUE(d->closed);
+    EXPECT_TRUE(d->con.closed);
 }
 
-TEST(DummyWindow, PrintScreenAndF12WriteThePictureAndRingOnce) {
-    DummyDevice t;
-    auto& d = t.d;
+TEST_F(DummyWindow, PrintScreenAndF12WriteThePictureAndRingOnce) {
     for (int i = 0; i < 640 * 480; ++i) d->scr.pix[i] = static_cast<uint8_t>(i % 7);
-    d->title = "mein lauf?.dat";
-    t.open();
+    d->prints.file = "mein lauf?.dat";
+    open();
     win_pump(*d, true);
     std::string dir = tempdir();
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
     ASSERT_EQ(chdir(dir.c_str()), 0);
     testing::internal::CaptureStdout();
-    presskey(t, SDLK_PRINTSCREEN, nullptr);
+    presskey(SDLK_PRINTSCREEN, nullptr);
     win_pump(*d, true);
     // The window only asks; the device writes the picture after the pump.
-    EXPECT_EQ(d->prints, 1);
+    EXPECT_EQ(d->prints.asked, 1);
     EXPECT_TRUE(filesin(dir).empty());
     windowrequests(*d);
     std::string bells = testing::internal::GetCapturedStdout();
-    std::string first = d->saved;
-    presskey(t, SDLK_F12, nullptr);  // mostly in the same second: a second file
+    std::string first = d->title.saved;
+    presskey(SDLK_F12, nullptr);  // mostly in the same second: a second file
     testing::internal::CaptureStdout();
     win_pump(*d, true);
     windowrequests(*d);
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(chdir(here), 0);
     EXPECT_EQ(bells, "\a");
-    EXPECT_EQ(d->kb.count, 0);
+    EXPECT_EQ(d->con.kb.count, 0);
     std::vector<std::string> names = filesin(dir);
     ASSERT_EQ(names.size(), 2u);
     std::string want;
@@ -529,39 +526,37 @@ TEST(DummyWindow, PrintScreenAndF12WriteThePictureAndRingOnce) {
         EXPECT_EQ(readfile(dir + "/" + n), readfile(dir + "/soll.png")) << n;
     }
     // The title names the picture written last.
-    EXPECT_TRUE(d->savedok);
-    EXPECT_EQ(d->saved.rfind("armplot1-mein_lauf_.dat-20", 0), 0u) << d->saved;
+    EXPECT_TRUE(d->title.savedok);
+    EXPECT_EQ(d->title.saved.rfind("armplot1-mein_lauf_.dat-20", 0), 0u) << d->title.saved;
     // Within the same second the second picture gets a number; a slow
     // machine may have crossed into the next second, which names it anew.
     std::string stem = first.substr(0, first.size() - 4);
-    if (d->saved.rfind(stem, 0) == 0)
-        EXPECT_EQ(d->saved, stem + "-2.png");
+    if (d->title.saved.rfind(stem, 0) == 0)
+        EXPECT_EQ(d->title.saved, stem + "-2.png");
     else
-        EXPECT_NE(d->saved, first);
+        EXPECT_NE(d->title.saved, first);
 }
 
-TEST(DummyWindow, PauseAgainLetsOneRecordThroughAndHoldsAgain) {
-    DummyDevice t;
-    auto& d = t.d;
-    t.openquiet();
-    presskey(t, SDLK_PAUSE, nullptr);
+TEST_F(DummyWindow, PauseAgainLetsOneRecordThroughAndHoldsAgain) {
+    openquiet();
+    presskey(SDLK_PAUSE, nullptr);
     win_pump(*d, true);
-    ASSERT_TRUE(d->paused);
+    ASSERT_TRUE(d->con.paused);
     // Two presses in the pause: two steps. Each record polls the keyboard
     // once and waits its delay; a step passes both, the next poll holds.
-    presskey(t, SDLK_PAUSE, nullptr);
-    presskey(t, SDLK_PAUSE, nullptr);
-    t.push(keyevent(SDLK_PAUSE, KMOD_NONE, SDL_KEYDOWN, 1));  // a held Pause does not step
+    presskey(SDLK_PAUSE, nullptr);
+    presskey(SDLK_PAUSE, nullptr);
+    push(keyevent(SDLK_PAUSE, KMOD_NONE, SDL_KEYDOWN, 1));  // a held Pause does not step
     SDL_Delay(2);
     // A hold that should not be there ends by closing the window, so that
     // the test fails instead of waiting for ever.
     std::atomic<bool> done{false};
-    std::thread watchdog([&t, &done] {
+    std::thread watchdog([this, &done] {
         for (int i = 0; i < 300 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (done) return;
         SDL_Event quit{};
         quit.type = SDL_QUIT;
-        t.push(quit);
+        push(quit);
     });
     using clock = std::chrono::steady_clock;
     for (int record = 0; record < 2; ++record) {
@@ -569,12 +564,12 @@ TEST(DummyWindow, PauseAgainLetsOneRecordThroughAndHoldsAgain) {
         EXPECT_EQ(kbhit(*d), 0) << record;
         delay(*d, 0);
         EXPECT_LT(std::chrono::duration<double>(clock::now() - start).count(), 0.2) << record;
-        EXPECT_TRUE(d->paused) << record;
+        EXPECT_TRUE(d->con.paused) << record;
     }
     // No step is left: the next poll holds until a key ends the pause.
-    std::thread typist([&t] {
+    std::thread typist([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        presskey(t, SDLK_c, "c");
+        presskey(SDLK_c, "c");
     });
     auto start = clock::now();
     int hit = kbhit(*d);
@@ -584,19 +579,17 @@ TEST(DummyWindow, PauseAgainLetsOneRecordThroughAndHoldsAgain) {
     watchdog.join();
     EXPECT_GE(held, 0.25);
     EXPECT_EQ(hit, 0);
-    EXPECT_FALSE(d->paused);
-    EXPECT_FALSE(d->closed);
-    EXPECT_EQ(d->steps, 0);
+    EXPECT_FALSE(d->con.paused);
+    EXPECT_FALSE(d->con.closed);
+    EXPECT_EQ(d->con.steps, 0);
 }
 
-TEST(DummyWindow, TitleTellsTheStateAndThePictureWritten) {
-    DummyDevice t;
-    auto& d = t.d;
-    t.open();
-    SDL_Window* win = DummyDevice::window();
+TEST_F(DummyWindow, TitleTellsTheStateAndThePictureWritten) {
+    open();
+    SDL_Window* win = window();
     ASSERT_NE(win, nullptr);
     d->open = true;
-    settitle(*d, "lauf1.dat");
+    title_file(*d, "lauf1.dat");
     const std::string file = "armplot1 \u2013 lauf1.dat";
     const std::string rec = file + " \u2013 Datensatz 7, t = 0.5";
     struct Step {
@@ -604,44 +597,42 @@ TEST(DummyWindow, TitleTellsTheStateAndThePictureWritten) {
         void (*act)(Device&);
         std::string title;
     } steps[] = {
-        {"start key", [](Device& d) { setphase(d, Phase::start); }, file + " \u2013 Start: Taste dr\u00FCcken"},
-        {"playing", [](Device& d) { setphase(d, Phase::playing); setrecordinfo(d, 7, 0.5); }, rec},
-        {"paused", [](Device& d) { d.paused = true; },
+        {"start key", [](Device& d) { title_phase(d, Phase::start); }, file + " \u2013 Start: Taste dr\u00FCcken"},
+        {"playing", [](Device& d) { title_phase(d, Phase::playing); setrecordinfo(d, 7, 0.5); }, rec},
+        {"paused", [](Device& d) { d.con.paused = true; },
          rec + " \u2013 angehalten: Pause = ein Schritt, andere Taste = weiter"},
-        {"replay", [](Device& d) { d.paused = false; setphase(d, Phase::replay); }, rec + " \u2013 Wiederholung: q beendet"},
-        {"final key, last file", [](Device& d) { setphase(d, Phase::finalkey, true, false); },
+        {"replay", [](Device& d) { d.con.paused = false; title_phase(d, Phase::replay); }, rec + " \u2013 Wiederholung: q beendet"},
+        {"final key, last file", [](Device& d) { title_phase(d, Phase::finalkey, true, false); },
          rec + " \u2013 Dateiende: w = noch einmal, s = speichern, andere Taste = beenden"},
-        {"final key, a file follows", [](Device& d) { setphase(d, Phase::finalkey, false, true); },
+        {"final key, a file follows", [](Device& d) { title_phase(d, Phase::finalkey, false, true); },
          rec + " \u2013 Dateiende: w = noch einmal, andere Taste = n\u00E4chste Datei"},
         {"saved", [](Device& d) { setsaved(d, "/daten/lauf1.bmp", true); },
          rec + " \u2013 gespeichert: lauf1.bmp \u2013 Dateiende: w = noch einmal, andere Taste = n\u00E4chste Datei"},
         {"not saved", [](Device& d) { setsaved(d, "lauf1.bmp", false); },
          rec + " \u2013 nicht gespeichert: lauf1.bmp \u2013 Dateiende: w = noch einmal, andere Taste = n\u00E4chste Datei"},
         // The start of the playback again (w): no record, no picture.
-        {"start again", [](Device& d) { setphase(d, Phase::start); }, file + " \u2013 Start: Taste dr\u00FCcken"},
+        {"start again", [](Device& d) { title_phase(d, Phase::start); }, file + " \u2013 Start: Taste dr\u00FCcken"},
     };
     for (const Step& st : steps) {
         st.act(*d);
         SDL_Event ev{};
         ev.type = SDL_USEREVENT;
-        t.push(ev);
+        push(ev);
         win_waitevent(*d, -1);  // before a wait the title is brought up to date
         EXPECT_EQ(std::string(SDL_GetWindowTitle(win)), st.title) << st.what;
     }
     d->open = false;
 }
 
-TEST(DummyWindow, TitleShowsTheValuesUnderTheMouse) {
-    DummyDevice t;
-    auto& d = t.d;
-    t.open();
-    SDL_Window* win = DummyDevice::window();
+TEST_F(DummyWindow, TitleShowsTheValuesUnderTheMouse) {
+    open();
+    SDL_Window* win = window();
     ASSERT_NE(win, nullptr);
     // The picture of armplot: 640 x 480 with the world origin at (220, 395), 35 pixels
     // a unit, and a strip from row 17 to 157 with its time axis at row 87.
     Readout ro = readout_of(scales_of(profile_vga), 640 / 2.0, Measure::none, "");
     setreadout(*d, ro);
-    d->title = "lauf1.dat";
+    title_file(*d, "lauf1.dat");
     struct Point {
         int x, y;
         std::string title;
@@ -657,7 +648,7 @@ TEST(DummyWindow, TitleShowsTheValuesUnderTheMouse) {
         ev.motion.windowID = SDL_GetWindowID(win);
         ev.motion.x = p.x;
         ev.motion.y = p.y;
-        t.push(ev);
+        push(ev);
         win_waitevent(*d, -1);
         win_waitevent(*d, 0);
         EXPECT_EQ(std::string(SDL_GetWindowTitle(win)), p.title) << p.x << "," << p.y;
@@ -670,42 +661,23 @@ TEST(DummyWindow, TitleShowsTheValuesUnderTheMouse) {
     motion.type = SDL_MOUSEMOTION;
     motion.motion.x = 220;
     motion.motion.y = 395;
-    t.push(motion);
+    push(motion);
     win_waitevent(*d, -1);
-    t.push(leave);
+    push(leave);
     win_waitevent(*d, -1);
     win_waitevent(*d, 0);
     EXPECT_EQ(std::string(SDL_GetWindowTitle(win)), "armplot1 \u2013 lauf1.dat");
 }
 
-// What the window shows at a size other than the picture's: read back from
-// its renderer as 0xRRGGBB, w x h from the top left corner.
-std::vector<uint32_t> shownat(DummyDevice& t, int w, int h) {
-    SDL_Window* win = DummyDevice::window();
-    SDL_SetWindowSize(win, w, h);
-    SDL_Event ev{};
-    ev.type = SDL_USEREVENT;
-    t.push(ev);
-    win_waitevent(*t.d, -1);
-    win_pump(*t.d, true);
-    std::vector<uint32_t> px(static_cast<size_t>(w) * h);
-    SDL_Rect all{0, 0, w, h};
-    if (SDL_RenderReadPixels(SDL_GetRenderer(win), &all, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) != 0) return {};
-    for (uint32_t& p : px) p &= 0xFFFFFF;
-    return px;
-}
-
-TEST(DummyWindow, AnySizeShowsTheWholePicture) {
-    DummyDevice t;
-    auto& d = t.d;
+TEST_F(DummyWindow, AnySizeShowsTheWholePicture) {
     // White lines one pixel wide on black: a column, a row, the corners.
     const int w = d->scr.width, h = d->scr.height;
     for (int y = 0; y < h; ++y) d->scr.pix[y * w + 101] = 15;
     for (int x = 0; x < w; ++x) d->scr.pix[203 * w + x] = 15;
     d->scr.pix[0] = d->scr.pix[w - 1] = d->scr.pix[(h - 1) * w] = d->scr.pix[h * w - 1] = 14;
-    t.open();
+    open();
     // Twice the size: every pixel a 2 x 2 square of its colour.
-    std::vector<uint32_t> px = shownat(t, 2 * w, 2 * h);
+    std::vector<uint32_t> px = shownat(2 * w, 2 * h);
     ASSERT_EQ(px.size(), static_cast<size_t>(4 * w * h));
     int wrong = 0;
     for (int y = 0; y < 2 * h; ++y)
@@ -714,7 +686,7 @@ TEST(DummyWindow, AnySizeShowsTheWholePicture) {
     // Shrunk to 0.8: the column and the row show in every line of the
     // picture, the corners stay in the corners.
     const int sw = 512, sh = 384;
-    px = shownat(t, sw, sh);
+    px = shownat(sw, sh);
     ASSERT_EQ(px.size(), static_cast<size_t>(sw * sh));
     auto bright = [](uint32_t c) { return (c & 0xFF) >= 0x66; };
     int missing = 0;
@@ -725,9 +697,7 @@ TEST(DummyWindow, AnySizeShowsTheWholePicture) {
     EXPECT_EQ(px[sw / 2 + sh / 2 * sw], 0u);  // black stays black
 }
 
-TEST(DummyWindow, WithoutADisplayOpeningFailsWithTheReason) {
-    DummyDevice t;
-    auto& d = t.d;
+TEST_F(DummyWindow, WithoutADisplayOpeningFailsWithTheReason) {
     // An unknown driver: SDL itself cannot start. The invisible fallback
     // driver: a window there would never be seen.
     for (const char* driver : {"keiner", "keiner,offscreen"}) {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "scene/scene.h"
+#include "scene/title.h"
 #include "trajectory/format.h"
 #include "viewer/cmdline.h"
 #include "viewer/messages.h"
@@ -53,6 +54,7 @@ bool startgraphics(Run& r) {
     std::string why;
     Device& d = *r.scene.dev;
     d.cfg.program = r.del->program;
+    title_start(d);
     if (config_from_env(d.cfg, why) &&
         initgraph(d, r.del->profile->width, r.del->profile->height, why))
         return true;
@@ -146,7 +148,7 @@ void startfile(Run& r) {
     bool later = r.compare && s.grflag > 1;
     if (later) owncolour(s.colours, comparecolour(r.negja, s.grflag - 1));
     s.drawtitle = !later;
-    settitle(*s.dev, s.label);
+    title_file(*s.dev, s.label);
 }
 
 int armplot_main(int argc, char** argv, const Deliverable& del) {

@@ -1,0 +1,59 @@
+// The window title's texts (title.h), in German as everything the program
+// shows.
+#include "scene/title.h"
+
+#include <cstdio>
+
+namespace {
+
+const char* const DASH = " \u2013 ";
+
+std::string filepart(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string programname(const Device& d) { return d.cfg.program.empty() ? "armplot" : d.cfg.program; }
+
+std::string phasetext(Phase phase, bool cansave, bool nextfile) {
+    switch (phase) {
+        case Phase::start: return std::string(DASH) + "Start: Taste dr\u00FCcken";
+        case Phase::replay: return std::string(DASH) + "Wiederholung: q beendet";
+        case Phase::finalkey: {
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "%sDateiende: w = noch einmal%s, andere Taste = %s", DASH,
+                          cansave ? ", s = speichern" : "", nextfile ? "n\u00E4chste Datei" : "beenden");
+            return buf;
+        }
+        default: return "";
+    }
+}
+
+}  // namespace
+
+void title_start(Device& d) {
+    TitleText text;
+    text.head = programname(d);
+    text.recordlabel = std::string(DASH) + "Datensatz ";
+    text.timelabel = ", t = ";
+    text.waiting = std::string(DASH) + "folgt der Datei, wartet auf Daten";
+    text.mouselabel = std::string(DASH) + "Maus: ";
+    text.savedlabel = std::string(DASH) + "gespeichert: ";
+    text.notsavedlabel = std::string(DASH) + "nicht gespeichert: ";
+    text.pausedstatus = std::string(DASH) + "angehalten: Pause = ein Schritt, andere Taste = weiter";
+    settitletext(d, text);
+}
+
+void title_file(Device& d, const char* filename) {
+    TitleText text = d.title.text;
+    text.head = programname(d);
+    if (filename[0] != 0) text.head += DASH + filepart(filename);
+    settitle(d, filename, text);
+}
+
+void title_phase(Device& d, Phase phase, bool cansave, bool nextfile) {
+    TitleText text = d.title.text;
+    text.status = phasetext(phase, cansave, nextfile);
+    settitletext(d, text);
+    if (phase == Phase::start) forgetrecord(d);
+}

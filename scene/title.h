@@ -1,0 +1,25 @@
+// The window title's texts: the program and the file, what the program
+// waits for and what the keys do then, composed here and handed to the
+// platform, which shows them with the record and the values under the
+// mouse.
+#pragma once
+#include <string>
+
+#include "platform/device.h"
+
+// What the program waits for or does.
+enum class Phase : uint8_t { none, start, playing, replay, finalkey };
+
+// The title before any file: the program's name (d.cfg.program) and the
+// words the window puts around the record, the wait for a followed file,
+// the values under the mouse and the picture written.
+void title_start(Device& d);
+
+// Names the file being shown (its last path part goes into the title).
+void title_file(Device& d, const char* filename);
+
+// What the program does now: waiting for the start key, playing,
+// replaying a periodic motion, waiting for the final key (with whether 's'
+// saves and whether another file follows). The start of a playback forgets
+// the record and the picture written before.
+void title_phase(Device& d, Phase phase, bool cansave = false, bool nextfile = false);
