@@ -1,0 +1,127 @@
+// The SDL window backend's title: the texts the program hands over, with
+// the record, the values under the mouse and the picture written, brought
+// up to date at once or, for the record, a few times per second.
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/sdlwindow.h"
+
+namespace sdlwin {
+
+std::string filepart(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The title's head with the record and the wait for a followed file.
+std::string windowtitle(const Device& d) {
+    const TitleText& text = d.title.text;
+    std::string title = text.head;
+    if (d.title.recinfo) {
+        char rec[64];
+        std::snprintf(rec, sizeof rec, "%ld", static_cast<long>(d.title.recnt));
+        title += text.recordlabel + rec + text.timelabel;
+        std::snprintf(rec, sizeof rec, "%g", d.title.rect);
+        title += rec;
+    }
+    if (d.title.followwait) title += text.waiting;
+    return title;
+}
+
+// The title with the dash as '-' and every other non-ASCII character as '?'.
+std::string asciititle(const std::string& title) {
+    std::string ascii;
+    for (size_t i = 0; i < title.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(title[i]);
+        if (c < 0x80)
+            ascii += title[i];
+        else if (c >= 0xC0)  // the first byte of a UTF-8 sequence
+            ascii += title.compare(i, 3, "\u2013") == 0 ? '-' : '?';
+    }
+    return ascii;
+}
+
+// Xlib converts a window title by the C library's character type, which is
+// "C" in this program, and then drops or garbles every non-ASCII character
+// (the dash, umlauts in file names). A UTF-8 character type while SDL hands
+// the title over keeps it intact; without one the title is made ASCII.
+void puttitle(SDL_Window* win, const std::string& title) {
+    std::string before = std::setlocale(LC_CTYPE, nullptr);
+    bool utf8 = std::setlocale(LC_CTYPE, "C.UTF-8") || std::setlocale(LC_CTYPE, "C.utf8") ||
+                std::setlocale(LC_CTYPE, "en_US.UTF-8");
+    SDL_SetWindowTitle(win, utf8 ? title.c_str() : asciititle(title).c_str());
+    std::setlocale(LC_CTYPE, before.c_str());
+}
+
+void append(char* out, size_t n, const char* part) {
+    size_t used = std::strlen(out);
+    std::snprintf(out + used, n - used, "%s", part);
+}
+
+// The values under the mouse, computed anew when the pixel or the scales
+// changed.
+void pointvalues(const Device& d, SdlWindow& w) {
+    if (!w.pointing) return;
+    if (w.pointok && w.textpx == w.px && w.textpy == w.py && w.textreadout == d.title.readoutcount) return;
+    readout_text(d.title.readout, w.px, w.py, w.pointtext, sizeof w.pointtext);
+    w.textpx = w.px;
+    w.textpy = w.py;
+    w.textreadout = d.title.readoutcount;
+    w.pointok = true;
+}
+
+// The title after the record: the values under the mouse, the picture
+// written, and what the program waits for.
+void titlerest(const Device& d, SdlWindow& w, char* out, size_t n) {
+    out[0] = 0;
+    pointvalues(d, w);
+    const TitleText& text = d.title.text;
+    if (w.pointing && w.pointtext[0] != 0) {
+        append(out, n, text.mouselabel.c_str());
+        append(out, n, w.pointtext);
+    }
+    if (!d.title.saved.empty()) {
+        append(out, n, (d.title.savedok ? text.savedlabel : text.notsavedlabel).c_str());
+        append(out, n, filepart(d.title.saved).c_str());
+    }
+    append(out, n, (d.con.paused ? text.pausedstatus : text.status).c_str());
+}
+
+void showtitle(const Device& d, SdlWindow& w, const char* rest) {
+    puttitle(w.win, windowtitle(d) + rest);
+    w.titleinfo = d.title.recinfo;
+    w.titlent = d.title.recnt;
+    w.titlet = d.title.rect;
+    w.titlewait = d.title.followwait;
+    std::snprintf(w.titlerest, sizeof w.titlerest, "%s", rest);
+    w.lasttitle = SDL_GetTicks64();
+}
+
+void titlenow(const Device& d, SdlWindow& w) {
+    char rest[sizeof w.titlerest];
+    titlerest(d, w, rest, sizeof rest);
+    showtitle(d, w, rest);
+}
+
+// The title's record part (the record and whether it waits for a followed
+// file) shows something else than the device holds.
+bool recorddue(const Device& d, const SdlWindow& w) {
+    return d.title.recinfo != w.titleinfo || d.title.recnt != w.titlent || d.title.rect != w.titlet ||
+           d.title.followwait != w.titlewait;
+}
+
+// Brings the title up to date: a new state, picture or value under the
+// mouse at once, a new record (or the start or end of a wait for a followed
+// file, which may come with every record) at most every TITLE_MS, or at
+// once when the program is about to wait (urgent).
+void retitle(const Device& d, SdlWindow& w, bool urgent) {
+    char rest[sizeof w.titlerest];
+    titlerest(d, w, rest, sizeof rest);
+    bool restsame = std::strcmp(rest, w.titlerest) == 0;
+    if (restsame && !recorddue(d, w)) return;
+    if (restsame && !urgent && SDL_GetTicks64() - w.lasttitle < TITLE_MS) return;
+    showtitle(d, w, rest);
+}
+
+}  // namespace sdlwin
