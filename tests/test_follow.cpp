@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/watch.h"
+#include "tests/support/guardedrun.h"
 #include "tests/support/runprog.h"
 #include "trajectory/follow.h"
 
@@ -239,74 +240,21 @@ TEST(FollowWatch, ChangesOfTheFileEndTheWaitOthersInTheFolderDoNot) {
 
 // ---- the programs ----
 
-// A program running in the background, headless, its output in files.
-struct Running {
-    pid_t pid = -1;
-    int out = -1, err = -1;
-};
-
-int tmpfd() {
-    char name[] = "/tmp/armplot-follow-XXXXXX";
-    int fd = mkstemp(name);
-    unlink(name);
-    return fd;
-}
-
-Running start(const std::string& prog, const std::vector<std::string>& args, const std::string& keys,
+// A program started in the background, headless, with its key script and
+// snapshot; a program that hangs is ended after two minutes.
+Started start(const std::string& prog, const std::vector<std::string>& args, const std::string& keys,
               const std::string& snapshot) {
-    Running r;
-    r.out = tmpfd();
-    r.err = tmpfd();
-    std::vector<std::string> cmd{std::string(ARMPLOT_BIN) + "/" + prog};
-    cmd.insert(cmd.end(), args.begin(), args.end());
-    r.pid = fork();
-    if (r.pid == 0) {
-        dup2(r.out, 1);
-        dup2(r.err, 2);
-        int nullfd = open("/dev/null", O_RDONLY);
-        dup2(nullfd, 0);
-        setenv("ARMPLOT_SCREEN", "headless", 1);
-        setenv("ARMPLOT_KEYS", keys.c_str(), 1);
-        setenv("ARMPLOT_SNAPSHOT", snapshot.c_str(), 1);
-        unsetenv("ARMPLOT_RECORD");
-        alarm(120);  // a program that hangs is ended
-        std::vector<char*> argv;
-        for (std::string& a : cmd) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    return r;
-}
-
-std::string slurp(int fd) {
-    std::string s;
-    char buf[4096];
-    lseek(fd, 0, SEEK_SET);
-    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) s.append(buf, size_t(n));
-    close(fd);
-    return s;
+    Guards g;
+    g.env = {"ARMPLOT_KEYS=" + keys, "ARMPLOT_SNAPSHOT=" + snapshot};
+    g.seconds = 120;
+    return guardedstart(prog, args, g);
 }
 
 // Waits for the program to end; one that is still running after the given
 // time is killed (status -1).
-ProgResult finish(Running& r, double seconds) {
-    int st = 0;
-    auto t = clock_type::now();
-    while (waitpid(r.pid, &st, WNOHANG) == 0) {
-        if (secondssince(t) > seconds) {
-            kill(r.pid, SIGKILL);
-            waitpid(r.pid, &st, 0);
-            st = -1;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ProgResult res;
-    res.out = slurp(r.out);
-    res.err = slurp(r.err);
-    res.status = st != -1 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return res;
+ProgResult finish(Started& r, double seconds) {
+    GuardedResult g = guardedwait(r, seconds);
+    return ProgResult{g.out, g.err, g.status};
 }
 
 // Where the program's open descriptor of the file stands (-1 when it has
@@ -355,10 +303,9 @@ long cputicks(pid_t pid) {
 std::string generate(const std::string& dir, const std::string& name, const std::string& mode, int records,
                      int seed, int links = 4) {
     std::string path = dir + "/" + name;
-    std::string cmd = std::string(ARMPLOT_BIN) + "/armplot-gen --mode " + mode + " --links " +
-                      std::to_string(links) + " --records " + std::to_string(records) + " --seed " +
-                      std::to_string(seed) + " --output " + path;
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    ProgResult gen = runprog("armplot-gen", {"--mode", mode, "--links", std::to_string(links), "--records",
+                                             std::to_string(records), "--seed", std::to_string(seed), "--output", path});
+    EXPECT_EQ(gen.status, 0) << gen.err;
     return readfile(path);
 }
 
@@ -455,7 +402,7 @@ TEST(Follow, AFileWrittenInPiecesEndsAsTheCompleteFile) {
         writefile(dir, "lauf.dat", text.substr(0, first));
         std::vector<std::string> args{"--follow", path};
         args.insert(args.end(), c.options.begin(), c.options.end());
-        Running run = start(c.prog, args, FOLLOWKEYS, dir + "/bild.bmp");
+        Started run = start(c.prog, args, FOLLOWKEYS, dir + "/bild.bmp");
         ASSERT_TRUE(waitread(run.pid, path, int64_t(first)));
         EXPECT_TRUE(writepieces(run.pid, path, text, first, cuts));
         appendto(path, "\x1a");
@@ -484,7 +431,7 @@ TEST(Follow, AReplacedOrShortenedFileStartsAnewWithoutStartKey) {
         std::string second = generate(dir, "zwei.dat", "distance", 12, 4, 5);
         ASSERT_LT(second.size(), first.size());
         std::string path = writefile(dir, "lauf.dat", first);
-        Running run = start(c.prog, {"--follow", path}, FOLLOWKEYS, dir + "/bild.bmp");
+        Started run = start(c.prog, {"--follow", path}, FOLLOWKEYS, dir + "/bild.bmp");
         ASSERT_TRUE(waitread(run.pid, path, int64_t(first.size())));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         // The new run's head comes in two pieces, cut inside a number of the
@@ -678,13 +625,13 @@ TEST(FollowTiming, WaitingCostsNoCpuAndQEndsItAfterItsPolls) {
     std::string path = dir + "/lauf.dat";
     // 150 polls: 10 for the records, the rest waits of at most 20 ms.
     const int polls = 150;
-    std::vector<Running> runs;
+    std::vector<Started> runs;
     for (const char* prog : {"armplot1", "armplot"})
         runs.push_back(start(prog, {"--follow", path}, "x q@" + std::to_string(polls) + " x", ""));
     auto t = clock_type::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::vector<long> before;
-    for (const Running& r : runs) before.push_back(cputicks(r.pid));
+    for (const Started& r : runs) before.push_back(cputicks(r.pid));
     std::this_thread::sleep_for(std::chrono::milliseconds(2000));
     long hz = sysconf(_SC_CLK_TCK);
     for (size_t i = 0; i < runs.size(); ++i) {
@@ -692,7 +639,7 @@ TEST(FollowTiming, WaitingCostsNoCpuAndQEndsItAfterItsPolls) {
         std::printf("CPU time while waiting 2 s: %ld ticks of 1/%ld s\n", used, hz);
         EXPECT_LE(used, hz / 25) << "more than 2 % of the time";  // 4 ticks at 100 Hz
     }
-    for (Running& r : runs) {
+    for (Started& r : runs) {
         ProgResult res = finish(r, 20);
         EXPECT_EQ(res.status, 0);
     }
@@ -708,7 +655,7 @@ TEST(FollowTiming, ANewRecordIsReadWithin100Milliseconds) {
         std::string text = generate(dir, "voll.dat", "obstacle", 25, 9);
         size_t first = headlength(text);
         std::string path = writefile(dir, "lauf.dat", text.substr(0, first));
-        Running run = start(prog, {"--follow", path}, FOLLOWKEYS, dir + "/bild.bmp");
+        Started run = start(prog, {"--follow", path}, FOLLOWKEYS, dir + "/bild.bmp");
         ASSERT_TRUE(waitread(run.pid, path, int64_t(first)));
         int fd = open(path.c_str(), O_WRONLY | O_APPEND);
         std::vector<double> ms;

@@ -442,25 +442,15 @@ TEST(RecordRun, AKilledRunLeavesAPlayableFile) {
     std::string gif = dir + "/lauf.gif";
     ProgResult gen = runprog("armplot-gen", {"--records", "100000", "--output", dat});
     ASSERT_EQ(gen.status, 0) << gen.err;
-    std::string prog = std::string(ARMPLOT_BIN) + "/armplot1";
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, 1);
-        dup2(null, 2);
-        setenv("ARMPLOT_SCREEN", "headless", 1);
-        setenv("ARMPLOT_KEYS", "x", 1);
-        setenv("ARMPLOT_RECORD", gif.c_str(), 1);
-        execl(prog.c_str(), prog.c_str(), dat.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    Guards g;
+    g.env = {"ARMPLOT_KEYS=x", "ARMPLOT_RECORD=" + gif};
+    Started run = guardedstart("armplot1", {dat}, g);
     // Killed while it writes frame after frame.
     struct stat st {};
     for (int i = 0; i < 500 && (stat(gif.c_str(), &st) != 0 || st.st_size < 50000); ++i) usleep(2000);
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before it was killed";
+    kill(run.pid, SIGKILL);
+    GuardedResult r = guardedwait(run);
+    ASSERT_EQ(r.signal, SIGKILL) << "the run ended before it was killed";
     Movie m;
     ASSERT_TRUE(readgif(gif, m));
     EXPECT_GE(m.delays.size(), 2u);

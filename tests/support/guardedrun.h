@@ -1,5 +1,6 @@
-// Runs one of the built programs as a child process under guards that the
-// robustness tests need: a time limit (a run that hangs is killed and
+// Runs one of the built programs as a child process (every test that
+// starts one does it through here or through runprog.h) under guards that
+// the robustness tests need: a time limit (a run that hangs is killed and
 // reported as such), optionally as the unprivileged user nobody, and
 // optionally with a limit on the size of the files it writes, a umask,
 // standard descriptors closed or standard output going to a given place.
@@ -42,3 +43,6 @@ struct Started {
 };
 Started guardedstart(const std::string& prog, const std::vector<std::string>& args, const Guards& g = {});
 GuardedResult guardedwait(Started& s);
+// The same, but a program still running after seconds is killed then
+// (hung, status -1), sooner than the run's own time limit would.
+GuardedResult guardedwait(Started& s, double seconds);

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -80,9 +81,10 @@ Started guardedstart(const std::string& prog, const std::vector<std::string>& ar
     return Started{pid, outfd, errfd};
 }
 
-GuardedResult guardedwait(Started& s) {
-    int st = 0;
-    waitpid(s.pid, &st, 0);
+namespace {
+
+// The result of a child that ended with status st.
+GuardedResult collect(Started& s, int st) {
     GuardedResult r;
     r.out = slurp(s.outfd);
     r.err = slurp(s.errfd);
@@ -95,6 +97,30 @@ GuardedResult guardedwait(Started& s) {
     close(s.errfd);
     s = Started{};
     return r;
+}
+
+}  // namespace
+
+GuardedResult guardedwait(Started& s) {
+    int st = 0;
+    waitpid(s.pid, &st, 0);
+    return collect(s, st);
+}
+
+GuardedResult guardedwait(Started& s, double seconds) {
+    int st = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (waitpid(s.pid, &st, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= end) {
+            kill(s.pid, SIGKILL);
+            waitpid(s.pid, &st, 0);
+            GuardedResult r = collect(s, st);
+            r.hung = true;
+            return r;
+        }
+        usleep(2000);
+    }
+    return collect(s, st);
 }
 
 GuardedResult guardedrun(const std::string& prog, const std::vector<std::string>& args, const Guards& g) {
