@@ -9,7 +9,8 @@
 
 struct Device;
 
-// Window backend (window_sdl.cpp). The window shows d.scr.
+// Window backend (window_sdl.cpp and the window_*.cpp beside it). The
+// window shows d.scr.
 // win_open: opens a window for the picture of d.scr.width x d.scr.height,
 //   sized to fit the desktop; false with a German reason in why (and how to
 //   run without a display) when no display can be opened.
