@@ -1,0 +1,168 @@
+// The console services over the key script and the keyboard buffer
+// (getch, kbhit, delay), the hold of a pause with its steps, and the wait
+// for a followed file to change. In a window the window's events are
+// handled meanwhile.
+#include <algorithm>
+#include <chrono>
+
+#include "platform/backend.h"
+#include "platform/devicejobs.h"
+#include "platform/watch.h"
+
+using namespace devicejobs;
+
+namespace devicejobs {
+
+// The window's event pump, and then what the window's own keys asked for.
+void pump(Device& d, bool force) {
+    if (d.backend) d.backend->pump(d, force);
+    windowrequests(d);
+}
+
+void waitevent(Device& d, int timeout_ms) {
+    if (d.backend) d.backend->waitevent(d, timeout_ms);
+    windowrequests(d);
+}
+
+}  // namespace devicejobs
+
+namespace {
+
+// In a window a wait for a file's change lasts at most this long
+// (milliseconds), unless the file changes or an event comes first.
+constexpr int WINDOW_WAIT_MS = 100;
+
+// Holds the program while Pause is in force, until the pause ends or a
+// step is asked for; the hold is no time of the animation. A step lets the
+// program on with the pause still in force.
+void holdpause(Device& d) {
+    if (!d.con.paused) return;
+    int64_t at = animnow(d);
+    while (d.con.paused && d.con.steps == 0 && !d.con.closed) waitevent(d, -1);
+    if (d.con.paused && d.con.steps > 0 && !d.con.closed) {
+        --d.con.steps;
+        d.con.stepping = true;
+    } else {
+        d.con.paused = false;
+        d.con.steps = 0;
+    }
+    setclock(d, at);
+}
+
+bool scriptleft(const Keyboard& kb) { return kb.next < kb.script.size(); }
+
+// A tagged script key is in the buffer once its poll has come.
+bool scriptvisible(const Keyboard& kb) {
+    if (!scriptleft(kb)) return false;
+    const ScriptKey& k = kb.script[kb.next];
+    return k.at > 0 && kb.polls >= k.at;
+}
+
+int16_t takescript(Keyboard& kb) {
+    const ScriptKey& k = kb.script[kb.next++];
+    if (k.code == 0) kb.second = k.scan;
+    return k.code;
+}
+
+int16_t takebuffer(Keyboard& kb) {
+    int16_t c = kb.buf[kb.head];
+    kb.head = (kb.head + 1) % KEYBUFSIZE;
+    --kb.count;
+    return c;
+}
+
+// Blocks in the window until the user types a key or closes the window.
+int16_t waitforkey(Device& d) {
+    while (!d.con.closed && d.con.kb.count == 0) waitevent(d, -1);
+    if (d.con.closed) return KEY_CLOSED;
+    return takebuffer(d.con.kb);
+}
+
+// The key poll; endstep: a step under way ends at this poll, so that the
+// pause holds here again.
+int keypoll(Device& d, bool endstep) {
+    Keyboard& kb = d.con.kb;
+    if (d.con.closed || kb.second >= 0) return 1;
+    ++kb.polls;
+    if (windowed(d)) {
+        pump(d, false);
+        if (endstep) d.con.stepping = false;
+        if (!d.con.stepping) holdpause(d);
+        if (d.con.closed) return 1;
+    }
+    return scriptvisible(kb) || kb.count > 0;
+}
+
+}  // namespace
+
+bool waitchange(Device& d, FileWatch& w, int ms) {
+    if (!windowed(d)) return watchwait(w, ms);
+    // Keys and the window's events end the wait at once, so in a window it
+    // may last longer: the fewer turns, the less the waiting costs. Without
+    // notification the file is looked at after ms, as headless.
+    int wait = w.fd >= 0 ? std::max(ms, WINDOW_WAIT_MS) : ms;
+    bool ready = d.backend != nullptr && d.backend->waitfd(d, w.fd, wait);
+    windowrequests(d);
+    return ready && watchtake(w);
+}
+
+int16_t getch(Device& d) {
+    Keyboard& kb = d.con.kb;
+    if (d.con.closed) return KEY_CLOSED;
+    if (kb.second >= 0) {
+        int16_t c = kb.second;
+        kb.second = -1;
+        return c;
+    }
+    // Keys already waiting are taken without waiting.
+    if (scriptvisible(kb)) return takescript(kb);
+    if (kb.count > 0) return takebuffer(kb);
+    // A blocking read: the poll count starts anew. However long it waits,
+    // the animation holds the picture for a second.
+    kb.polls = 0;
+    int64_t after = keywait(d);
+    if (scriptleft(kb)) {
+        if (windowed(d)) pump(d, true);
+        setclock(d, after);
+        return takescript(kb);
+    }
+    if (windowed(d)) {
+        int16_t c = waitforkey(d);
+        setclock(d, after);
+        return c;
+    }
+    d.con.closed = true;  // a used-up script is a keyboard that is gone
+    setclock(d, after);
+    return KEY_CLOSED;
+}
+
+int kbhit(Device& d) { return keypoll(d, true); }
+
+int kbhitwaiting(Device& d) { return keypoll(d, false); }
+
+void delay(Device& d, uint16_t ms) {
+    if (windowed(d) && !d.con.stepping) holdpause(d);
+    recordtick(d);
+    if (!windowed(d)) {
+        d.clock.runms += ms != 0 ? ms : HEADLESS_RECORD_MS;
+        return;
+    }
+    if (ms == 0) return;
+    using clock = std::chrono::steady_clock;
+    auto end = clock::now() + std::chrono::milliseconds(ms);
+    // Waits in whole milliseconds, rounded up, until the time is really
+    // over: a delay never returns early.
+    while (!d.con.closed) {
+        auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - clock::now());
+        if (left.count() <= 0) break;
+        waitevent(d, static_cast<int>((left.count() + 999) / 1000));
+    }
+}
+
+bool nokeyahead(Device& d) {
+    if (windowed(d)) return d.con.closed;
+    const Keyboard& kb = d.con.kb;
+    if (d.con.closed) return true;
+    if (kb.second >= 0) return false;
+    return !scriptleft(kb) || kb.script[kb.next].at == 0;
+}
