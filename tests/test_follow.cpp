@@ -569,7 +569,7 @@ TEST(FollowLong, AThousandNewRunsAndAMillionRecordsKeepDescriptorsWatchesAndMemo
         heads.push_back(headlength(texts.back()));
     }
     std::string path = writefile(dir, "lauf.dat", texts[0].substr(0, heads[0]));
-    Running run = start("armplot1", {"--follow", path}, "x q@2000000000 x", dir + "/bild.bmp");
+    Started run = start("armplot1", {"--follow", path}, "x q@2000000000 x", dir + "/bild.bmp");
     ASSERT_TRUE(waitread(run.pid, path, int64_t(heads[0])));
     Holds first, warm, middle, last;
     auto t = clock_type::now();
