@@ -230,7 +230,8 @@ TEST(CmdLine, ToolsAnswerHelpAndVersion) {
         EXPECT_NE(help.out.find(range), std::string::npos) << range;
     ProgResult check = runprog("armplot-check", {"--help"});
     EXPECT_EQ(check.status, 0);
-    EXPECT_EQ(firstline(check.out), "Aufruf: armplot-check DATEI...");
+    EXPECT_EQ(firstline(check.out), "Aufruf: armplot-check [Optionen] DATEI...");
+    EXPECT_NE(check.out.find("--all"), std::string::npos);
     for (const char* prog : {"armplot-gen", "armplot-check"}) {
         ProgResult v = runprog(prog, {"--version"});
         EXPECT_EQ(v.status, 0);
@@ -246,7 +247,8 @@ TEST(CmdLine, ToolsAnswerHelpAndVersion) {
     ProgResult asfile = runprog("armplot-check", {"--", "--help"});
     EXPECT_EQ(asfile.status, 2);
     EXPECT_EQ(asfile.out.find("Aufruf"), std::string::npos);
-    EXPECT_NE((asfile.out + asfile.err).find("--help: Datei kann nicht gelesen werden"), std::string::npos)
+    EXPECT_NE((asfile.out + asfile.err).find("--help: Datei kann nicht gelesen werden: No such file"),
+              std::string::npos)
         << asfile.out << asfile.err;
 
     // An unknown option is named, with one line that points to the help,

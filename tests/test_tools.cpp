@@ -4,10 +4,16 @@
 // and gives, for each broken file, the finding at its line and column.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -255,11 +261,11 @@ const Broken broken[] = {
     {"measure_missing.dat", "6:1", "enthält 9 Zahlen, ein Datensatz hat 10: fehlt das Maß am Ende?"},
     {"glued.dat", "4:16", "ohne Leerraum an die vorige angehängt: »-0.1«"},
     {"flag_real.dat", "4:6", "»1.0« ist keine ganze Zahl, wie sie die Verbindungsmarke von "
-                             "Hindernispunkt 0 sein muss: der Betrachter liest »1« und ».0«"},
+                             "Hindernispunkt 1 sein muss: der Betrachter liest »1« und ».0«"},
     {"ctrlz_data.dat", "5:1", "Strg-Z beendet hier die Daten, dahinter steht noch etwas"},
     {"past_tmax.dat", "6:1", "Datensatz 3: Zeit 1 liegt hinter tmax = 1"},
     {"point_off_small_screen.dat", "4:9", "Punkt 2 (12, 0) liegt außerhalb des Bildschirms von armplot\n"},
-    {"obstacle_off_screen.dat", "5:1", "Hindernispunkt 1 (1, -3) liegt außerhalb des Bildschirms von armplot1 und armplot"},
+    {"obstacle_off_screen.dat", "5:1", "Hindernispunkt 2 (1, -3) liegt außerhalb des Bildschirms von armplot1 und armplot"},
     {"start_off_screen.dat", "3:9", "Startpunkt 2 (-7, 0) liegt außerhalb"},
     {"angle_out.dat", "4:17", "Winkel 2 = 3.5 liegt außerhalb des Winkelstreifens"},
     {"angle_jump.dat", "5:17", "Datensatz 2: Winkel 2 springt um -3.2"},
@@ -386,6 +392,82 @@ const Cause causes[] = {
      "  … und 15 weitere Befunde zu Winkeln, die daraus folgen",
      "ohne Schlüsselwort, 3 Punkte (2 Glieder), 0 Hindernispunkte, 5 Datensätze, Zeit 0 bis 0.4 "
      "(tmax 1): 18 Befunde, 16 davon nicht einzeln gezeigt"},
+    // Mistakes of programs that write the format: a count one off or three
+    // off, the two lines after the keyword swapped, records with their
+    // angles first, numpy's way of writing whole numbers, a byte-order mark.
+    {"obstacles_one_more.dat", "2:1",
+     "der Hindernisblock hält 1 Punkt mehr, als die Zahl der Hindernispunkte sagt: mit »5« statt "
+     "»4« passt die ganze Datei",
+     "  … und 9 weitere Befunde von hier an, die daraus folgen",
+     "mit_Hindernis, 3 Punkte (2 Glieder), 4 Hindernispunkte, 5 Datensätze, Zeit 0 bis 14 "
+     "(tmax 14): 10 Befunde, 9 davon nicht einzeln gezeigt"},
+    {"obstacles_one_fewer.dat", "2:1",
+     "die Zahl der Hindernispunkte sagt 1 Punkt mehr, als der Hindernisblock hält: mit »5« statt "
+     "»6« passt die ganze Datei",
+     "  … und 8 weitere Befunde von hier an, die daraus folgen",
+     "mit_Hindernis, 3 Punkte (2 Glieder), 6 Hindernispunkte, 4 Datensätze, Zeit 0 bis 10.5 "
+     "(tmax 14): 9 Befunde, 8 davon nicht einzeln gezeigt"},
+    {"obstacles_three_fewer.dat", "2:1",
+     "die Zahl der Hindernispunkte sagt 3 Punkte mehr, als der Hindernisblock hält: mit »5« statt "
+     "»8« passt die ganze Datei",
+     "  … und 11 weitere Befunde von hier an, die daraus folgen",
+     "mit_Hindernis, 3 Punkte (2 Glieder), 8 Hindernispunkte, 4 Datensätze, Zeit 0 bis 10.5 "
+     "(tmax 14): 12 Befunde, 11 davon nicht einzeln gezeigt"},
+    {"count_and_header_swapped.dat", "2:1",
+     "hier steht, was wie der Kopf des Arms aussieht (anz tjmp dt tmax), und danach die Zahl der "
+     "Hindernispunkte: sind die beiden Zeilen nach dem Schlüsselwort vertauscht? Erst kommt die "
+     "Zahl, dann der Kopf; so gelesen passt die ganze Datei",
+     "  … und 21 weitere Befunde von hier an, die daraus folgen",
+     "mit_Hindernis, 1 Punkt (0 Glieder), 3 Hindernispunkte, 17 Datensätze, Zeit 0 bis 24 "
+     "(tmax 14): 22 Befunde, 21 davon nicht einzeln gezeigt"},
+    {"angles_before_points.dat", "11:1",
+     "die Datensätze halten ihre Winkel vor ihren Punkten: so gelesen behält jedes Glied in allen "
+     "4 Datensätzen die Länge aus der Startkonfiguration. Das Format will in jedem Datensatz erst "
+     "die 3 Punkte, dann die 2 Winkel, dann die Kosten",
+     "  … und 6 weitere Befunde von hier an, die daraus folgen",
+     "mit_Hindernis, 3 Punkte (2 Glieder), 5 Hindernispunkte, 4 Datensätze, Zeit 0 bis 10.5 "
+     "(tmax 14): 7 Befunde, 6 davon nicht einzeln gezeigt"},
+    {"numpy_header.dat", "3:1",
+     "anz und tjmp müssen ganze Zahlen ohne Punkt und Exponent sein: »3« statt »3.0« (mit "
+     "numpy.savetxt ein Format %d für sie); so geschrieben passt die ganze Datei",
+     "  … und 14 weitere Befunde von hier an, die daraus folgen",
+     "mit_Hindernis, 3 Punkte (2 Glieder), 5 Hindernispunkte, 5 Datensätze, Zeit 0 bis 0 "
+     "(tmax 0): 15 Befunde, 14 davon nicht einzeln gezeigt"},
+    {"numpy_header_no_keyword.dat", "1:1",
+     "anz und tjmp müssen ganze Zahlen ohne Punkt und Exponent sein: »3« statt »3.0«",
+     "  … und 8 weitere Befunde von hier an, die daraus folgen",
+     "ohne Schlüsselwort, 3 Punkte (2 Glieder), 0 Hindernispunkte, 5 Datensätze, Zeit 0 bis 0 "
+     "(tmax 0): 9 Befunde, 8 davon nicht einzeln gezeigt"},
+    {"numpy_savetxt_header.dat", "2:1",
+     "die Zahl der Hindernispunkte, anz und tjmp müssen ganze Zahlen ohne Punkt und Exponent sein: "
+     "»5« statt »5.000000000000000000e+00« (mit numpy.savetxt ein Format %d für sie); so "
+     "geschrieben passt die ganze Datei",
+     "  … und 5 weitere Befunde von hier an, die daraus folgen",
+     "mit_Hindernis, 0 Punkte (0 Glieder), 5 Hindernispunkte, 0 Datensätze (tmax 0): 6 Befunde, "
+     "5 davon nicht einzeln gezeigt"},
+    {"byte_order_mark.dat", "1:1",
+     "die Datei beginnt mit einer Byte-Order-Mark (die Bytes EF BB BF, wie sie manche Editoren und "
+     "Pythons »utf-8-sig« schreiben), die der Betrachter als Teil des Schlüsselworts liest: ohne "
+     "sie gespeichert passt die ganze Datei",
+     "  … und 2 weitere Befunde von hier an, die daraus folgen",
+     "ohne Schlüsselwort, 0 Punkte (0 Glieder), 0 Hindernispunkte, 0 Datensätze (tmax 0): "
+     "3 Befunde, 2 davon nicht einzeln gezeigt"},
+    {"byte_order_mark_no_keyword.dat", "1:1", "als Teil der ersten Zahl liest: ohne sie gespeichert "
+     "passt die ganze Datei",
+     "  … und 1 weiterer Befund von hier an, der daraus folgt",
+     "ohne Schlüsselwort, 0 Punkte (0 Glieder), 0 Hindernispunkte, 0 Datensätze (tmax 0): "
+     "2 Befunde, 1 davon nicht einzeln gezeigt"},
+    // A second mistake further on: the count is named, and how far the
+    // file fits with it.
+    {"obstacles_one_more_and_number_too_many.dat", "2:1", "mit »5« statt »4« passt die Datei bis "
+     "Zeile 13",
+     "  … und 10 weitere Befunde von hier an, die daraus folgen",
+     "mit_Hindernis, 3 Punkte (2 Glieder), 4 Hindernispunkte, 5 Datensätze, Zeit 0 bis 14 "
+     "(tmax 14): 11 Befunde, 10 davon nicht einzeln gezeigt"},
+    {"obstacles_one_fewer_and_comma.dat", "2:1", "mit »5« statt »6« passt die Datei bis Zeile 13",
+     "  … und 5 weitere Befunde von hier an, die daraus folgen",
+     "mit_Hindernis, 3 Punkte (2 Glieder), 6 Hindernispunkte, 2 Datensätze, Zeit 0 bis 3.5 "
+     "(tmax 14): 6 Befunde, 5 davon nicht einzeln gezeigt"},
 };
 
 std::vector<std::string> lines(const std::string& text) {
@@ -502,6 +584,87 @@ TEST(Check, RepeatedFindingsAreCounted) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 11) << r.out;
     EXPECT_NE(r.out.find("100 Befunde, 90 davon nicht einzeln gezeigt"), std::string::npos) << r.out;
+
+    // --all shows each of them, more than the checker keeps at a time, in
+    // file order, and the summary hides none.
+    text = "3 1 0.001 1\n0 0\n0 0 1 0 2 0\n";
+    for (int k = 0; k < 300; k++) text += "0 0 1 0 2 0 0.1 0.1 5\n";
+    std::string f = writefile(dir, "k.dat", text);
+    r = runprog("armplot-check", {"--all", f});
+    EXPECT_EQ(r.status, 1);
+    std::vector<std::string> out = lines(r.out);
+    ASSERT_EQ(out.size(), 301u) << r.out;
+    for (int k = 0; k < 300; k++)
+        EXPECT_EQ(out[k], f + ":" + std::to_string(k + 4) + ":21: Datensatz " + std::to_string(k + 1) +
+                              ": Kosten 5 liegen außerhalb des Streifens von armplot1 und armplot");
+    EXPECT_EQ(out[300], f + ": ohne Schlüsselwort, 3 Punkte (2 Glieder), 0 Hindernispunkte, "
+                         "300 Datensätze, Zeit 0 bis 0.299 (tmax 1): 300 Befunde");
+}
+
+// With --all a cause is followed by every finding it explains, where the
+// default report counts them in one line; the findings shown by default
+// are among them, in the same order.
+TEST(Check, AllListsWhatIsSummedUp) {
+    for (const char* name : {"degrees_and_number_too_many.dat", "obstacles_one_more.dat"}) {
+        SCOPED_TRACE(name);
+        std::string f = causefixture(name);
+        std::vector<std::string> brief = lines(check({f}).out);
+        ProgResult r = runprog("armplot-check", {"--all", f});
+        EXPECT_EQ(r.status, 1);
+        std::vector<std::string> all = lines(r.out);
+        size_t shown = 0;
+        for (const std::string& line : all) {
+            EXPECT_NE(line.rfind("  …", 0), 0u) << line;
+            if (shown < brief.size() - 1 && line == brief[shown]) shown++;
+            while (shown < brief.size() - 1 && brief[shown].rfind("  …", 0) == 0) shown++;
+        }
+        EXPECT_EQ(shown, brief.size() - 1) << r.out;
+        // Every finding counted in the summary has its line.
+        std::string last = all.back();
+        size_t n = std::stoul(last.substr(last.rfind(": ") + 2));
+        EXPECT_EQ(all.size(), n + 1) << r.out;
+        EXPECT_EQ(last.find("davon nicht einzeln gezeigt"), std::string::npos);
+    }
+}
+
+// A file that cannot be read says why, in the system's words; for "-", also
+// when standard input is closed or a folder.
+TEST(Check, UnreadableFilesSayWhy) {
+    std::string dir = tempdir();
+    std::string locked = writefile(dir, "locked.dat", "3 1 0.1 1\n");
+    chmod(locked.c_str(), 0);
+    struct Case {
+        std::string file;
+        int err;
+    };
+    std::vector<Case> cases = {{dir + "/missing.dat", ENOENT}, {dir, EISDIR}};
+    // Root reads a file whatever its permissions say.
+    bool denied = access(locked.c_str(), R_OK) != 0;
+    if (denied) cases.push_back({locked, EACCES});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ProgResult r = check({c.file});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, c.file + ": Datei kann nicht gelesen werden: " + std::strerror(c.err) + "\n");
+    }
+    struct Stdin {
+        const char* redirect;
+        int err;
+    };
+    for (Stdin s : {Stdin{"<&-", EBADF}, Stdin{"<.", EISDIR}, Stdin{"0>/dev/null", EBADF}}) {
+        SCOPED_TRACE(s.redirect);
+        std::string cmd = "cd '" + dir + "' && '" + ARMPLOT_BIN + "/armplot-check' - " + s.redirect;
+        FILE* f = popen(cmd.c_str(), "r");
+        ASSERT_NE(f, nullptr);
+        std::string out;
+        char buf[512];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+        int status = pclose(f);
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        EXPECT_EQ(out, std::string("-: Datei kann nicht gelesen werden: die Standardeingabe: ") +
+                           std::strerror(s.err) + "\n");
+    }
+    if (!denied) GTEST_SKIP() << "running as root: the case of a missing permission was left out";
 }
 
 // The checker and the viewer agree: a file the checker calls clean plays

@@ -19,6 +19,7 @@ namespace {
 struct CmdLine {
     bool help = false;     // --help: the help text, exit status 0
     bool version = false;  // --version: program and version, exit status 0
+    bool all = false;      // --all: every finding shown, none only counted
     int first = 1;         // argv index of the first file argument
 };
 
@@ -31,6 +32,8 @@ struct Option {
 };
 
 constexpr Option options[] = {
+    {"--all", &CmdLine::all, "zeigt jeden Befund einzeln, auch die, die sonst nur gezählt\n"
+                             "werden (die Folgen einer Ursache, gleichartige Befunde)"},
     {"--help", &CmdLine::help, "zeigt diese Hilfe"},
     {"--version", &CmdLine::version, "zeigt Programm und Version"},
 };
@@ -60,14 +63,29 @@ CmdLine parsecmdline(int argc, char** argv) {
     return cl;
 }
 
+// The options' help lines, each further line of a text under the first.
+void printoptions(FILE* f) {
+    std::fputs("\nOptionen, vor den Dateinamen:\n", f);
+    for (const Option& o : options) {
+        std::fprintf(f, "  %-11s ", o.name);
+        for (const char* c = o.help; *c; c++) {
+            std::fputc(*c, f);
+            if (*c == '\n') std::fprintf(f, "%14s", "");
+        }
+        std::fputc('\n', f);
+    }
+    std::fprintf(f, "  %-11s beendet die Optionen; jedes weitere Argument ist eine Datei\n", "--");
+}
+
 void usage(FILE* f) {
-    std::fputs("Aufruf: armplot-check DATEI...\n"
+    std::fputs("Aufruf: armplot-check [Optionen] DATEI...\n"
                "Prüft Trajektoriendateien und meldet, was der Betrachter stillschweigend\n"
                "hinnimmt oder falsch zeigt, als DATEI:ZEILE:SPALTE: Meldung, dann eine\n"
                "Zusammenfassung je Datei. Ein Fehler, der alles Weitere verschiebt, kommt\n"
                "zuerst; was nur aus ihm folgt, wird in einer Zeile gezählt. Ende mit 0 ohne\n"
                "Befund, 1 mit Befunden, 2 wenn eine Datei nicht gelesen werden kann.\n",
                f);
+    printoptions(f);
 }
 
 }  // namespace
@@ -90,7 +108,7 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, out, _IOFBF, sizeof out);
     int status = 0;
     for (int i = cl.first; i < argc; i++) {
-        int r = checker::checkfile(argv[i]);
+        int r = checker::checkfile(argv[i], cl.all);
         if (r > status) status = r;
     }
     // A report that cannot be written (full disk, closed output) is an

@@ -1,8 +1,66 @@
 // One reading of the file, as the viewer reads it or under an assumption
-// (another count, a keyword before it, no obstacle count).
+// (another count, a keyword before it, no obstacle count, the two lines
+// after the keyword swapped, whole numbers written as reals, no byte-order
+// mark).
 #include "tools/check/check.h"
 
 namespace checker {
+
+// Whether the number at offset off is written as a plain whole number:
+// digits with an optional sign, nothing else.
+static bool plainwhole(ByteView& z, int64_t off) {
+    int c = byteat(z, off);
+    if (c == '+' || c == '-') c = byteat(z, ++off);
+    if (!digit(c)) return false;
+    while (digit(c)) c = byteat(z, ++off);
+    return c < 0 || c == CTRLZ || iswhite(c);
+}
+
+// The obstacle count (with a keyword), anz and tjmp read as reals, as a
+// program writes them that writes every number with a point or exponent
+// ("3.0", "3.000000000000000000e+00"); each must be whole and in range.
+// The first one so written is remembered for the message.
+static bool readwholeheader(Check& p) {
+    Pass& l = *p.l;
+    Traj& tr = p.tr;
+    char word[40];
+    if (l.reading.hflag != 0) scanword(tr.robodat, word, sizeof word);
+    tr.hflag = l.hflag = l.reading.hflag;
+    tr.dflag = l.dflag = l.reading.dflag;
+    int n = l.hflag != 0 ? 5 : 4;
+    double v[5];
+    for (int i = 0; i < n; i++) {
+        int64_t at = tokenstart(p.z, streampos(tr.robodat));
+        if (scanreal(tr.robodat, v[i]).status != ScanStatus::ok) return false;
+        bool whole = i < n - 2;
+        if (!whole) continue;
+        if (!(v[i] == std::floor(v[i]) && std::fabs(v[i]) < 1e9)) return false;
+        if (plainwhole(p.z, at)) continue;
+        if (l.wholeat < 0) {
+            l.wholeat = at;
+            tokentext(p.z, at, l.wholetext, sizeof l.wholetext);
+        }
+        bool count = l.hflag != 0 && i == 0;
+        (count ? l.wholecount : i == n - 4 ? l.wholeanz : l.wholetjmp) = true;
+    }
+    if (l.wholeat < 0) return false;
+    double* h = l.hflag != 0 ? v + 1 : v;
+    l.hind = l.hflag != 0 ? int64_t(v[0]) : 0;
+    l.anz = int64_t(h[0]);
+    l.tjmp = int64_t(h[1]);
+    l.dt = h[2];
+    l.tmax = h[3];
+    if (l.hind < 0 || l.hind > MAXHIND || l.anz < 1 || l.anz > MAXANZ || l.tjmp < 1) return false;
+    tr.hind = int16_t(l.hind);
+    tr.anz = int16_t(l.anz);
+    tr.tjmp = int32_t(l.tjmp);
+    tr.dt = l.dt;
+    tr.tmax = l.tmax;
+    l.headerread = true;
+    l.headerend = streampos(tr.robodat);
+    l.headerline = endsline(p.z, l.headerend);
+    return true;
+}
 
 // Keyword, obstacle count and header in the reading's way. False when
 // nothing more is read: the viewer stops with an error, or the reading
@@ -40,6 +98,49 @@ static bool readheaderway(Check& p) {
             if (readarmheader(tr) > MAXANZ || !l.headerread || l.anz < 1) break;
             tr.hind = l.reading.hind;
             l.hind = l.reading.hind;
+            return true;
+        }
+        case Way::othercount: {
+            char word[40];
+            scanword(tr.robodat, word, sizeof word);
+            tr.hflag = l.hflag = l.reading.hflag;
+            tr.dflag = l.dflag = l.reading.dflag;
+            readobstaclecount(tr);
+            tr.hind = l.reading.hind;
+            l.hind = l.reading.hind;
+            // Only a header that ends its line lets the blocks after it
+            // tell a right count from a wrong one.
+            if (readarmheader(tr) > MAXANZ || !l.headerread || l.anz < 1 || !l.headerline) break;
+            return true;
+        }
+        case Way::swappedlines: {
+            char word[40];
+            scanword(tr.robodat, word, sizeof word);
+            tr.hflag = l.hflag = l.reading.hflag;
+            tr.dflag = l.dflag = l.reading.dflag;
+            if (readarmheader(tr) > MAXANZ || !l.headerread || l.anz < 1 || !l.headerline) break;
+            if (readobstaclecount(tr) > MAXHIND || l.hind < 0) break;
+            // The header now ends behind the count, which stands on a line
+            // of its own.
+            l.headerend = streampos(tr.robodat);
+            l.headerline = endsline(p.z, l.headerend);
+            if (!l.headerline) break;
+            return true;
+        }
+        case Way::wholeheader:
+            if (!readwholeheader(p)) break;
+            return true;
+        case Way::withoutbom: {
+            char word[40];
+            size_t len = 0;
+            streamsetpos(tr.robodat, 3);
+            scanword(tr.robodat, word, sizeof word, &len);
+            keywordform(len < sizeof word ? word : "", l.hflag, l.dflag);
+            tr.hflag = l.hflag;
+            tr.dflag = l.dflag;
+            if (l.hflag == 0) streamsetpos(tr.robodat, 3);
+            if (l.hflag != 0 && readobstaclecount(tr) > MAXHIND) break;
+            if (readarmheader(tr) > MAXANZ || !l.headerread || l.anz < 1) break;
             return true;
         }
     }

@@ -1,7 +1,10 @@
 // The report of one file: the findings in file order with the causes and
 // their consequences, the summary line, and the check of one file.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "tools/check/check.h"
 
@@ -13,14 +16,19 @@ static void printat(Check& p, int64_t off, const char* text) {
                 static_cast<long long>(st.column), text);
 }
 
-static void printfindings(Check& p) {
+// The notes kept so far in file order, each cause before the notes at and
+// behind its place. Before the end of the report (a full store of notes
+// with every finding shown), a cause behind the last note waits: notes
+// still to come may stand before it.
+void printnotes(Check& p, bool atend) {
     std::stable_sort(p.notes, p.notes + p.nnotes,
                      [](const Note& a, const Note& b) { return a.off < b.off; });
     int m = 0;
-    for (int i = 0; i < p.ncauses; i++) {
-        const Cause& u = p.causes[i];
+    for (; p.nextcause < p.ncauses; p.nextcause++) {
+        const Cause& u = p.causes[p.nextcause];
         for (; m < p.nnotes && p.notes[m].off < u.off; m++)
             printat(p, p.notes[m].off, p.notes[m].text);
+        if (!atend && m == p.nnotes) break;
         printat(p, u.off, u.text);
         if (u.consequences > 0)
             std::printf(
@@ -29,6 +37,7 @@ static void printfindings(Check& p) {
                 u.consequences == 1 ? "der" : "die", u.consequences == 1 ? "folgt" : "folgen");
     }
     for (; m < p.nnotes; m++) printat(p, p.notes[m].off, p.notes[m].text);
+    p.nnotes = 0;
 }
 
 static void summary(const Check& p, const Pass& l, int64_t findings, int64_t hidden) {
@@ -51,20 +60,59 @@ static void summary(const Check& p, const Pass& l, int64_t findings, int64_t hid
                     static_cast<long long>(findings), static_cast<long long>(hidden));
 }
 
+// Whether a descriptor can be read again from its start, as the viewer
+// needs: a pipe, a FIFO or a device such as /dev/zero cannot.
+static bool rereadable(int fd) {
+    return lseek(fd, 1, SEEK_SET) == 1 && lseek(fd, 0, SEEK_SET) == 0;
+}
+
+// Why a file the reader refused cannot be read: the system's own words for
+// a missing file, a folder or a missing permission; for "-" those about
+// standard input, when it is closed, a folder or open only for writing.
+static void whyunreadable(const char* name, char* why, size_t cap) {
+    int err = 0;
+    struct stat st;
+    if (std::strcmp(name, "-") == 0) {
+        int fl = fcntl(0, F_GETFL);
+        if (fl < 0 || fstat(0, &st) != 0) err = errno;
+        else if (S_ISDIR(st.st_mode)) err = EISDIR;
+        else if ((fl & O_ACCMODE) == O_WRONLY) err = EBADF;
+        if (err != 0) {
+            std::snprintf(why, cap, "die Standardeingabe: %s", std::strerror(err));
+            return;
+        }
+    }
+    int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) err = errno;
+    else if (fstat(fd, &st) != 0) err = errno;
+    else if (S_ISDIR(st.st_mode)) err = EISDIR;
+    bool again = err == 0 && rereadable(fd);
+    if (fd >= 0) close(fd);
+    if (err != 0) std::snprintf(why, cap, "%s", std::strerror(err));
+    else if (!again)
+        std::snprintf(why, cap, "sie lässt sich nicht wieder von vorn lesen (eine Pipe, eine "
+                      "FIFO oder ein Gerät)");
+    else std::snprintf(why, cap, "%s", std::strerror(EIO));
+}
+
 // 0 clean, 1 findings, 2 unreadable.
-int checkfile(const char* name) {
+int checkfile(const char* name, bool all) {
     static Check p;
     static Pass d, r;
     p.name = name;
     p.ncauses = 0;
     p.nnotes = 0;
+    p.nextcause = 0;
+    p.all = all;
     p.digits = 0;
     p.z.base = p.z.len = 0;
     p.z.countedto = p.z.lines = 0;
     p.z.lastend = -1;
     if (opendat(p.tr, name) != OpenResult::ok || (p.z.fd = open(name, O_RDONLY | O_CLOEXEC)) < 0) {
         closedat(p.tr);
-        std::printf("%s: Datei kann nicht gelesen werden\n", name);
+        char why[160];
+        whyunreadable(name, why, sizeof why);
+        std::printf("%s: Datei kann nicht gelesen werden: %s\n", name, why);
         return 2;
     }
     // How many digits the numbers of the arm carry.
@@ -77,7 +125,8 @@ int checkfile(const char* name) {
     readpass(p, d);
     if (d.derail != never && d.headerread && d.anz >= 1 && d.anz <= MAXANZ && d.hind <= MAXHIND)
         tryassumptions(p, d);
-    swapcheck(p, d);
+    if (!d.headerread) headerassumptions(p, d);
+    if (!anglesfirstcheck(p, d)) swapcheck(p, d);
     degreecheck(p, d);
     choosecauses(p);
     // The reading that reports, with the causes known.
@@ -87,7 +136,7 @@ int checkfile(const char* name) {
     int64_t findings = r.findings, hidden = r.hidden;
     for (int i = 0; i < p.ncauses; i++)
         if (p.causes[i].inferred) findings++;
-    printfindings(p);
+    printnotes(p, true);
     summary(p, r, findings, hidden);
     closedat(p.tr);
     close(p.z.fd);
