@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -833,6 +834,176 @@ TEST(Check, PlacementFindingsFollowTheDrawing) {
     // Both verdicts were met at every edge kind.
     EXPECT_GE(on, 20);
     EXPECT_GE(off, 20);
+}
+
+// What a well-formed file holds, read here token by token: the figures a
+// table row gives for it.
+struct Figures {
+    std::string form;
+    long long points = 0, records = 0, leastrecord = 0;
+    double firsttime = 0, lasttime = 0, firstcost = 0, lastcost = 0, leastcost = 0;
+    bool measure = false;
+    double lastmeasure = 0, leastmeasure = 0, tippath = 0, linkchange = 0;
+};
+
+Figures figuresof(const std::string& path) {
+    std::istringstream in(readfile(path));
+    Figures f;
+    std::string first;
+    in >> first;
+    long long hind = 0;
+    bool keyword = first.find_first_not_of("0123456789") != std::string::npos;
+    f.form = keyword ? first : "ohne";
+    if (keyword) in >> hind;
+    else in.seekg(0);
+    long long tjmp = 0;
+    double dt = 0, tmax = 0, skip = 0;
+    in >> f.points >> tjmp >> dt >> tmax;
+    for (long long i = 0; i < 3 * hind; i++) in >> skip;
+    int anz = int(f.points);
+    f.measure = first == "mit_H._und_Konvergenz-v" || first == "mit_H._und_Distanz";
+    std::vector<double> sx(anz), sy(anz), x(anz), y(anz);
+    for (int i = 0; i + 1 < anz; i++) in >> skip;
+    for (int i = 0; i < anz; i++) in >> sx[i] >> sy[i];
+    double t = 0, tipx = sx[anz - 1], tipy = sy[anz - 1];
+    for (;;) {
+        for (int i = 0; i < anz; i++) in >> x[i] >> y[i];
+        for (int i = 0; i + 1 < anz; i++) in >> skip;
+        double cost = 0, measure = 0;
+        in >> cost;
+        if (f.measure) in >> measure;
+        if (!in) break;
+        f.records++;
+        if (f.records == 1) f.firstcost = cost;
+        if (f.records == 1 || cost < f.leastcost) f.leastcost = cost, f.leastrecord = f.records;
+        if (f.records == 1 || measure < f.leastmeasure) f.leastmeasure = measure;
+        f.lastcost = cost;
+        f.lastmeasure = measure;
+        f.lasttime = t;
+        t += double(int32_t(tjmp)) * dt;
+        f.tippath += std::hypot(x[anz - 1] - tipx, y[anz - 1] - tipy);
+        tipx = x[anz - 1];
+        tipy = y[anz - 1];
+        for (int j = 0; j + 1 < anz; j++)
+            f.linkchange = std::max(f.linkchange, std::fabs(std::hypot(x[j + 1] - x[j], y[j + 1] - y[j]) -
+                                                            std::hypot(sx[j + 1] - sx[j], sy[j + 1] - sy[j])));
+    }
+    return f;
+}
+
+std::vector<std::string> fields(const std::string& row) {
+    std::vector<std::string> v;
+    for (size_t at = 0;; at++) {
+        size_t end = row.find('\t', at);
+        v.push_back(row.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) return v;
+        at = end;
+    }
+}
+
+// The number of findings the default report gives in its summary line.
+long long findingsof(const std::string& file) {
+    std::string last = lines(check({file}).out).back();
+    if (last.size() >= 10 && last.substr(last.size() - 10) == "in Ordnung") return 0;
+    return std::stoll(last.substr(last.rfind("): ") + 3));
+}
+
+// --table: a header row and one row per file, the figures as computed here
+// from the file's own numbers, each number in its shortest form that reads
+// back exactly, with a point also under a locale that writes a comma; a
+// file that cannot be read has its row with the reason, and status 2.
+TEST(Check, TableHoldsTheFiguresOfEachFile) {
+    std::string dir = tempdir();
+    std::vector<std::string> good;
+    for (const char* name : {"plain", "obstacle", "periodic", "convergence", "distance"})
+        good.push_back(std::string(ARMPLOT_SRC) + "/examples/" + name + ".dat");
+    for (const char* mode : modes) {
+        std::string f = dir + "/gen-" + mode + ".dat";
+        ASSERT_EQ(gen(f, {"--mode", mode, "--links", "3", "--records", "40", "--every", "2"}).status, 0);
+        good.push_back(f);
+    }
+    std::vector<std::string> bad;
+    for (const char* sub : {"/tests/data/check", "/tests/data/check/cause"})
+        for (const auto& e : std::filesystem::directory_iterator(std::string(ARMPLOT_SRC) + sub))
+            if (e.path().extension() == ".dat") bad.push_back(e.path().string());
+    std::sort(bad.begin(), bad.end());
+    std::vector<std::string> args = {"--table"};
+    args.insert(args.end(), good.begin(), good.end());
+    args.insert(args.end(), bad.begin(), bad.end());
+    args.push_back(dir + "/missing.dat");
+    ProgResult r = runprog("armplot-check", args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> rows = lines(r.out);
+    ASSERT_EQ(rows.size(), good.size() + bad.size() + 2) << r.out;
+    EXPECT_EQ(rows[0], "datei\tform\tpunkte\tdatensaetze\tzeit_erster\tzeit_letzter\tkosten_erster\t"
+                       "kosten_letzter\tkosten_kleinste\tdatensatz_kleinste_kosten\tmass_letzter\t"
+                       "mass_kleinstes\tbahnlaenge\tgliedlaenge_aenderung_max\tbefunde\tgrund");
+    auto number = [](const std::string& s) {
+        EXPECT_EQ(s.find(','), std::string::npos) << s;
+        size_t used = 0;
+        double v = std::stod(s, &used);
+        EXPECT_EQ(used, s.size()) << s;
+        // The shortest form: with one significant digit fewer the number
+        // does not read back (whole numbers aside, which need no point).
+        std::string digits = s.substr(0, s.find('e'));
+        digits.erase(std::remove_if(digits.begin(), digits.end(), [](char c) { return !std::isdigit(c); }),
+                     digits.end());
+        digits.erase(0, digits.find_first_not_of('0'));
+        if (s.find('.') != std::string::npos && digits.size() >= 2) {
+            char shorter[400];
+            std::snprintf(shorter, sizeof shorter, "%.*g", int(digits.size()) - 1, v);
+            EXPECT_NE(std::strtod(shorter, nullptr), v) << s;
+        }
+        return v;
+    };
+    for (size_t i = 0; i < good.size(); i++) {
+        SCOPED_TRACE(good[i]);
+        std::vector<std::string> v = fields(rows[i + 1]);
+        ASSERT_EQ(v.size(), 16u) << rows[i + 1];
+        Figures f = figuresof(good[i]);
+        EXPECT_EQ(v[0], good[i]);
+        EXPECT_EQ(v[1], f.form);
+        EXPECT_EQ(v[2], std::to_string(f.points));
+        EXPECT_EQ(v[3], std::to_string(f.records));
+        EXPECT_EQ(number(v[4]), f.firsttime);
+        EXPECT_EQ(number(v[5]), f.lasttime);
+        EXPECT_EQ(number(v[6]), f.firstcost);
+        EXPECT_EQ(number(v[7]), f.lastcost);
+        EXPECT_EQ(number(v[8]), f.leastcost);
+        EXPECT_EQ(v[9], std::to_string(f.leastrecord));
+        if (f.measure) {
+            EXPECT_EQ(number(v[10]), f.lastmeasure);
+            EXPECT_EQ(number(v[11]), f.leastmeasure);
+        } else {
+            EXPECT_EQ(v[10] + v[11], "");
+        }
+        EXPECT_EQ(number(v[12]), f.tippath);
+        EXPECT_EQ(number(v[13]), f.linkchange);
+        EXPECT_EQ(v[14], "0");
+        EXPECT_EQ(v[15], "");
+    }
+    for (size_t i = 0; i < bad.size(); i++) {
+        SCOPED_TRACE(bad[i]);
+        std::vector<std::string> v = fields(rows[good.size() + i + 1]);
+        ASSERT_EQ(v.size(), 16u);
+        EXPECT_EQ(v[0], bad[i]);
+        EXPECT_EQ(v[14], std::to_string(findingsof(bad[i])));
+        EXPECT_EQ(v[15], "");
+    }
+    std::vector<std::string> missing = fields(rows.back());
+    ASSERT_EQ(missing.size(), 16u);
+    EXPECT_EQ(missing[0], dir + "/missing.dat");
+    EXPECT_EQ(missing[15], std::strerror(ENOENT));
+    for (size_t k = 1; k < 15; k++) EXPECT_EQ(missing[k], "") << k;
+
+    // The same table under a German locale, made here in the test's folder.
+    std::string locales = dir + "/locales";
+    std::filesystem::create_directory(locales);
+    std::string make = "localedef -i de_DE -f UTF-8 '" + locales + "/de_DE.UTF-8' >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "no de_DE locale could be made here";
+    ProgResult de = runprog("armplot-check", args, {"LOCPATH=" + locales, "LC_ALL=de_DE.UTF-8"});
+    EXPECT_EQ(de.out, r.out);
 }
 
 TEST(Check, ShippedExamplesAreClean) {

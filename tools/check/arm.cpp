@@ -34,6 +34,28 @@ void checklink(Check& p, int i) {
             l.records > 1 ? " und allen Datensätzen davor" : "", before);
 }
 
+// The tip path and the change of the links' lengths for a table row: the
+// path runs from the start configuration's tip through each record's tip,
+// as the viewer draws it.
+void recordfigures(Check& p) {
+    Pass& l = *p.l;
+    int anz = p.tr.anz;
+    if (anz < 1) return;
+    if (l.records == 1) {
+        l.firsttime = l.tlast;
+        l.lasttip = l.startpoint[anz - 1];
+    }
+    const Point& tip = l.points[anz - 1];
+    l.tippath += linklength(l.lasttip, tip);
+    l.lasttip = tip;
+    if (!l.startread) return;
+    for (int j = 0; j + 1 < anz; j++) {
+        double change = std::fabs(linklength(l.points[j], l.points[j + 1]) -
+                                  linklength(l.startpoint[j], l.startpoint[j + 1]));
+        if (change > l.maxlinkchange) l.maxlinkchange = change;
+    }
+}
+
 // Whether the current record, read with its angles before its points, has
 // the links of the start configuration. Held from the first record on,
 // and only when the first, standing on lines of its own, has a link that

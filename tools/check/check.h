@@ -258,6 +258,13 @@ struct Pass {
     int64_t wholeat = -1;
     char wholetext[40] = {};
     bool wholecount = false, wholeanz = false, wholetjmp = false;
+    // the figures of a table row, over the complete records as read
+    double firsttime = 0, firstcost = 0, lastcost = 0, mincost = 0;
+    int64_t mincostrecord = 0;
+    double lastmeasure = 0, minmeasure = 0;
+    double tippath = 0;        // from the start configuration's tip through each record's
+    double maxlinkchange = 0;  // the largest difference of a link's length to the start
+    Point lasttip;
     // angles
     int64_t anglecount = 0, beyond = 0;
     double maxabs = 0;
@@ -279,7 +286,8 @@ struct Check {
     ByteView z;
     Pass* l = nullptr;
     int digits = 0;
-    bool all = false;  // every finding is shown, none only counted
+    bool all = false;    // every finding is shown, none only counted
+    bool table = false;  // one row of figures instead of the findings
     Cause causes[16];
     int ncauses = 0;
     Note notes[128];
@@ -351,6 +359,8 @@ void choosecauses(Check& p);
 // ---- the report ----
 
 void printnotes(Check& p, bool atend);
-int checkfile(const char* name, bool all);
+void recordfigures(Check& p);
+void printtablehead();
+int checkfile(const char* name, bool all, bool table);
 
 }  // namespace checker

@@ -48,6 +48,7 @@ static void vfinding(Check& p, Kind kind, int64_t off, int64_t from, const char*
         return;
     }
     if (l.purpose != Purpose::report || samecause(p, kind, off)) return;
+    if (p.table) return;  // only counted
     if (p.all) {
         // Every finding is shown: a full store is printed to make room.
         if (p.nnotes == int(std::size(p.notes))) printnotes(p, false);

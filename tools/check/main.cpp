@@ -20,6 +20,7 @@ struct CmdLine {
     bool help = false;     // --help: the help text, exit status 0
     bool version = false;  // --version: program and version, exit status 0
     bool all = false;      // --all: every finding shown, none only counted
+    bool table = false;    // --table: one tab-separated row of figures per file
     int first = 1;         // argv index of the first file argument
 };
 
@@ -34,6 +35,13 @@ struct Option {
 constexpr Option options[] = {
     {"--all", &CmdLine::all, "zeigt jeden Befund einzeln, auch die, die sonst nur gezählt\n"
                              "werden (die Folgen einer Ursache, gleichartige Befunde)"},
+    {"--table", &CmdLine::table, "statt der Befunde eine Tabelle, durch Tabulatoren getrennt,\n"
+                                 "mit einer Kopfzeile und einer Zeile je Datei: Datei, Form,\n"
+                                 "Punkte, Datensätze, erste und letzte Zeit, erste, letzte und\n"
+                                 "kleinste Kosten mit ihrem Datensatz, letztes und kleinstes\n"
+                                 "Maß, Länge der Spitzenbahn, größte Änderung der Länge eines\n"
+                                 "Glieds, Zahl der Befunde, und warum eine Datei nicht gelesen\n"
+                                 "werden kann"},
     {"--help", &CmdLine::help, "zeigt diese Hilfe"},
     {"--version", &CmdLine::version, "zeigt Programm und Version"},
 };
@@ -107,8 +115,9 @@ int main(int argc, char** argv) {
     static char out[1 << 16];
     std::setvbuf(stdout, out, _IOFBF, sizeof out);
     int status = 0;
+    if (cl.table) checker::printtablehead();
     for (int i = cl.first; i < argc; i++) {
-        int r = checker::checkfile(argv[i], cl.all);
+        int r = checker::checkfile(argv[i], cl.all, cl.table);
         if (r > status) status = r;
     }
     // A report that cannot be written (full disk, closed output) is an

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 
 #include "tools/check/check.h"
 
@@ -60,6 +61,60 @@ static void summary(const Check& p, const Pass& l, int64_t findings, int64_t hid
                     static_cast<long long>(findings), static_cast<long long>(hidden));
 }
 
+// The columns of the table, named for a spreadsheet or pandas.
+void printtablehead() {
+    std::fputs("datei\tform\tpunkte\tdatensaetze\tzeit_erster\tzeit_letzter\tkosten_erster\t"
+               "kosten_letzter\tkosten_kleinste\tdatensatz_kleinste_kosten\tmass_letzter\t"
+               "mass_kleinstes\tbahnlaenge\tgliedlaenge_aenderung_max\tbefunde\tgrund\n",
+               stdout);
+}
+
+// A field of a row: a tab, then the text with tabs and line ends made
+// blanks, so that a row stays one line of its columns.
+static void tablefield(const char* text) {
+    std::putchar('\t');
+    for (const char* c = text; *c; c++) std::putchar(*c == '\t' || *c == '\n' || *c == '\r' ? ' ' : *c);
+}
+
+// A number in its shortest form that reads back exactly, with a point in
+// any locale; empty where the file has no such value.
+static void tablenumber(bool has, double v) {
+    char buf[64] = "";
+    if (has) *std::to_chars(buf, buf + sizeof buf - 1, v).ptr = 0;
+    tablefield(buf);
+}
+
+static void tablecount(bool has, long long n) {
+    char buf[32] = "";
+    if (has) std::snprintf(buf, sizeof buf, "%lld", n);
+    tablefield(buf);
+}
+
+// One row: the file's name, then what the viewer reads of it, the number of
+// findings and, for a file that cannot be read, why.
+static void tablerow(const char* name, const Pass* l, int64_t findings, const char* why) {
+    for (const char* c = name; *c; c++) std::putchar(*c == '\t' || *c == '\n' || *c == '\r' ? ' ' : *c);
+    bool read = l != nullptr, records = read && l->records > 0;
+    tablefield(!read ? "" : l->hflag == 0 ? "ohne" : modename(l->hflag, l->dflag));
+    tablecount(read, read ? l->anz : 0);
+    tablecount(read, read ? l->records : 0);
+    tablenumber(records, records ? l->firsttime : 0);
+    tablenumber(records, records ? l->tlast : 0);
+    tablenumber(records, records ? l->firstcost : 0);
+    tablenumber(records, records ? l->lastcost : 0);
+    tablenumber(records, records ? l->mincost : 0);
+    tablecount(records, records ? l->mincostrecord : 0);
+    bool measure = records && l->hasmeasure;
+    tablenumber(measure, measure ? l->lastmeasure : 0);
+    tablenumber(measure, measure ? l->minmeasure : 0);
+    tablenumber(records, records ? l->tippath : 0);
+    bool links = records && l->startread && l->anz >= 2;
+    tablenumber(links, links ? l->maxlinkchange : 0);
+    tablecount(read, findings);
+    tablefield(why);
+    std::putchar('\n');
+}
+
 // Whether a descriptor can be read again from its start, as the viewer
 // needs: a pipe, a FIFO or a device such as /dev/zero cannot.
 static bool rereadable(int fd) {
@@ -96,7 +151,7 @@ static void whyunreadable(const char* name, char* why, size_t cap) {
 }
 
 // 0 clean, 1 findings, 2 unreadable.
-int checkfile(const char* name, bool all) {
+int checkfile(const char* name, bool all, bool table) {
     static Check p;
     static Pass d, r;
     p.name = name;
@@ -104,6 +159,7 @@ int checkfile(const char* name, bool all) {
     p.nnotes = 0;
     p.nextcause = 0;
     p.all = all;
+    p.table = table;
     p.digits = 0;
     p.z.base = p.z.len = 0;
     p.z.countedto = p.z.lines = 0;
@@ -112,7 +168,8 @@ int checkfile(const char* name, bool all) {
         closedat(p.tr);
         char why[160];
         whyunreadable(name, why, sizeof why);
-        std::printf("%s: Datei kann nicht gelesen werden: %s\n", name, why);
+        if (table) tablerow(name, nullptr, 0, why);
+        else std::printf("%s: Datei kann nicht gelesen werden: %s\n", name, why);
         return 2;
     }
     // How many digits the numbers of the arm carry.
@@ -136,8 +193,12 @@ int checkfile(const char* name, bool all) {
     int64_t findings = r.findings, hidden = r.hidden;
     for (int i = 0; i < p.ncauses; i++)
         if (p.causes[i].inferred) findings++;
-    printnotes(p, true);
-    summary(p, r, findings, hidden);
+    if (table) {
+        tablerow(name, &r, findings, "");
+    } else {
+        printnotes(p, true);
+        summary(p, r, findings, hidden);
+    }
     closedat(p.tr);
     close(p.z.fd);
     return findings > 0 ? 1 : 0;

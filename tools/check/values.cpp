@@ -301,9 +301,19 @@ static void recordvalue(Check& p, const Seen& s) {
             l.previous[s.index] = s.real;
             return;
         }
-        case Field::cost: costvalue(p, s.real); return;
+        case Field::cost:
+            l.lastcost = s.real;
+            if (l.records == 1) l.firstcost = s.real;
+            if (l.records == 1 || s.real < l.mincost) {
+                l.mincost = s.real;
+                l.mincostrecord = l.records;
+            }
+            costvalue(p, s.real);
+            return;
         default:
             l.hasmeasure = true;
+            l.lastmeasure = s.real;
+            if (l.records == 1 || s.real < l.minmeasure) l.minmeasure = s.real;
             measurevalue(p, s.real);
     }
 }
