@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "tools/check/check.h"
+#include "viewer/console.h"
 
 #ifndef ARMPLOT_VERSION
 #define ARMPLOT_VERSION "unbekannt"
@@ -21,15 +22,18 @@ struct CmdLine {
     bool version = false;  // --version: program and version, exit status 0
     bool all = false;      // --all: every finding shown, none only counted
     bool table = false;    // --table: one tab-separated row of figures per file
+    const char* unknown = nullptr;  // an argument taken for a misspelt option
     int first = 1;         // argv index of the first file argument
 };
 
-// One option: its name, the flag it sets and its line in the help. An
-// option the checker learns adds one entry here and one flag to CmdLine.
+// One option: its name, the flag it sets and its line in the help, and a
+// short name for it. An option the checker learns adds one entry here and
+// one flag to CmdLine.
 struct Option {
     const char* name;
     bool CmdLine::*flag;
     const char* help;
+    const char* shortname = nullptr;
 };
 
 constexpr Option options[] = {
@@ -42,24 +46,30 @@ constexpr Option options[] = {
                                  "Maß, Länge der Spitzenbahn, größte Änderung der Länge eines\n"
                                  "Glieds, Zahl der Befunde, und warum eine Datei nicht gelesen\n"
                                  "werden kann"},
-    {"--help", &CmdLine::help, "zeigt diese Hilfe"},
+    {"--help", &CmdLine::help, "zeigt diese Hilfe", "-h"},
     {"--version", &CmdLine::version, "zeigt Programm und Version"},
 };
 
 const Option* findoption(const char* arg) {
     for (const Option& o : options)
-        if (std::strcmp(arg, o.name) == 0) return &o;
+        if (std::strcmp(arg, o.name) == 0 || (o.shortname && std::strcmp(arg, o.shortname) == 0))
+            return &o;
     return nullptr;
 }
 
 // Each leading argument that is an option sets its flag; "--" ends the
-// options and is skipped; the first other argument is the first file.
+// options and is skipped; the first other argument is the first file. An
+// argument before "--" written like an option that is none and names no
+// file ("--fllow") is a misspelt option, as in the viewers; "-" alone is
+// standard input, and an option's name behind a file stays a file name.
 CmdLine parsecmdline(int argc, char** argv) {
     CmdLine cl;
     int i = 1;
+    bool ended = false;
     while (i < argc) {
         if (std::strcmp(argv[i], "--") == 0) {
             ++i;
+            ended = true;
             break;
         }
         const Option* o = findoption(argv[i]);
@@ -68,6 +78,9 @@ CmdLine parsecmdline(int argc, char** argv) {
         ++i;
     }
     cl.first = i;
+    for (int k = i; k < argc && !ended && !cl.unknown; k++)
+        if (std::strcmp(argv[k], "--") != 0 && !findoption(argv[k]) && looksunknown(argv[k]))
+            cl.unknown = argv[k];
     return cl;
 }
 
@@ -75,7 +88,10 @@ CmdLine parsecmdline(int argc, char** argv) {
 void printoptions(FILE* f) {
     std::fputs("\nOptionen, vor den Dateinamen:\n", f);
     for (const Option& o : options) {
-        std::fprintf(f, "  %-11s ", o.name);
+        char name[32];
+        std::snprintf(name, sizeof name, "%s%s%s", o.shortname ? o.shortname : "",
+                      o.shortname ? ", " : "", o.name);
+        std::fprintf(f, "  %-11s ", name);
         for (const char* c = o.help; *c; c++) {
             std::fputc(*c, f);
             if (*c == '\n') std::fprintf(f, "%14s", "");
@@ -104,6 +120,7 @@ int main(int argc, char** argv) {
         usage(stdout);
         return 0;
     }
+    if (cl.unknown) return unknownoption("armplot-check", cl.unknown);
     if (cl.version) {
         std::printf("armplot-check (armplot) %s\n", ARMPLOT_VERSION);
         return 0;

@@ -69,11 +69,17 @@ void printtablehead() {
                stdout);
 }
 
-// A field of a row: a tab, then the text with tabs and line ends made
-// blanks, so that a row stays one line of its columns.
+// The text of a field with tabs and line ends made blanks, so that a row
+// stays one line of its columns.
+static void tabletext(const char* text) {
+    for (const char* c = text; *c; c++)
+        std::putchar(*c == '\t' || *c == '\n' || *c == '\r' ? ' ' : *c);
+}
+
+// A field after the first: a tab, then its text.
 static void tablefield(const char* text) {
     std::putchar('\t');
-    for (const char* c = text; *c; c++) std::putchar(*c == '\t' || *c == '\n' || *c == '\r' ? ' ' : *c);
+    tabletext(text);
 }
 
 // A number in its shortest form that reads back exactly, with a point in
@@ -93,7 +99,7 @@ static void tablecount(bool has, long long n) {
 // One row: the file's name, then what the viewer reads of it, the number of
 // findings and, for a file that cannot be read, why.
 static void tablerow(const char* name, const Pass* l, int64_t findings, const char* why) {
-    for (const char* c = name; *c; c++) std::putchar(*c == '\t' || *c == '\n' || *c == '\r' ? ' ' : *c);
+    tabletext(name);
     bool read = l != nullptr, records = read && l->records > 0;
     tablefield(!read ? "" : l->hflag == 0 ? "ohne" : modename(l->hflag, l->dflag));
     tablecount(read, read ? l->anz : 0);
