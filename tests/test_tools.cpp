@@ -446,6 +446,13 @@ const Cause causes[] = {
      "  … und 5 weitere Befunde von hier an, die daraus folgen",
      "mit_Hindernis, 0 Punkte (0 Glieder), 5 Hindernispunkte, 0 Datensätze (tmax 0): 6 Befunde, "
      "5 davon nicht einzeln gezeigt"},
+    // savetxt's default for every number: the obstacle block's flags too.
+    {"numpy_savetxt_everything.dat", "2:1",
+     "die Zahl der Hindernispunkte, anz, tjmp und die Verbindungsmarken der Hindernispunkte "
+     "müssen ganze Zahlen ohne Punkt und Exponent sein: »2« statt »2.000000000000000000e+00«",
+     "  … und 2 weitere Befunde von hier an, die daraus folgen",
+     "mit_Hindernis, 0 Punkte (0 Glieder), 2 Hindernispunkte, 0 Datensätze (tmax 0): 3 Befunde, "
+     "2 davon nicht einzeln gezeigt"},
     {"byte_order_mark.dat", "1:1",
      "die Datei beginnt mit einer Byte-Order-Mark (die Bytes EF BB BF, wie sie manche Editoren und "
      "Pythons »utf-8-sig« schreiben), die der Betrachter als Teil des Schlüsselworts liest: ohne "

@@ -171,17 +171,21 @@ void headerassumptions(Check& p, const Pass& d) {
                       h.hflag != 0 ? "des Schlüsselworts" : "der ersten Zahl", howfar);
         return;
     }
-    const char* names[3];
+    const char* names[4];
     int n = 0;
     if (h.wholecount) names[n++] = "die Zahl der Hindernispunkte";
     if (h.wholeanz) names[n++] = "anz";
     if (h.wholetjmp) names[n++] = "tjmp";
-    char fields[80];
-    if (n == 1) std::snprintf(fields, sizeof fields, "%s muss eine ganze Zahl", names[0]);
-    else if (n == 2) std::snprintf(fields, sizeof fields, "%s und %s müssen ganze Zahlen",
-                                   names[0], names[1]);
-    else std::snprintf(fields, sizeof fields, "%s, %s und %s müssen ganze Zahlen", names[0],
-                       names[1], names[2]);
+    if (h.wholeflags) names[n++] = "die Verbindungsmarken der Hindernispunkte";
+    // "a", "a und b", "a, b und c": the fields so written, in file order
+    char fields[160] = "";
+    for (int i = 0; i < n; i++) {
+        const char* sep = i == 0 ? "" : i == n - 1 ? " und " : ", ";
+        std::strncat(fields, sep, sizeof fields - std::strlen(fields) - 1);
+        std::strncat(fields, names[i], sizeof fields - std::strlen(fields) - 1);
+    }
+    std::strncat(fields, n == 1 ? " muss eine ganze Zahl" : " müssen ganze Zahlen",
+                 sizeof fields - std::strlen(fields) - 1);
     u.off = u.from = h.wholeat;
     std::snprintf(u.text, sizeof u.text, "%s ohne Punkt und Exponent sein: »%.0f« statt »%s« "
                   "(mit numpy.savetxt ein Format %%d für sie); so geschrieben %s", fields,

@@ -257,7 +257,7 @@ struct Pass {
     // how it is written, and which fields are so written
     int64_t wholeat = -1;
     char wholetext[40] = {};
-    bool wholecount = false, wholeanz = false, wholetjmp = false;
+    bool wholecount = false, wholeanz = false, wholetjmp = false, wholeflags = false;
     // the figures of a table row, over the complete records as read
     double firsttime = 0, firstcost = 0, lastcost = 0, mincost = 0;
     int64_t mincostrecord = 0;

@@ -16,10 +16,27 @@ static bool plainwhole(ByteView& z, int64_t off) {
     return c < 0 || c == CTRLZ || iswhite(c);
 }
 
+// Whether the next number is a whole one (written plainly or not) within
+// limit; one written otherwise is remembered for the message.
+static bool readwhole(Check& p, double& v, double limit, bool& written) {
+    Pass& l = *p.l;
+    int64_t at = tokenstart(p.z, streampos(p.tr.robodat));
+    if (scanreal(p.tr.robodat, v).status != ScanStatus::ok) return false;
+    if (!(v == std::floor(v) && std::fabs(v) <= limit)) return false;
+    if (plainwhole(p.z, at)) return true;
+    written = true;
+    if (l.wholeat < 0) {
+        l.wholeat = at;
+        tokentext(p.z, at, l.wholetext, sizeof l.wholetext);
+    }
+    return true;
+}
+
 // The obstacle count (with a keyword), anz and tjmp read as reals, as a
 // program writes them that writes every number with a point or exponent
 // ("3.0", "3.000000000000000000e+00"); each must be whole and in range.
-// The first one so written is remembered for the message.
+// So is the obstacle block, whose connect flags are whole numbers too. The
+// first number so written is remembered for the message.
 static bool readwholeheader(Check& p) {
     Pass& l = *p.l;
     Traj& tr = p.tr;
@@ -27,38 +44,33 @@ static bool readwholeheader(Check& p) {
     if (l.reading.hflag != 0) scanword(tr.robodat, word, sizeof word);
     tr.hflag = l.hflag = l.reading.hflag;
     tr.dflag = l.dflag = l.reading.dflag;
-    int n = l.hflag != 0 ? 5 : 4;
-    double v[5];
-    for (int i = 0; i < n; i++) {
-        int64_t at = tokenstart(p.z, streampos(tr.robodat));
-        if (scanreal(tr.robodat, v[i]).status != ScanStatus::ok) return false;
-        bool whole = i < n - 2;
-        if (!whole) continue;
-        if (!(v[i] == std::floor(v[i]) && std::fabs(v[i]) < 1e9)) return false;
-        if (plainwhole(p.z, at)) continue;
-        if (l.wholeat < 0) {
-            l.wholeat = at;
-            tokentext(p.z, at, l.wholetext, sizeof l.wholetext);
-        }
-        bool count = l.hflag != 0 && i == 0;
-        (count ? l.wholecount : i == n - 4 ? l.wholeanz : l.wholetjmp) = true;
+    double count = 0, anz = 0, tjmp = 0;
+    if (l.hflag != 0 && !readwhole(p, count, MAXHIND, l.wholecount)) return false;
+    if (!readwhole(p, anz, MAXANZ, l.wholeanz) || !readwhole(p, tjmp, 1e9, l.wholetjmp)) return false;
+    if (scanreal(tr.robodat, l.dt).status != ScanStatus::ok ||
+        scanreal(tr.robodat, l.tmax).status != ScanStatus::ok)
+        return false;
+    l.hind = int64_t(count);
+    l.anz = int64_t(anz);
+    l.tjmp = int64_t(tjmp);
+    if (l.hind < 0 || l.anz < 1 || l.tjmp < 1) return false;
+    l.headerread = true;
+    l.headerend = streampos(tr.robodat);
+    l.headerline = endsline(p.z, l.headerend);
+    for (int64_t i = 0; i < l.hind; i++) {
+        double x, y, flag;
+        if (scanreal(tr.robodat, x).status != ScanStatus::ok ||
+            scanreal(tr.robodat, y).status != ScanStatus::ok ||
+            !readwhole(p, flag, INT16_MAX, l.wholeflags))
+            return false;
     }
     if (l.wholeat < 0) return false;
-    double* h = l.hflag != 0 ? v + 1 : v;
-    l.hind = l.hflag != 0 ? int64_t(v[0]) : 0;
-    l.anz = int64_t(h[0]);
-    l.tjmp = int64_t(h[1]);
-    l.dt = h[2];
-    l.tmax = h[3];
-    if (l.hind < 0 || l.hind > MAXHIND || l.anz < 1 || l.anz > MAXANZ || l.tjmp < 1) return false;
-    tr.hind = int16_t(l.hind);
+    // The obstacle block is read: the reader goes on with the start.
+    tr.hind = 0;
     tr.anz = int16_t(l.anz);
     tr.tjmp = int32_t(l.tjmp);
     tr.dt = l.dt;
     tr.tmax = l.tmax;
-    l.headerread = true;
-    l.headerend = streampos(tr.robodat);
-    l.headerline = endsline(p.z, l.headerend);
     return true;
 }
 
