@@ -287,7 +287,8 @@ TEST(BadInput, DataThatIsNotAFile) {
             EXPECT_NE(r.out.find(" Datensätze"), std::string::npos) << r.out;
         } else {
             EXPECT_EQ(r.status, 2);
-            EXPECT_EQ(r.out, in.path + ": Datei kann nicht gelesen werden\n");
+            EXPECT_EQ(r.out, in.path + ": Datei kann nicht gelesen werden: sie lässt sich nicht "
+                             "wieder von vorn lesen (eine Pipe, eine FIFO oder ein Gerät)\n");
         }
     }
     close(writer);

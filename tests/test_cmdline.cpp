@@ -4,6 +4,8 @@
 // is read as it would be without them.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -188,6 +190,65 @@ TEST(CmdLine, ViewersNameAnUnknownOption) {
     EXPECT_GT(readfile(dir + "/b.bmp").size(), 1000u);
 }
 
+// The tools as the viewers: an argument that begins with "-", is no option
+// and names no file is a misspelt option, wherever it stands before "--":
+// named on standard error with the pointer to the help, status 2, nothing
+// done. -h is --help. A file of such a name is still checked, and so is
+// any file behind "--"; "-" alone is no option.
+TEST(CmdLine, ToolsNameUnknownOptions) {
+    std::string dir = tempdir();
+    std::string plain = std::string(ARMPLOT_SRC) + "/examples/plain.dat";
+    std::filesystem::copy_file(plain, dir + "/--fllow");
+    const std::string checkbad = "armplot-check: unbekannte Option »--fllw«\n"
+                                 "Hilfe: armplot-check --help\n";
+    const std::string genbad = "armplot-gen: unbekannte Option »--recods«\n"
+                               "Hilfe: armplot-gen --help\n";
+    struct Case {
+        const char* prog;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"armplot-check", {"--fllw", plain}, 2, checkbad},
+        {"armplot-check", {"--all", "--fllw"}, 2, checkbad},
+        {"armplot-check", {plain, "--fllw"}, 2, checkbad},  // behind a file: nothing checked
+        {"armplot-check", {"-x"}, 2, "armplot-check: unbekannte Option »-x«\nHilfe: armplot-check --help\n"},
+        {"armplot-gen", {"--recods", "5", "--output", "-"}, 2, genbad},
+        {"armplot-gen", {"-r", "5"}, 2, "armplot-gen: unbekannte Option »-r«\nHilfe: armplot-gen --help\n"},
+        {"armplot-gen", {"--output", "-", "--", "x"}, 2,
+         "armplot-gen: überzähliges Argument »x«\nHilfe: armplot-gen --help\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.prog) + " " + c.args[0]);
+        ProgResult r = runprog(c.prog, c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+    for (const char* prog : {"armplot-check", "armplot-gen"}) {
+        ProgResult help = runprog(prog, {"--help"}), shorthelp = runprog(prog, {"-h"});
+        EXPECT_EQ(shorthelp.status, 0);
+        EXPECT_EQ(shorthelp.out, help.out);
+        EXPECT_NE(help.out.find("-h, --help"), std::string::npos) << help.out;
+    }
+    ProgResult tostdout = runprog("armplot-gen", {"--records", "2", "--output", "-", "--"});
+    EXPECT_EQ(tostdout.status, 0);
+    EXPECT_EQ(tostdout.out.rfind("mit_Hindernis\n", 0), 0u);
+
+    std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    ProgResult named = runprog("armplot-check", {"--fllow"});
+    ProgResult behind = runprog("armplot-check", {"--", "--fllw"});
+    ProgResult dash = runprog("armplot-check", {"-"});
+    std::filesystem::current_path(was);
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(named.out.rfind("--fllow: ohne Schlüsselwort", 0), 0u) << named.out;
+    EXPECT_EQ(behind.status, 2);
+    EXPECT_EQ(behind.out, std::string("--fllw: Datei kann nicht gelesen werden: ") + std::strerror(ENOENT) + "\n");
+    EXPECT_EQ(dash.err.find("unbekannte Option"), std::string::npos) << dash.err;
+}
+
 // Behind "--" the option string and the file cycle work as without it: the
 // same picture, the same output.
 TEST(CmdLine, FilesAfterEndOfOptionsAreShownAsWithout) {
@@ -230,7 +291,8 @@ TEST(CmdLine, ToolsAnswerHelpAndVersion) {
         EXPECT_NE(help.out.find(range), std::string::npos) << range;
     ProgResult check = runprog("armplot-check", {"--help"});
     EXPECT_EQ(check.status, 0);
-    EXPECT_EQ(firstline(check.out), "Aufruf: armplot-check DATEI...");
+    EXPECT_EQ(firstline(check.out), "Aufruf: armplot-check [Optionen] DATEI...");
+    EXPECT_NE(check.out.find("--all"), std::string::npos);
     for (const char* prog : {"armplot-gen", "armplot-check"}) {
         ProgResult v = runprog(prog, {"--version"});
         EXPECT_EQ(v.status, 0);
@@ -246,15 +308,10 @@ TEST(CmdLine, ToolsAnswerHelpAndVersion) {
     ProgResult asfile = runprog("armplot-check", {"--", "--help"});
     EXPECT_EQ(asfile.status, 2);
     EXPECT_EQ(asfile.out.find("Aufruf"), std::string::npos);
-    EXPECT_NE((asfile.out + asfile.err).find("--help: Datei kann nicht gelesen werden"), std::string::npos)
+    EXPECT_NE((asfile.out + asfile.err).find("--help: Datei kann nicht gelesen werden: No such file"),
+              std::string::npos)
         << asfile.out << asfile.err;
 
-    // An unknown option is named, with one line that points to the help,
-    // not the whole help.
-    ProgResult bad = runprog("armplot-gen", {"--recods", "5", "--output", "-"});
-    EXPECT_EQ(bad.status, 2);
-    EXPECT_EQ(bad.out, "");
-    EXPECT_EQ(bad.err, "armplot-gen: unbekannte Option --recods\nHilfe: armplot-gen --help\n");
     ProgResult range = runprog("armplot-gen", {"--links", "0", "--output", "-"});
     EXPECT_EQ(range.status, 2);
     EXPECT_EQ(range.err, "armplot-gen: ungültige Angabe --links 0 (erlaubt: 1 bis 49)\n"

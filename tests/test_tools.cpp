@@ -4,10 +4,17 @@
 // and gives, for each broken file, the finding at its line and column.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <sstream>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -255,11 +262,11 @@ const Broken broken[] = {
     {"measure_missing.dat", "6:1", "enthält 9 Zahlen, ein Datensatz hat 10: fehlt das Maß am Ende?"},
     {"glued.dat", "4:16", "ohne Leerraum an die vorige angehängt: »-0.1«"},
     {"flag_real.dat", "4:6", "»1.0« ist keine ganze Zahl, wie sie die Verbindungsmarke von "
-                             "Hindernispunkt 0 sein muss: der Betrachter liest »1« und ».0«"},
+                             "Hindernispunkt 1 sein muss: der Betrachter liest »1« und ».0«"},
     {"ctrlz_data.dat", "5:1", "Strg-Z beendet hier die Daten, dahinter steht noch etwas"},
     {"past_tmax.dat", "6:1", "Datensatz 3: Zeit 1 liegt hinter tmax = 1"},
     {"point_off_small_screen.dat", "4:9", "Punkt 2 (12, 0) liegt außerhalb des Bildschirms von armplot\n"},
-    {"obstacle_off_screen.dat", "5:1", "Hindernispunkt 1 (1, -3) liegt außerhalb des Bildschirms von armplot1 und armplot"},
+    {"obstacle_off_screen.dat", "5:1", "Hindernispunkt 2 (1, -3) liegt außerhalb des Bildschirms von armplot1 und armplot"},
     {"start_off_screen.dat", "3:9", "Startpunkt 2 (-7, 0) liegt außerhalb"},
     {"angle_out.dat", "4:17", "Winkel 2 = 3.5 liegt außerhalb des Winkelstreifens"},
     {"angle_jump.dat", "5:17", "Datensatz 2: Winkel 2 springt um -3.2"},
@@ -386,6 +393,89 @@ const Cause causes[] = {
      "  … und 15 weitere Befunde zu Winkeln, die daraus folgen",
      "ohne Schlüsselwort, 3 Punkte (2 Glieder), 0 Hindernispunkte, 5 Datensätze, Zeit 0 bis 0.4 "
      "(tmax 1): 18 Befunde, 16 davon nicht einzeln gezeigt"},
+    // Mistakes of programs that write the format: a count one off or three
+    // off, the two lines after the keyword swapped, records with their
+    // angles first, numpy's way of writing whole numbers, a byte-order mark.
+    {"obstacles_one_more.dat", "2:1",
+     "der Hindernisblock hält 1 Punkt mehr, als die Zahl der Hindernispunkte sagt: mit »5« statt "
+     "»4« passt die ganze Datei",
+     "  … und 9 weitere Befunde von hier an, die daraus folgen",
+     "mit_Hindernis, 3 Punkte (2 Glieder), 4 Hindernispunkte, 5 Datensätze, Zeit 0 bis 14 "
+     "(tmax 14): 10 Befunde, 9 davon nicht einzeln gezeigt"},
+    {"obstacles_one_fewer.dat", "2:1",
+     "die Zahl der Hindernispunkte sagt 1 Punkt mehr, als der Hindernisblock hält: mit »5« statt "
+     "»6« passt die ganze Datei",
+     "  … und 8 weitere Befunde von hier an, die daraus folgen",
+     "mit_Hindernis, 3 Punkte (2 Glieder), 6 Hindernispunkte, 4 Datensätze, Zeit 0 bis 10.5 "
+     "(tmax 14): 9 Befunde, 8 davon nicht einzeln gezeigt"},
+    {"obstacles_three_fewer.dat", "2:1",
+     "die Zahl der Hindernispunkte sagt 3 Punkte mehr, als der Hindernisblock hält: mit »5« statt "
+     "»8« passt die ganze Datei",
+     "  … und 11 weitere Befunde von hier an, die daraus folgen",
+     "mit_Hindernis, 3 Punkte (2 Glieder), 8 Hindernispunkte, 4 Datensätze, Zeit 0 bis 10.5 "
+     "(tmax 14): 12 Befunde, 11 davon nicht einzeln gezeigt"},
+    {"count_and_header_swapped.dat", "2:1",
+     "hier steht, was wie der Kopf des Arms aussieht (anz tjmp dt tmax), und danach die Zahl der "
+     "Hindernispunkte: sind die beiden Zeilen nach dem Schlüsselwort vertauscht? Erst kommt die "
+     "Zahl, dann der Kopf; so gelesen passt die ganze Datei",
+     "  … und 21 weitere Befunde von hier an, die daraus folgen",
+     "mit_Hindernis, 1 Punkt (0 Glieder), 3 Hindernispunkte, 17 Datensätze, Zeit 0 bis 24 "
+     "(tmax 14): 22 Befunde, 21 davon nicht einzeln gezeigt"},
+    {"angles_before_points.dat", "11:1",
+     "die Datensätze halten ihre Winkel vor ihren Punkten: so gelesen behält jedes Glied in allen "
+     "4 Datensätzen die Länge aus der Startkonfiguration. Das Format will in jedem Datensatz erst "
+     "die 3 Punkte, dann die 2 Winkel, dann die Kosten",
+     "  … und 6 weitere Befunde von hier an, die daraus folgen",
+     "mit_Hindernis, 3 Punkte (2 Glieder), 5 Hindernispunkte, 4 Datensätze, Zeit 0 bis 10.5 "
+     "(tmax 14): 7 Befunde, 6 davon nicht einzeln gezeigt"},
+    {"numpy_header.dat", "3:1",
+     "anz und tjmp müssen ganze Zahlen ohne Punkt und Exponent sein: »3« statt »3.0« (mit "
+     "numpy.savetxt ein Format %d für sie); so geschrieben passt die ganze Datei",
+     "  … und 14 weitere Befunde von hier an, die daraus folgen",
+     "mit_Hindernis, 3 Punkte (2 Glieder), 5 Hindernispunkte, 5 Datensätze, Zeit 0 bis 0 "
+     "(tmax 0): 15 Befunde, 14 davon nicht einzeln gezeigt"},
+    {"numpy_header_no_keyword.dat", "1:1",
+     "anz und tjmp müssen ganze Zahlen ohne Punkt und Exponent sein: »3« statt »3.0«",
+     "  … und 8 weitere Befunde von hier an, die daraus folgen",
+     "ohne Schlüsselwort, 3 Punkte (2 Glieder), 0 Hindernispunkte, 5 Datensätze, Zeit 0 bis 0 "
+     "(tmax 0): 9 Befunde, 8 davon nicht einzeln gezeigt"},
+    {"numpy_savetxt_header.dat", "2:1",
+     "die Zahl der Hindernispunkte, anz und tjmp müssen ganze Zahlen ohne Punkt und Exponent sein: "
+     "»5« statt »5.000000000000000000e+00« (mit numpy.savetxt ein Format %d für sie); so "
+     "geschrieben passt die ganze Datei",
+     "  … und 5 weitere Befunde von hier an, die daraus folgen",
+     "mit_Hindernis, 0 Punkte (0 Glieder), 5 Hindernispunkte, 0 Datensätze (tmax 0): 6 Befunde, "
+     "5 davon nicht einzeln gezeigt"},
+    // savetxt's default for every number: the obstacle block's flags too.
+    {"numpy_savetxt_everything.dat", "2:1",
+     "die Zahl der Hindernispunkte, anz, tjmp und die Verbindungsmarken der Hindernispunkte "
+     "müssen ganze Zahlen ohne Punkt und Exponent sein: »2« statt »2.000000000000000000e+00«",
+     "  … und 2 weitere Befunde von hier an, die daraus folgen",
+     "mit_Hindernis, 0 Punkte (0 Glieder), 2 Hindernispunkte, 0 Datensätze (tmax 0): 3 Befunde, "
+     "2 davon nicht einzeln gezeigt"},
+    {"byte_order_mark.dat", "1:1",
+     "die Datei beginnt mit einer Byte-Order-Mark (die Bytes EF BB BF, wie sie manche Editoren und "
+     "Pythons »utf-8-sig« schreiben), die der Betrachter als Teil des Schlüsselworts liest: ohne "
+     "sie gespeichert passt die ganze Datei",
+     "  … und 2 weitere Befunde von hier an, die daraus folgen",
+     "ohne Schlüsselwort, 0 Punkte (0 Glieder), 0 Hindernispunkte, 0 Datensätze (tmax 0): "
+     "3 Befunde, 2 davon nicht einzeln gezeigt"},
+    {"byte_order_mark_no_keyword.dat", "1:1", "als Teil der ersten Zahl liest: ohne sie gespeichert "
+     "passt die ganze Datei",
+     "  … und 1 weiterer Befund von hier an, der daraus folgt",
+     "ohne Schlüsselwort, 0 Punkte (0 Glieder), 0 Hindernispunkte, 0 Datensätze (tmax 0): "
+     "2 Befunde, 1 davon nicht einzeln gezeigt"},
+    // A second mistake further on: the count is named, and how far the
+    // file fits with it.
+    {"obstacles_one_more_and_number_too_many.dat", "2:1", "mit »5« statt »4« passt die Datei bis "
+     "Zeile 13",
+     "  … und 10 weitere Befunde von hier an, die daraus folgen",
+     "mit_Hindernis, 3 Punkte (2 Glieder), 4 Hindernispunkte, 5 Datensätze, Zeit 0 bis 14 "
+     "(tmax 14): 11 Befunde, 10 davon nicht einzeln gezeigt"},
+    {"obstacles_one_fewer_and_comma.dat", "2:1", "mit »5« statt »6« passt die Datei bis Zeile 13",
+     "  … und 5 weitere Befunde von hier an, die daraus folgen",
+     "mit_Hindernis, 3 Punkte (2 Glieder), 6 Hindernispunkte, 2 Datensätze, Zeit 0 bis 3.5 "
+     "(tmax 14): 6 Befunde, 5 davon nicht einzeln gezeigt"},
 };
 
 std::vector<std::string> lines(const std::string& text) {
@@ -502,6 +592,87 @@ TEST(Check, RepeatedFindingsAreCounted) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 11) << r.out;
     EXPECT_NE(r.out.find("100 Befunde, 90 davon nicht einzeln gezeigt"), std::string::npos) << r.out;
+
+    // --all shows each of them, more than the checker keeps at a time, in
+    // file order, and the summary hides none.
+    text = "3 1 0.001 1\n0 0\n0 0 1 0 2 0\n";
+    for (int k = 0; k < 300; k++) text += "0 0 1 0 2 0 0.1 0.1 5\n";
+    std::string f = writefile(dir, "k.dat", text);
+    r = runprog("armplot-check", {"--all", f});
+    EXPECT_EQ(r.status, 1);
+    std::vector<std::string> out = lines(r.out);
+    ASSERT_EQ(out.size(), 301u) << r.out;
+    for (int k = 0; k < 300; k++)
+        EXPECT_EQ(out[k], f + ":" + std::to_string(k + 4) + ":21: Datensatz " + std::to_string(k + 1) +
+                              ": Kosten 5 liegen außerhalb des Streifens von armplot1 und armplot");
+    EXPECT_EQ(out[300], f + ": ohne Schlüsselwort, 3 Punkte (2 Glieder), 0 Hindernispunkte, "
+                         "300 Datensätze, Zeit 0 bis 0.299 (tmax 1): 300 Befunde");
+}
+
+// With --all a cause is followed by every finding it explains, where the
+// default report counts them in one line; the findings shown by default
+// are among them, in the same order.
+TEST(Check, AllListsWhatIsSummedUp) {
+    for (const char* name : {"degrees_and_number_too_many.dat", "obstacles_one_more.dat"}) {
+        SCOPED_TRACE(name);
+        std::string f = causefixture(name);
+        std::vector<std::string> brief = lines(check({f}).out);
+        ProgResult r = runprog("armplot-check", {"--all", f});
+        EXPECT_EQ(r.status, 1);
+        std::vector<std::string> all = lines(r.out);
+        size_t shown = 0;
+        for (const std::string& line : all) {
+            EXPECT_NE(line.rfind("  …", 0), 0u) << line;
+            if (shown < brief.size() - 1 && line == brief[shown]) shown++;
+            while (shown < brief.size() - 1 && brief[shown].rfind("  …", 0) == 0) shown++;
+        }
+        EXPECT_EQ(shown, brief.size() - 1) << r.out;
+        // Every finding counted in the summary has its line.
+        std::string last = all.back();
+        size_t n = std::stoul(last.substr(last.rfind(": ") + 2));
+        EXPECT_EQ(all.size(), n + 1) << r.out;
+        EXPECT_EQ(last.find("davon nicht einzeln gezeigt"), std::string::npos);
+    }
+}
+
+// A file that cannot be read says why, in the system's words; for "-", also
+// when standard input is closed or a folder.
+TEST(Check, UnreadableFilesSayWhy) {
+    std::string dir = tempdir();
+    std::string locked = writefile(dir, "locked.dat", "3 1 0.1 1\n");
+    chmod(locked.c_str(), 0);
+    struct Case {
+        std::string file;
+        int err;
+    };
+    std::vector<Case> cases = {{dir + "/missing.dat", ENOENT}, {dir, EISDIR}};
+    // Root reads a file whatever its permissions say.
+    bool denied = access(locked.c_str(), R_OK) != 0;
+    if (denied) cases.push_back({locked, EACCES});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ProgResult r = check({c.file});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, c.file + ": Datei kann nicht gelesen werden: " + std::strerror(c.err) + "\n");
+    }
+    struct Stdin {
+        const char* redirect;
+        int err;
+    };
+    for (Stdin s : {Stdin{"<&-", EBADF}, Stdin{"<.", EISDIR}, Stdin{"0>/dev/null", EBADF}}) {
+        SCOPED_TRACE(s.redirect);
+        std::string cmd = "cd '" + dir + "' && '" + ARMPLOT_BIN + "/armplot-check' - " + s.redirect;
+        FILE* f = popen(cmd.c_str(), "r");
+        ASSERT_NE(f, nullptr);
+        std::string out;
+        char buf[512];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+        int status = pclose(f);
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        EXPECT_EQ(out, std::string("-: Datei kann nicht gelesen werden: die Standardeingabe: ") +
+                           std::strerror(s.err) + "\n");
+    }
+    if (!denied) GTEST_SKIP() << "running as root: the case of a missing permission was left out";
 }
 
 // The checker and the viewer agree: a file the checker calls clean plays
@@ -670,6 +841,176 @@ TEST(Check, PlacementFindingsFollowTheDrawing) {
     // Both verdicts were met at every edge kind.
     EXPECT_GE(on, 20);
     EXPECT_GE(off, 20);
+}
+
+// What a well-formed file holds, read here token by token: the figures a
+// table row gives for it.
+struct Figures {
+    std::string form;
+    long long points = 0, records = 0, leastrecord = 0;
+    double firsttime = 0, lasttime = 0, firstcost = 0, lastcost = 0, leastcost = 0;
+    bool measure = false;
+    double lastmeasure = 0, leastmeasure = 0, tippath = 0, linkchange = 0;
+};
+
+Figures figuresof(const std::string& path) {
+    std::istringstream in(readfile(path));
+    Figures f;
+    std::string first;
+    in >> first;
+    long long hind = 0;
+    bool keyword = first.find_first_not_of("0123456789") != std::string::npos;
+    f.form = keyword ? first : "ohne";
+    if (keyword) in >> hind;
+    else in.seekg(0);
+    long long tjmp = 0;
+    double dt = 0, tmax = 0, skip = 0;
+    in >> f.points >> tjmp >> dt >> tmax;
+    for (long long i = 0; i < 3 * hind; i++) in >> skip;
+    int anz = int(f.points);
+    f.measure = first == "mit_H._und_Konvergenz-v" || first == "mit_H._und_Distanz";
+    std::vector<double> sx(anz), sy(anz), x(anz), y(anz);
+    for (int i = 0; i + 1 < anz; i++) in >> skip;
+    for (int i = 0; i < anz; i++) in >> sx[i] >> sy[i];
+    double t = 0, tipx = sx[anz - 1], tipy = sy[anz - 1];
+    for (;;) {
+        for (int i = 0; i < anz; i++) in >> x[i] >> y[i];
+        for (int i = 0; i + 1 < anz; i++) in >> skip;
+        double cost = 0, measure = 0;
+        in >> cost;
+        if (f.measure) in >> measure;
+        if (!in) break;
+        f.records++;
+        if (f.records == 1) f.firstcost = cost;
+        if (f.records == 1 || cost < f.leastcost) f.leastcost = cost, f.leastrecord = f.records;
+        if (f.records == 1 || measure < f.leastmeasure) f.leastmeasure = measure;
+        f.lastcost = cost;
+        f.lastmeasure = measure;
+        f.lasttime = t;
+        t += double(int32_t(tjmp)) * dt;
+        f.tippath += std::hypot(x[anz - 1] - tipx, y[anz - 1] - tipy);
+        tipx = x[anz - 1];
+        tipy = y[anz - 1];
+        for (int j = 0; j + 1 < anz; j++)
+            f.linkchange = std::max(f.linkchange, std::fabs(std::hypot(x[j + 1] - x[j], y[j + 1] - y[j]) -
+                                                            std::hypot(sx[j + 1] - sx[j], sy[j + 1] - sy[j])));
+    }
+    return f;
+}
+
+std::vector<std::string> fields(const std::string& row) {
+    std::vector<std::string> v;
+    for (size_t at = 0;; at++) {
+        size_t end = row.find('\t', at);
+        v.push_back(row.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) return v;
+        at = end;
+    }
+}
+
+// The number of findings the default report gives in its summary line.
+long long findingsof(const std::string& file) {
+    std::string last = lines(check({file}).out).back();
+    if (last.size() >= 10 && last.substr(last.size() - 10) == "in Ordnung") return 0;
+    return std::stoll(last.substr(last.rfind("): ") + 3));
+}
+
+// --table: a header row and one row per file, the figures as computed here
+// from the file's own numbers, each number in its shortest form that reads
+// back exactly, with a point also under a locale that writes a comma; a
+// file that cannot be read has its row with the reason, and status 2.
+TEST(Check, TableHoldsTheFiguresOfEachFile) {
+    std::string dir = tempdir();
+    std::vector<std::string> good;
+    for (const char* name : {"plain", "obstacle", "periodic", "convergence", "distance"})
+        good.push_back(std::string(ARMPLOT_SRC) + "/examples/" + name + ".dat");
+    for (const char* mode : modes) {
+        std::string f = dir + "/gen-" + mode + ".dat";
+        ASSERT_EQ(gen(f, {"--mode", mode, "--links", "3", "--records", "40", "--every", "2"}).status, 0);
+        good.push_back(f);
+    }
+    std::vector<std::string> bad;
+    for (const char* sub : {"/tests/data/check", "/tests/data/check/cause"})
+        for (const auto& e : std::filesystem::directory_iterator(std::string(ARMPLOT_SRC) + sub))
+            if (e.path().extension() == ".dat") bad.push_back(e.path().string());
+    std::sort(bad.begin(), bad.end());
+    std::vector<std::string> args = {"--table"};
+    args.insert(args.end(), good.begin(), good.end());
+    args.insert(args.end(), bad.begin(), bad.end());
+    args.push_back(dir + "/missing.dat");
+    ProgResult r = runprog("armplot-check", args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> rows = lines(r.out);
+    ASSERT_EQ(rows.size(), good.size() + bad.size() + 2) << r.out;
+    EXPECT_EQ(rows[0], "datei\tform\tpunkte\tdatensaetze\tzeit_erster\tzeit_letzter\tkosten_erster\t"
+                       "kosten_letzter\tkosten_kleinste\tdatensatz_kleinste_kosten\tmass_letzter\t"
+                       "mass_kleinstes\tbahnlaenge\tgliedlaenge_aenderung_max\tbefunde\tgrund");
+    auto number = [](const std::string& s) {
+        EXPECT_EQ(s.find(','), std::string::npos) << s;
+        size_t used = 0;
+        double v = std::stod(s, &used);
+        EXPECT_EQ(used, s.size()) << s;
+        // The shortest form: with one significant digit fewer the number
+        // does not read back (whole numbers aside, which need no point).
+        std::string digits = s.substr(0, s.find('e'));
+        digits.erase(std::remove_if(digits.begin(), digits.end(), [](char c) { return !std::isdigit(c); }),
+                     digits.end());
+        digits.erase(0, digits.find_first_not_of('0'));
+        if (s.find('.') != std::string::npos && digits.size() >= 2) {
+            char shorter[400];
+            std::snprintf(shorter, sizeof shorter, "%.*g", int(digits.size()) - 1, v);
+            EXPECT_NE(std::strtod(shorter, nullptr), v) << s;
+        }
+        return v;
+    };
+    for (size_t i = 0; i < good.size(); i++) {
+        SCOPED_TRACE(good[i]);
+        std::vector<std::string> v = fields(rows[i + 1]);
+        ASSERT_EQ(v.size(), 16u) << rows[i + 1];
+        Figures f = figuresof(good[i]);
+        EXPECT_EQ(v[0], good[i]);
+        EXPECT_EQ(v[1], f.form);
+        EXPECT_EQ(v[2], std::to_string(f.points));
+        EXPECT_EQ(v[3], std::to_string(f.records));
+        EXPECT_EQ(number(v[4]), f.firsttime);
+        EXPECT_EQ(number(v[5]), f.lasttime);
+        EXPECT_EQ(number(v[6]), f.firstcost);
+        EXPECT_EQ(number(v[7]), f.lastcost);
+        EXPECT_EQ(number(v[8]), f.leastcost);
+        EXPECT_EQ(v[9], std::to_string(f.leastrecord));
+        if (f.measure) {
+            EXPECT_EQ(number(v[10]), f.lastmeasure);
+            EXPECT_EQ(number(v[11]), f.leastmeasure);
+        } else {
+            EXPECT_EQ(v[10] + v[11], "");
+        }
+        EXPECT_EQ(number(v[12]), f.tippath);
+        EXPECT_EQ(number(v[13]), f.linkchange);
+        EXPECT_EQ(v[14], "0");
+        EXPECT_EQ(v[15], "");
+    }
+    for (size_t i = 0; i < bad.size(); i++) {
+        SCOPED_TRACE(bad[i]);
+        std::vector<std::string> v = fields(rows[good.size() + i + 1]);
+        ASSERT_EQ(v.size(), 16u);
+        EXPECT_EQ(v[0], bad[i]);
+        EXPECT_EQ(v[14], std::to_string(findingsof(bad[i])));
+        EXPECT_EQ(v[15], "");
+    }
+    std::vector<std::string> missing = fields(rows.back());
+    ASSERT_EQ(missing.size(), 16u);
+    EXPECT_EQ(missing[0], dir + "/missing.dat");
+    EXPECT_EQ(missing[15], std::strerror(ENOENT));
+    for (size_t k = 1; k < 15; k++) EXPECT_EQ(missing[k], "") << k;
+
+    // The same table under a German locale, made here in the test's folder.
+    std::string locales = dir + "/locales";
+    std::filesystem::create_directory(locales);
+    std::string make = "localedef -i de_DE -f UTF-8 '" + locales + "/de_DE.UTF-8' >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "no de_DE locale could be made here";
+    ProgResult de = runprog("armplot-check", args, {"LOCPATH=" + locales, "LC_ALL=de_DE.UTF-8"});
+    EXPECT_EQ(de.out, r.out);
 }
 
 TEST(Check, ShippedExamplesAreClean) {

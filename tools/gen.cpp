@@ -33,6 +33,7 @@
 #include "gfx/picture/safefile.h"
 #include "trajectory/format.h"
 #include "trajectory/writer.h"
+#include "viewer/console.h"
 
 namespace {
 
@@ -402,12 +403,13 @@ bool run(const Options& o, Writer& wr) {
 // What an option takes behind it, or the answer it asks for.
 enum class Takes { help, version, number, mode, file };
 
-// One option: its name, the word for its value in the help, its help text
-// (lines after the first indented in the printing), what it takes, and for
-// a number its range, the text of that range and the field it sets. An
-// option the generator learns adds one entry here.
+// One option: its name and short name, the word for its value in the
+// help, its help text (lines after the first indented in the printing),
+// what it takes, and for a number its range, the text of that range and
+// the field it sets. An option the generator learns adds one entry here.
 struct Option {
     const char* name;
+    const char* shortname;
     const char* value;
     const char* help;
     Takes takes;
@@ -417,19 +419,19 @@ struct Option {
 };
 
 const Option options[] = {
-    {"--mode", "MODUS", "plain, obstacle, periodic, convergence, distance\n(Vorgabe: obstacle)",
-     Takes::mode},
-    {"--links", "N", "Glieder des Arms, 1 bis 49 (Vorgabe: 4)", Takes::number, 1, maxlinks,
+    {"--mode", nullptr, "MODUS",
+     "plain, obstacle, periodic, convergence, distance\n(Vorgabe: obstacle)", Takes::mode},
+    {"--links", nullptr, "N", "Glieder des Arms, 1 bis 49 (Vorgabe: 4)", Takes::number, 1, maxlinks,
      "1 bis 49", [](Options& o, long n) { o.links = static_cast<int>(n); }},
-    {"--records", "N", "Datensätze, 1 bis 2^40 (Vorgabe: 300)", Takes::number, 1, 1L << 40,
+    {"--records", nullptr, "N", "Datensätze, 1 bis 2^40 (Vorgabe: 300)", Takes::number, 1, 1L << 40,
      "1 bis 2^40", [](Options& o, long n) { o.records = n; }},
-    {"--every", "N", "Zeitschritte je Datensatz, tjmp, 1 bis 1000000\n(Vorgabe: 1)",
+    {"--every", nullptr, "N", "Zeitschritte je Datensatz, tjmp, 1 bis 1000000\n(Vorgabe: 1)",
      Takes::number, 1, 1000000, "1 bis 1000000", [](Options& o, long n) { o.every = n; }},
-    {"--seed", "N", "Startwert der Zufallsstörung, 0 bis 2^62 (Vorgabe: 1)", Takes::number, 0,
-     1L << 62, "0 bis 2^62", [](Options& o, long n) { o.seed = static_cast<uint64_t>(n); }},
-    {"--output", "DATEI", "Zieldatei, '-' für die Standardausgabe", Takes::file},
-    {"--help", nullptr, "diese Hilfe", Takes::help},
-    {"--version", nullptr, "Programm und Version", Takes::version},
+    {"--seed", nullptr, "N", "Startwert der Zufallsstörung, 0 bis 2^62 (Vorgabe: 1)", Takes::number,
+     0, 1L << 62, "0 bis 2^62", [](Options& o, long n) { o.seed = static_cast<uint64_t>(n); }},
+    {"--output", nullptr, "DATEI", "Zieldatei, '-' für die Standardausgabe", Takes::file},
+    {"--help", "-h", nullptr, "diese Hilfe", Takes::help},
+    {"--version", nullptr, nullptr, "Programm und Version", Takes::version},
 };
 
 const char* const modenames[] = {"plain", "obstacle", "periodic", "convergence", "distance"};
@@ -439,6 +441,7 @@ const char* const modenames[] = {"plain", "obstacle", "periodic", "convergence",
 void printoptions() {
     for (const Option& o : options) {
         std::string head = o.name;
+        if (o.shortname) head = std::string(o.shortname) + ", " + head;
         if (o.value) head = head + " " + o.value;
         std::printf("  %-15s ", head.c_str());
         for (const char* c = o.help; *c; c++) {
@@ -477,16 +480,23 @@ bool number(const char* s, long lo, long hi, long& out) {
 
 const Option* findoption(const char* arg) {
     for (const Option& o : options)
-        if (std::strcmp(arg, o.name) == 0) return &o;
+        if (std::strcmp(arg, o.name) == 0 || (o.shortname && std::strcmp(arg, o.shortname) == 0))
+            return &o;
     return nullptr;
 }
+
 
 // 0 ok, 1 help, 3 version, 2 error (already reported)
 int parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
+        // "--" ends the options; the generator takes no other arguments.
+        if (std::strcmp(a, "--") == 0) {
+            if (i + 1 < argc) return callerror("überzähliges Argument »%s«", argv[i + 1]);
+            break;
+        }
         const Option* opt = findoption(a);
-        if (!opt) return callerror("unbekannte Option %s", a);
+        if (!opt) return unknownoption("armplot-gen", a);
         if (opt->takes == Takes::help) return 1;
         if (opt->takes == Takes::version) return 3;
         if (i + 1 >= argc) return callerror("%s ohne Wert", a);

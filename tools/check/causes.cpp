@@ -1,6 +1,10 @@
 // What the first reading's trouble comes from: readings under other
-// assumptions, a swapped start configuration, angles in degrees; and which
-// of the candidates are causes of their own.
+// assumptions (counts, a keyword, the lines after it, the header's whole
+// numbers, a byte-order mark), records with their angles first, a swapped
+// start configuration, angles in degrees; and which of the candidates are
+// causes of their own.
+#include <cstdlib>
+
 #include "tools/check/check.h"
 
 namespace checker {
@@ -31,6 +35,20 @@ static void fitreach(Check& p, const Pass& h, char* out, size_t cap) {
                       static_cast<long long>(placeof(p.z, h.derail).line));
 }
 
+// A new candidate cause, at the end or, for one that comes before a
+// turning point at its own place, at the front.
+static Cause& newcause(Check& p, bool first) {
+    if (!first) {
+        Cause& u = p.causes[p.ncauses++];
+        u = Cause{};
+        return u;
+    }
+    std::move_backward(p.causes, p.causes + p.ncauses, p.causes + p.ncauses + 1);
+    p.ncauses++;
+    p.causes[0] = Cause{};
+    return p.causes[0];
+}
+
 // Reads the file under each assumption that may explain the trouble of the
 // first reading d, and makes the one that fits best a cause.
 void tryassumptions(Check& p, const Pass& d) {
@@ -50,14 +68,17 @@ void tryassumptions(Check& p, const Pass& d) {
         attempt(Reading{Way::withkeyword, 1, 0, 0});
         attempt(Reading{Way::withkeyword, 3, 1, 0});
     }
-    if (d.hflag != 0)
+    if (d.hflag != 0) {
         for (int16_t n = 0; n <= MAXHIND; n++)
             attempt(Reading{Way::withoutcount, d.hflag, d.dflag, n});
+        for (int16_t n = 0; n <= MAXHIND; n++)
+            if (n != d.hind) attempt(Reading{Way::othercount, d.hflag, d.dflag, n});
+        attempt(Reading{Way::swappedlines, d.hflag, d.dflag, 0});
+    }
     attempt(Reading{Way::anzplus});
     attempt(Reading{Way::anzminus});
     if (!found) return;
-    Cause& u = p.causes[p.ncauses++];
-    u = Cause{};
+    Cause& u = newcause(p, false);
     u.kind = assumption;
     u.inferred = true;
     char howfar[64];
@@ -82,6 +103,30 @@ void tryassumptions(Check& p, const Pass& d) {
                           "%s",
                           best.reading.hind, howfar);
             return;
+        case Way::othercount: {
+            int n = best.reading.hind;
+            long long was = d.hind;
+            long long diff = n > was ? n - was : was - n;
+            const char* points = diff == 1 ? "Punkt" : "Punkte";
+            u.off = u.from = d.hindoff;
+            if (n > was)
+                std::snprintf(u.text, sizeof u.text, "der Hindernisblock hält %lld %s mehr, als "
+                              "die Zahl der Hindernispunkte sagt: mit »%d« statt »%lld« %s",
+                              diff, points, n, was, howfar);
+            else
+                std::snprintf(u.text, sizeof u.text, "die Zahl der Hindernispunkte sagt %lld %s "
+                              "mehr, als der Hindernisblock hält: mit »%d« statt »%lld« %s",
+                              diff, points, n, was, howfar);
+            return;
+        }
+        case Way::swappedlines:
+            u.off = u.from = d.hindoff;
+            std::snprintf(u.text, sizeof u.text, "hier steht, was wie der Kopf des Arms aussieht "
+                          "(anz tjmp dt tmax), und danach die Zahl der Hindernispunkte: sind die "
+                          "beiden Zeilen nach dem Schlüsselwort vertauscht? Erst kommt die Zahl, "
+                          "dann der Kopf; so gelesen %s",
+                          howfar);
+            return;
         default: {
             bool more = best.reading.way == Way::anzplus;
             Traj& tr = p.tr;
@@ -103,6 +148,69 @@ void tryassumptions(Check& p, const Pass& d) {
     }
 }
 
+// The header's whole numbers written as a program writes every number
+// (numpy's "3.0" or savetxt's "3.000000000000000000e+00"), or a byte-order
+// mark before the first token: read without it, the file fits.
+void headerassumptions(Check& p, const Pass& d) {
+    static Pass h;
+    bool bom = byteat(p.z, 0) == 0xEF && byteat(p.z, 1) == 0xBB && byteat(p.z, 2) == 0xBF;
+    h = Pass{};
+    h.reading = bom ? Reading{Way::withoutbom} : Reading{Way::wholeheader, d.hflag, d.dflag, 0};
+    readpass(p, h);
+    if (!fitsbetter(h, d)) return;
+    Cause& u = newcause(p, true);
+    u.kind = assumption;
+    u.inferred = true;
+    char howfar[64];
+    fitreach(p, h, howfar, sizeof howfar);
+    if (bom) {
+        u.off = u.from = 0;
+        std::snprintf(u.text, sizeof u.text, "die Datei beginnt mit einer Byte-Order-Mark (die "
+                      "Bytes EF BB BF, wie sie manche Editoren und Pythons »utf-8-sig« "
+                      "schreiben), die der Betrachter als Teil %s liest: ohne sie gespeichert %s",
+                      h.hflag != 0 ? "des Schlüsselworts" : "der ersten Zahl", howfar);
+        return;
+    }
+    const char* names[4];
+    int n = 0;
+    if (h.wholecount) names[n++] = "die Zahl der Hindernispunkte";
+    if (h.wholeanz) names[n++] = "anz";
+    if (h.wholetjmp) names[n++] = "tjmp";
+    if (h.wholeflags) names[n++] = "die Verbindungsmarken der Hindernispunkte";
+    // "a", "a und b", "a, b und c": the fields so written, in file order
+    char fields[160] = "";
+    for (int i = 0; i < n; i++) {
+        const char* sep = i == 0 ? "" : i == n - 1 ? " und " : ", ";
+        std::strncat(fields, sep, sizeof fields - std::strlen(fields) - 1);
+        std::strncat(fields, names[i], sizeof fields - std::strlen(fields) - 1);
+    }
+    std::strncat(fields, n == 1 ? " muss eine ganze Zahl" : " müssen ganze Zahlen",
+                 sizeof fields - std::strlen(fields) - 1);
+    u.off = u.from = h.wholeat;
+    std::snprintf(u.text, sizeof u.text, "%s ohne Punkt und Exponent sein: »%.0f« statt »%s« "
+                  "(mit numpy.savetxt ein Format %%d für sie); so geschrieben %s", fields,
+                  std::strtod(h.wholetext, nullptr), h.wholetext, howfar);
+}
+
+// Records that hold their angles before their points: read so, every
+// record keeps the links of the start configuration. Then the start
+// configuration is not to blame for what follows.
+bool anglesfirstcheck(Check& p, const Pass& d) {
+    if (!d.anglesfirst || !d.asreadvaries) return false;
+    Cause& u = newcause(p, false);
+    u.kind = recordorder;
+    u.inferred = true;
+    u.off = u.from = d.firstrecord;
+    long long anz = d.anz;
+    std::snprintf(u.text, sizeof u.text, "die Datensätze halten ihre Winkel vor ihren Punkten: "
+                  "so gelesen behält jedes Glied in %s %lld %s die Länge aus der "
+                  "Startkonfiguration. Das Format will in jedem Datensatz erst die %lld Punkte, "
+                  "dann die %lld Winkel, dann die Kosten", d.records == 1 ? "dem" : "allen",
+                  static_cast<long long>(d.records), d.records == 1 ? "Datensatz" : "Datensätzen",
+                  anz, anz - 1);
+    return true;
+}
+
 // The start configuration holds anz - 1 angles and then anz points. Read
 // with the points first, its links may have the lengths of the records'
 // arm where, read as it stands, they have not.
@@ -122,8 +230,7 @@ void swapcheck(Check& p, const Pass& d) {
         swappedfits = swappedfits && samelength(swappedpoints, d.record1, j);
     }
     if (asread || !swappedfits) return;
-    Cause& u = p.causes[p.ncauses++];
-    u = Cause{};
+    Cause& u = newcause(p, false);
     u.kind = swapped;
     u.inferred = true;
     u.off = u.from = d.startoff;
@@ -138,8 +245,7 @@ void swapcheck(Check& p, const Pass& d) {
 // -360..360: written in degrees.
 void degreecheck(Check& p, const Pass& d) {
     if (d.beyond < 3 || 2 * d.beyond < d.anglecount || d.maxabs > 360) return;
-    Cause& u = p.causes[p.ncauses++];
-    u = Cause{};
+    Cause& u = newcause(p, false);
     u.kind = degrees;
     u.inferred = true;
     u.off = u.from = d.beyondat;

@@ -106,6 +106,7 @@ enum Kind : int8_t {
     degrees,       // angles in degrees
     rigid,         // a link that changes its length
     ctrlz,         // data behind a Ctrl-Z
+    recordorder,   // records with their angles before their points
     kindcount
 };
 
@@ -114,8 +115,8 @@ constexpr uint32_t allkinds = ~uint32_t(0);
 
 // Findings of one kind beyond this many are only counted: most of them are
 // the consequence of the first.
-constexpr int64_t showlimit[kindcount] = {1,  1,  10, 1,  1, 1, 1, 10, 10, 10,
-                                   10, 10, 10, 10, 1, 1, 1, 1,  1,  1};
+constexpr int64_t showlimit[kindcount] = {1,  1,  10, 1,  1, 1, 1, 10, 10, 10, 10,
+                                          10, 10, 10, 1, 1, 1, 1, 1,  1,  1};
 
 // What breaks the reading or the arm: where it first happens, the reading
 // goes astray. Readings with a count or a keyword changed are compared by
@@ -154,18 +155,22 @@ struct Note {
 // ---- how a file is read ----
 
 enum class Way : int8_t {
-    viewer,       // as the viewer reads it
-    anzplus,      // with anz one more
-    anzminus,     // with anz one less
-    withkeyword,  // as if a keyword stood before it
-    withoutcount  // as if no obstacle count stood after the keyword
+    viewer,        // as the viewer reads it
+    anzplus,       // with anz one more
+    anzminus,      // with anz one less
+    withkeyword,   // as if a keyword stood before it
+    withoutcount,  // as if no obstacle count stood after the keyword
+    othercount,    // with another obstacle count
+    swappedlines,  // the header of the arm before the obstacle count
+    wholeheader,   // the header's whole numbers written with a point or exponent
+    withoutbom     // the file without the byte-order mark it begins with
 };
 
 struct Reading {
     Way way = Way::viewer;
     int8_t hflag = 0;  // withkeyword, withoutcount: the mode
     int16_t dflag = 0;
-    int16_t hind = 0;  // withoutcount: the obstacle points
+    int16_t hind = 0;  // withoutcount, othercount: the obstacle points
 };
 
 enum class Purpose : int8_t {
@@ -240,6 +245,26 @@ struct Pass {
     int64_t suspectat = 0, suspectfrom = 0;
     char suspecttext[200] = {};
     bool rigidtested = false;  // a link of some length was held against the start
+    // The numbers of the current record in file order and where they
+    // stand, to hold its points against the start configuration also as
+    // if its angles came first.
+    double recordvalues[3 * MAXANZ + 1] = {};
+    int64_t recordoffs[3 * MAXANZ + 1] = {};
+    bool anglesfirst = false;   // every record so far fits with its angles first
+    bool asreadvaries = false;  // ... and, read as it stands, a link changes between records
+    int64_t firstrecord = -1;   // where the first record stands
+    // wholeheader: where the first whole number written otherwise stands,
+    // how it is written, and which fields are so written
+    int64_t wholeat = -1;
+    char wholetext[40] = {};
+    bool wholecount = false, wholeanz = false, wholetjmp = false, wholeflags = false;
+    // the figures of a table row, over the complete records as read
+    double firsttime = 0, firstcost = 0, lastcost = 0, mincost = 0;
+    int64_t mincostrecord = 0;
+    double lastmeasure = 0, minmeasure = 0;
+    double tippath = 0;        // from the start configuration's tip through each record's
+    double maxlinkchange = 0;  // the largest difference of a link's length to the start
+    Point lasttip;
     // angles
     int64_t anglecount = 0, beyond = 0;
     double maxabs = 0;
@@ -261,10 +286,13 @@ struct Check {
     ByteView z;
     Pass* l = nullptr;
     int digits = 0;
-    Cause causes[12];
+    bool all = false;    // every finding is shown, none only counted
+    bool table = false;  // one row of figures instead of the findings
+    Cause causes[16];
     int ncauses = 0;
     Note notes[128];
     int nnotes = 0;
+    int nextcause = 0;  // the first cause not yet printed
 };
 
 // A finding at the token that begins at offset off.
@@ -278,6 +306,7 @@ void turningpoint(Check& p, Kind kind, int64_t off, int64_t from, const char* fo
 // ---- the keyword ----
 
 const char* modename(int8_t hflag, int16_t dflag);
+void keywordform(const char* word, int8_t& hflag, int16_t& dflag);
 void nearkeyword(Check& p, const char* word, size_t wordlen);
 
 // ---- where values land on the screen ----
@@ -301,6 +330,7 @@ void timevalue(Check& p, double t, int64_t off);
 // ---- the rigid arm ----
 
 bool samelength(const Point* a, const Point* b, int j);
+void checkorder(Check& p);
 void checklink(Check& p, int i);
 
 // ---- what a conversion says ----
@@ -320,12 +350,17 @@ void readpass(Check& p, Pass& l);
 // ---- what the first reading's trouble comes from ----
 
 void tryassumptions(Check& p, const Pass& d);
+void headerassumptions(Check& p, const Pass& d);
+bool anglesfirstcheck(Check& p, const Pass& d);
 void swapcheck(Check& p, const Pass& d);
 void degreecheck(Check& p, const Pass& d);
 void choosecauses(Check& p);
 
 // ---- the report ----
 
-int checkfile(const char* name);
+void printnotes(Check& p, bool atend);
+void recordfigures(Check& p);
+void printtablehead();
+int checkfile(const char* name, bool all, bool table);
 
 }  // namespace checker

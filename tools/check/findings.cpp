@@ -48,12 +48,15 @@ static void vfinding(Check& p, Kind kind, int64_t off, int64_t from, const char*
         return;
     }
     if (l.purpose != Purpose::report || samecause(p, kind, off)) return;
-    if (Cause* u = followsfrom(p, kind, off)) {
+    if (p.table) return;  // only counted
+    if (p.all) {
+        // Every finding is shown: a full store is printed to make room.
+        if (p.nnotes == int(std::size(p.notes))) printnotes(p, false);
+    } else if (Cause* u = followsfrom(p, kind, off)) {
         u->consequences++;
         l.hidden++;
         return;
-    }
-    if (l.perkind[kind]++ >= showlimit[kind] || p.nnotes == int(std::size(p.notes))) {
+    } else if (l.perkind[kind]++ >= showlimit[kind] || p.nnotes == int(std::size(p.notes))) {
         l.hidden++;
         return;
     }

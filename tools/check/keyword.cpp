@@ -26,6 +26,17 @@ const char* modename(int8_t hflag, int16_t dflag) {
     return k[0] ? k : "ohne Schlüsselwort";
 }
 
+// The mode a word names when it is one of the keywords exactly, else 0.
+void keywordform(const char* word, int8_t& hflag, int16_t& dflag) {
+    hflag = 0;
+    dflag = 0;
+    for (const FileForm& f : FORMS)
+        if (f.keyword[0] != 0 && std::strcmp(word, f.keyword) == 0) {
+            hflag = f.mode;
+            dflag = dflagof(f);
+        }
+}
+
 // A first token that is no keyword but looks like one (another case, a
 // character more or less, a slip of the keys): the viewer then reads the
 // file as one without obstacle, and the word as the first header field.

@@ -92,6 +92,8 @@ void recordend(Check& p) {
     l.t += tjmpdt;
     if (l.broken) return;
     recordlayout(p);
+    if (l.reading.way == Way::viewer) checkorder(p);
+    if (l.purpose == Purpose::report) recordfigures(p);
     if (l.records == 1) {
         std::copy(l.points, l.points + MAXANZ, l.record1);
         l.record1read = true;

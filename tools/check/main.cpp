@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "tools/check/check.h"
+#include "viewer/console.h"
 
 #ifndef ARMPLOT_VERSION
 #define ARMPLOT_VERSION "unbekannt"
@@ -19,36 +20,56 @@ namespace {
 struct CmdLine {
     bool help = false;     // --help: the help text, exit status 0
     bool version = false;  // --version: program and version, exit status 0
+    bool all = false;      // --all: every finding shown, none only counted
+    bool table = false;    // --table: one tab-separated row of figures per file
+    const char* unknown = nullptr;  // an argument taken for a misspelt option
     int first = 1;         // argv index of the first file argument
 };
 
-// One option: its name, the flag it sets and its line in the help. An
-// option the checker learns adds one entry here and one flag to CmdLine.
+// One option: its name, the flag it sets and its line in the help, and a
+// short name for it. An option the checker learns adds one entry here and
+// one flag to CmdLine.
 struct Option {
     const char* name;
     bool CmdLine::*flag;
     const char* help;
+    const char* shortname = nullptr;
 };
 
 constexpr Option options[] = {
-    {"--help", &CmdLine::help, "zeigt diese Hilfe"},
+    {"--all", &CmdLine::all, "zeigt jeden Befund einzeln, auch die, die sonst nur gezählt\n"
+                             "werden (die Folgen einer Ursache, gleichartige Befunde)"},
+    {"--table", &CmdLine::table, "statt der Befunde eine Tabelle, durch Tabulatoren getrennt,\n"
+                                 "mit einer Kopfzeile und einer Zeile je Datei: Datei, Form,\n"
+                                 "Punkte, Datensätze, erste und letzte Zeit, erste, letzte und\n"
+                                 "kleinste Kosten mit ihrem Datensatz, letztes und kleinstes\n"
+                                 "Maß, Länge der Spitzenbahn, größte Änderung der Länge eines\n"
+                                 "Glieds, Zahl der Befunde, und warum eine Datei nicht gelesen\n"
+                                 "werden kann"},
+    {"--help", &CmdLine::help, "zeigt diese Hilfe", "-h"},
     {"--version", &CmdLine::version, "zeigt Programm und Version"},
 };
 
 const Option* findoption(const char* arg) {
     for (const Option& o : options)
-        if (std::strcmp(arg, o.name) == 0) return &o;
+        if (std::strcmp(arg, o.name) == 0 || (o.shortname && std::strcmp(arg, o.shortname) == 0))
+            return &o;
     return nullptr;
 }
 
 // Each leading argument that is an option sets its flag; "--" ends the
-// options and is skipped; the first other argument is the first file.
+// options and is skipped; the first other argument is the first file. An
+// argument before "--" written like an option that is none and names no
+// file ("--fllow") is a misspelt option, as in the viewers; "-" alone is
+// standard input, and an option's name behind a file stays a file name.
 CmdLine parsecmdline(int argc, char** argv) {
     CmdLine cl;
     int i = 1;
+    bool ended = false;
     while (i < argc) {
         if (std::strcmp(argv[i], "--") == 0) {
             ++i;
+            ended = true;
             break;
         }
         const Option* o = findoption(argv[i]);
@@ -57,17 +78,38 @@ CmdLine parsecmdline(int argc, char** argv) {
         ++i;
     }
     cl.first = i;
+    for (int k = i; k < argc && !ended && !cl.unknown; k++)
+        if (std::strcmp(argv[k], "--") != 0 && !findoption(argv[k]) && looksunknown(argv[k]))
+            cl.unknown = argv[k];
     return cl;
 }
 
+// The options' help lines, each further line of a text under the first.
+void printoptions(FILE* f) {
+    std::fputs("\nOptionen, vor den Dateinamen:\n", f);
+    for (const Option& o : options) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%s%s%s", o.shortname ? o.shortname : "",
+                      o.shortname ? ", " : "", o.name);
+        std::fprintf(f, "  %-11s ", name);
+        for (const char* c = o.help; *c; c++) {
+            std::fputc(*c, f);
+            if (*c == '\n') std::fprintf(f, "%14s", "");
+        }
+        std::fputc('\n', f);
+    }
+    std::fprintf(f, "  %-11s beendet die Optionen; jedes weitere Argument ist eine Datei\n", "--");
+}
+
 void usage(FILE* f) {
-    std::fputs("Aufruf: armplot-check DATEI...\n"
+    std::fputs("Aufruf: armplot-check [Optionen] DATEI...\n"
                "Prüft Trajektoriendateien und meldet, was der Betrachter stillschweigend\n"
                "hinnimmt oder falsch zeigt, als DATEI:ZEILE:SPALTE: Meldung, dann eine\n"
                "Zusammenfassung je Datei. Ein Fehler, der alles Weitere verschiebt, kommt\n"
                "zuerst; was nur aus ihm folgt, wird in einer Zeile gezählt. Ende mit 0 ohne\n"
                "Befund, 1 mit Befunden, 2 wenn eine Datei nicht gelesen werden kann.\n",
                f);
+    printoptions(f);
 }
 
 }  // namespace
@@ -78,6 +120,7 @@ int main(int argc, char** argv) {
         usage(stdout);
         return 0;
     }
+    if (cl.unknown) return unknownoption("armplot-check", cl.unknown);
     if (cl.version) {
         std::printf("armplot-check (armplot) %s\n", ARMPLOT_VERSION);
         return 0;
@@ -89,8 +132,9 @@ int main(int argc, char** argv) {
     static char out[1 << 16];
     std::setvbuf(stdout, out, _IOFBF, sizeof out);
     int status = 0;
+    if (cl.table) checker::printtablehead();
     for (int i = cl.first; i < argc; i++) {
-        int r = checker::checkfile(argv[i]);
+        int r = checker::checkfile(argv[i], cl.all, cl.table);
         if (r > status) status = r;
     }
     // A report that cannot be written (full disk, closed output) is an

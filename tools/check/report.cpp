@@ -1,7 +1,11 @@
 // The report of one file: the findings in file order with the causes and
 // their consequences, the summary line, and the check of one file.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
 
 #include "tools/check/check.h"
 
@@ -13,14 +17,19 @@ static void printat(Check& p, int64_t off, const char* text) {
                 static_cast<long long>(st.column), text);
 }
 
-static void printfindings(Check& p) {
+// The notes kept so far in file order, each cause before the notes at and
+// behind its place. Before the end of the report (a full store of notes
+// with every finding shown), a cause behind the last note waits: notes
+// still to come may stand before it.
+void printnotes(Check& p, bool atend) {
     std::stable_sort(p.notes, p.notes + p.nnotes,
                      [](const Note& a, const Note& b) { return a.off < b.off; });
     int m = 0;
-    for (int i = 0; i < p.ncauses; i++) {
-        const Cause& u = p.causes[i];
+    for (; p.nextcause < p.ncauses; p.nextcause++) {
+        const Cause& u = p.causes[p.nextcause];
         for (; m < p.nnotes && p.notes[m].off < u.off; m++)
             printat(p, p.notes[m].off, p.notes[m].text);
+        if (!atend && m == p.nnotes) break;
         printat(p, u.off, u.text);
         if (u.consequences > 0)
             std::printf(
@@ -29,6 +38,7 @@ static void printfindings(Check& p) {
                 u.consequences == 1 ? "der" : "die", u.consequences == 1 ? "folgt" : "folgen");
     }
     for (; m < p.nnotes; m++) printat(p, p.notes[m].off, p.notes[m].text);
+    p.nnotes = 0;
 }
 
 static void summary(const Check& p, const Pass& l, int64_t findings, int64_t hidden) {
@@ -51,20 +61,121 @@ static void summary(const Check& p, const Pass& l, int64_t findings, int64_t hid
                     static_cast<long long>(findings), static_cast<long long>(hidden));
 }
 
+// The columns of the table, named for a spreadsheet or pandas.
+void printtablehead() {
+    std::fputs("datei\tform\tpunkte\tdatensaetze\tzeit_erster\tzeit_letzter\tkosten_erster\t"
+               "kosten_letzter\tkosten_kleinste\tdatensatz_kleinste_kosten\tmass_letzter\t"
+               "mass_kleinstes\tbahnlaenge\tgliedlaenge_aenderung_max\tbefunde\tgrund\n",
+               stdout);
+}
+
+// The text of a field with tabs and line ends made blanks, so that a row
+// stays one line of its columns.
+static void tabletext(const char* text) {
+    for (const char* c = text; *c; c++)
+        std::putchar(*c == '\t' || *c == '\n' || *c == '\r' ? ' ' : *c);
+}
+
+// A field after the first: a tab, then its text.
+static void tablefield(const char* text) {
+    std::putchar('\t');
+    tabletext(text);
+}
+
+// A number in its shortest form that reads back exactly, with a point in
+// any locale; empty where the file has no such value.
+static void tablenumber(bool has, double v) {
+    char buf[64] = "";
+    if (has) *std::to_chars(buf, buf + sizeof buf - 1, v).ptr = 0;
+    tablefield(buf);
+}
+
+static void tablecount(bool has, long long n) {
+    char buf[32] = "";
+    if (has) std::snprintf(buf, sizeof buf, "%lld", n);
+    tablefield(buf);
+}
+
+// One row: the file's name, then what the viewer reads of it, the number of
+// findings and, for a file that cannot be read, why.
+static void tablerow(const char* name, const Pass* l, int64_t findings, const char* why) {
+    tabletext(name);
+    bool read = l != nullptr, records = read && l->records > 0;
+    tablefield(!read ? "" : l->hflag == 0 ? "ohne" : modename(l->hflag, l->dflag));
+    tablecount(read, read ? l->anz : 0);
+    tablecount(read, read ? l->records : 0);
+    tablenumber(records, records ? l->firsttime : 0);
+    tablenumber(records, records ? l->tlast : 0);
+    tablenumber(records, records ? l->firstcost : 0);
+    tablenumber(records, records ? l->lastcost : 0);
+    tablenumber(records, records ? l->mincost : 0);
+    tablecount(records, records ? l->mincostrecord : 0);
+    bool measure = records && l->hasmeasure;
+    tablenumber(measure, measure ? l->lastmeasure : 0);
+    tablenumber(measure, measure ? l->minmeasure : 0);
+    tablenumber(records, records ? l->tippath : 0);
+    bool links = records && l->startread && l->anz >= 2;
+    tablenumber(links, links ? l->maxlinkchange : 0);
+    tablecount(read, findings);
+    tablefield(why);
+    std::putchar('\n');
+}
+
+// Whether a descriptor can be read again from its start, as the viewer
+// needs: a pipe, a FIFO or a device such as /dev/zero cannot.
+static bool rereadable(int fd) {
+    return lseek(fd, 1, SEEK_SET) == 1 && lseek(fd, 0, SEEK_SET) == 0;
+}
+
+// Why a file the reader refused cannot be read: the system's own words for
+// a missing file, a folder or a missing permission; for "-" those about
+// standard input, when it is closed, a folder or open only for writing.
+static void whyunreadable(const char* name, char* why, size_t cap) {
+    int err = 0;
+    struct stat st;
+    if (std::strcmp(name, "-") == 0) {
+        int fl = fcntl(0, F_GETFL);
+        if (fl < 0 || fstat(0, &st) != 0) err = errno;
+        else if (S_ISDIR(st.st_mode)) err = EISDIR;
+        else if ((fl & O_ACCMODE) == O_WRONLY) err = EBADF;
+        if (err != 0) {
+            std::snprintf(why, cap, "die Standardeingabe: %s", std::strerror(err));
+            return;
+        }
+    }
+    int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) err = errno;
+    else if (fstat(fd, &st) != 0) err = errno;
+    else if (S_ISDIR(st.st_mode)) err = EISDIR;
+    bool again = err == 0 && rereadable(fd);
+    if (fd >= 0) close(fd);
+    if (err != 0) std::snprintf(why, cap, "%s", std::strerror(err));
+    else if (!again)
+        std::snprintf(why, cap, "sie lässt sich nicht wieder von vorn lesen (eine Pipe, eine "
+                      "FIFO oder ein Gerät)");
+    else std::snprintf(why, cap, "%s", std::strerror(EIO));
+}
+
 // 0 clean, 1 findings, 2 unreadable.
-int checkfile(const char* name) {
+int checkfile(const char* name, bool all, bool table) {
     static Check p;
     static Pass d, r;
     p.name = name;
     p.ncauses = 0;
     p.nnotes = 0;
+    p.nextcause = 0;
+    p.all = all;
+    p.table = table;
     p.digits = 0;
     p.z.base = p.z.len = 0;
     p.z.countedto = p.z.lines = 0;
     p.z.lastend = -1;
     if (opendat(p.tr, name) != OpenResult::ok || (p.z.fd = open(name, O_RDONLY | O_CLOEXEC)) < 0) {
         closedat(p.tr);
-        std::printf("%s: Datei kann nicht gelesen werden\n", name);
+        char why[160];
+        whyunreadable(name, why, sizeof why);
+        if (table) tablerow(name, nullptr, 0, why);
+        else std::printf("%s: Datei kann nicht gelesen werden: %s\n", name, why);
         return 2;
     }
     // How many digits the numbers of the arm carry.
@@ -77,7 +188,8 @@ int checkfile(const char* name) {
     readpass(p, d);
     if (d.derail != never && d.headerread && d.anz >= 1 && d.anz <= MAXANZ && d.hind <= MAXHIND)
         tryassumptions(p, d);
-    swapcheck(p, d);
+    if (!d.headerread) headerassumptions(p, d);
+    if (!anglesfirstcheck(p, d)) swapcheck(p, d);
     degreecheck(p, d);
     choosecauses(p);
     // The reading that reports, with the causes known.
@@ -87,8 +199,12 @@ int checkfile(const char* name) {
     int64_t findings = r.findings, hidden = r.hidden;
     for (int i = 0; i < p.ncauses; i++)
         if (p.causes[i].inferred) findings++;
-    printfindings(p);
-    summary(p, r, findings, hidden);
+    if (table) {
+        tablerow(name, &r, findings, "");
+    } else {
+        printnotes(p, true);
+        summary(p, r, findings, hidden);
+    }
     closedat(p.tr);
     close(p.z.fd);
     return findings > 0 ? 1 : 0;

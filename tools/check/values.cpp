@@ -1,5 +1,7 @@
 // What each conversion of the reader says: the header, the obstacle block,
 // the start configuration and the records, and the conversions that fail.
+#include <iterator>
+
 #include "tools/check/check.h"
 
 namespace checker {
@@ -58,7 +60,7 @@ static void tellglued(Check& p) {
     char where[80];
     if (l.gluedfield == Field::verb)
         std::snprintf(where, sizeof where, "die Verbindungsmarke von Hindernispunkt %d",
-                      l.gluedindex);
+                      l.gluedindex + 1);
     else if (l.gluedfield == Field::count)
         std::snprintf(where, sizeof where, "die Zahl der Hindernispunkte");
     else
@@ -213,10 +215,11 @@ static void obstaclevalue(Check& p, const Seen& s) {
         finitevalue(p, s.real);
     } else if (s.field == Field::hindy) {
         if (std::isfinite(l.hindx) && finitevalue(p, s.real))
-            pointvalue(p, ValueName{"Hindernispunkt", 0, s.index}, l.hindx, s.real, l.hindxoff);
+            pointvalue(p, ValueName{"Hindernispunkt", 0, s.index + 1}, l.hindx, s.real,
+                       l.hindxoff);
     } else if (s.integer < INT16_MIN || s.integer > INT16_MAX) {
         finding(p, header, l.tokenat, "Verbindungsmarke %lld von Hindernispunkt %d passt nicht in "
-                "16 Bit", static_cast<long long>(s.integer), s.index);
+                "16 Bit", static_cast<long long>(s.integer), s.index + 1);
     }
 }
 
@@ -263,6 +266,10 @@ static void recordvalue(Check& p, const Seen& s) {
         l.tlast = l.t;
         timevalue(p, l.t, l.tokenat);
     }
+    if (l.numbersread < int64_t(std::size(l.recordvalues))) {
+        l.recordvalues[l.numbersread] = s.real;
+        l.recordoffs[l.numbersread] = l.tokenat;
+    }
     l.numbersread++;
     switch (s.field) {
         case Field::x: {
@@ -294,9 +301,19 @@ static void recordvalue(Check& p, const Seen& s) {
             l.previous[s.index] = s.real;
             return;
         }
-        case Field::cost: costvalue(p, s.real); return;
+        case Field::cost:
+            l.lastcost = s.real;
+            if (l.records == 1) l.firstcost = s.real;
+            if (l.records == 1 || s.real < l.mincost) {
+                l.mincost = s.real;
+                l.mincostrecord = l.records;
+            }
+            costvalue(p, s.real);
+            return;
         default:
             l.hasmeasure = true;
+            l.lastmeasure = s.real;
+            if (l.records == 1 || s.real < l.minmeasure) l.minmeasure = s.real;
             measurevalue(p, s.real);
     }
 }
