@@ -659,7 +659,7 @@ TEST(Check, UnreadableFilesSayWhy) {
         const char* redirect;
         int err;
     };
-    for (Stdin s : {Stdin{"<&-", EBADF}, Stdin{"<.", EISDIR}, Stdin{"0>/dev/null", EBADF}}) {
+    for (Stdin s : {Stdin{"<&-", EBADF}, Stdin{"<.", EISDIR}, Stdin{"0>writeonly.txt", EBADF}}) {
         SCOPED_TRACE(s.redirect);
         std::string cmd = "cd '" + dir + "' && '" + ARMPLOT_BIN + "/armplot-check' - " + s.redirect;
         FILE* f = popen(cmd.c_str(), "r");
