@@ -248,7 +248,7 @@ static void startvalue(Check& p, const Seen& s) {
     double fx = q.error;
     q.error = std::hypot(fx, roundingerror(p.z, l.tokenat, l.digits));
     if (std::isfinite(q.x) && finitevalue(p, s.real))
-        pointvalue(p, ValueName{"Startpunkt", 0, s.index}, q.x, q.y, q.off);
+        pointvalue(p, ValueName{"Startpunkt", 0, s.index + 1}, q.x, q.y, q.off);
 }
 
 static void recordvalue(Check& p, const Seen& s) {
@@ -286,7 +286,7 @@ static void recordvalue(Check& p, const Seen& s) {
             double fx = q.error;
             q.error = std::hypot(fx, roundingerror(p.z, l.tokenat, l.digits));
             if (std::isfinite(q.x) && finitevalue(p, s.real)) {
-                pointvalue(p, ValueName{"Punkt", l.records, s.index}, q.x, q.y, q.off);
+                pointvalue(p, ValueName{"Punkt", l.records, s.index + 1}, q.x, q.y, q.off);
                 checklink(p, s.index);
             }
             return;
