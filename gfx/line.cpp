@@ -165,9 +165,9 @@ static void walksteps(uint8_t* at, const Linerun& run, int32_t majorstep, int32_
 // The same pixels, eight at a time in AVX2 registers. Pixel i of the run
 // lies i steps along the major axis and floor((err + i * errstep) / wrap)
 // along the minor one; that quotient is taken for every pixel on its own
-// from a reciprocal, so that no branch depends on the slope (the walk's
-// branch on the error term mispredicts about once in four pixels on the
-// lines of an arm) and the pixels do not wait for each other.
+// from a reciprocal, so that no branch depends on the slope (the walk
+// branches on the error term at every pixel, one way or the other as the
+// slope has it) and the pixels do not wait for each other.
 //
 // Exactness: err < wrap, errstep <= wrap and at most 1025 steps, so q =
 // err + i * errstep + 1/2 < 1026 wrap is exact in float for wrap <= 2046
@@ -189,26 +189,29 @@ __attribute__((target("avx2,fma"))) static void vectorsteps(uint8_t* at, const L
     const __m256 qstep = _mm256_mul_ps(_mm256_set1_ps(8.0f), es);
     __m256i major = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), mastep);
     const __m256i majorby8 = _mm256_set1_epi32(8 * majorstep);
+    const __m256i lanenumbers = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     int32_t left = run.count;
     for (;;) {
         __m256i k = _mm256_cvttps_epi32(_mm256_mul_ps(q, rcp));
         __m256i off = _mm256_add_epi32(major, _mm256_mullo_epi32(k, mistride));
+        // Past the end of the run the lanes repeat the first pixel of the
+        // eight, which is set anyway: eight stores every time, no branch on
+        // the length of the run.
+        __m256i past = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lanenumbers);
+        off = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(off, _mm256_setzero_si256()), off, past);
         __m128i lo = _mm256_castsi256_si128(off), hi = _mm256_extracti128_si256(off, 1);
         uint64_t a = static_cast<uint64_t>(_mm_cvtsi128_si64(lo));
         uint64_t b = static_cast<uint64_t>(_mm_extract_epi64(lo, 1));
         uint64_t c = static_cast<uint64_t>(_mm_cvtsi128_si64(hi));
         uint64_t d = static_cast<uint64_t>(_mm_extract_epi64(hi, 1));
-        int32_t n = left < 8 ? left : 8;
-        switch (n) {
-        case 8: at[static_cast<int32_t>(d >> 32)] = colour; [[fallthrough]];
-        case 7: at[static_cast<int32_t>(d)] = colour; [[fallthrough]];
-        case 6: at[static_cast<int32_t>(c >> 32)] = colour; [[fallthrough]];
-        case 5: at[static_cast<int32_t>(c)] = colour; [[fallthrough]];
-        case 4: at[static_cast<int32_t>(b >> 32)] = colour; [[fallthrough]];
-        case 3: at[static_cast<int32_t>(b)] = colour; [[fallthrough]];
-        case 2: at[static_cast<int32_t>(a >> 32)] = colour; [[fallthrough]];
-        default: at[static_cast<int32_t>(a)] = colour;
-        }
+        at[static_cast<int32_t>(a)] = colour;
+        at[static_cast<int32_t>(a >> 32)] = colour;
+        at[static_cast<int32_t>(b)] = colour;
+        at[static_cast<int32_t>(b >> 32)] = colour;
+        at[static_cast<int32_t>(c)] = colour;
+        at[static_cast<int32_t>(c >> 32)] = colour;
+        at[static_cast<int32_t>(d)] = colour;
+        at[static_cast<int32_t>(d >> 32)] = colour;
         left -= 8;
         if (left <= 0) break;
         q = _mm256_add_ps(q, qstep);
@@ -231,7 +234,7 @@ static void drawsteps(uint8_t* at, const Linerun& run, int32_t majorstep, int32_
 }
 
 // Rows of this many pixels or more are drawn as runs.
-constexpr int64_t ACROSS = 4;
+constexpr int64_t ACROSS = 8;
 
 // A run along x whose rows hold several pixels (a shallow slope): row by
 // row. The first row holds the steps until the error term first wraps;

@@ -30,8 +30,8 @@ jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev)
 # giflib decodes the recordings in the tests; cgif is one of the GIF
-# encoders the benchmarks compare.
-testkit=(libgtest-dev libgif-dev libcgif-dev xvfb xdotool x11-apps imagemagick python3 openbox man-db dpkg-dev lintian)
+# encoders the benchmarks compare; matplotlib draws the benchmarks' peer.
+testkit=(libgtest-dev libgif-dev libcgif-dev python3-matplotlib xvfb xdotool x11-apps imagemagick python3 openbox man-db dpkg-dev lintian)
 [ "$programs" = 1 ] || packages+=("${testkit[@]}")
 missing=()
 for p in "${packages[@]}"; do
