@@ -219,7 +219,12 @@ __attribute__((target("avx2,fma"))) static void vectorsteps(uint8_t* at, const L
     }
 }
 
-static const bool vectorok = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+// Asked when the library starts, before which the processor's features
+// may not have been looked up yet.
+static const bool vectorok = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}();
 #endif
 
 static void drawsteps(uint8_t* at, const Linerun& run, int32_t majorstep, int32_t minorstride,

@@ -332,9 +332,11 @@ int cgroupcpus() {
 
 int usablecpus() {
     int n = 0;
+#ifdef __linux__
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof set, &set) == 0) n = CPU_COUNT(&set);
+#endif
     if (n <= 0) n = int(std::thread::hardware_concurrency());
     int quota = cgroupcpus();
     if (quota > 0 && quota < n) n = quota;
