@@ -341,6 +341,7 @@ void BM_recordfeed(benchmark::State& state, const char* var) {
 }
 BENCHMARK_CAPTURE(BM_recordloop, d10, "ARMPLOT_BENCH_D10");
 BENCHMARK_CAPTURE(BM_recordloop, heavy, "ARMPLOT_BENCH_HEAVY");
+BENCHMARK_CAPTURE(BM_recordloop, moving, "ARMPLOT_BENCH_MOVING");
 BENCHMARK_CAPTURE(BM_recordfeed, d10, "ARMPLOT_BENCH_D10");
 
 }  // namespace

@@ -5,8 +5,11 @@
 # playbacks of armplot1 on files of about 1 MB, 100 MB and 1 GB (with and
 # without a snapshot), the Python peer making its picture, reading files
 # with exponents and with 17-digit numbers, a drawing-heavy
-# file (an arm that jumps to a new pose every record) read and played, and
-# the start-up time on the example files. The runs of one size alternate
+# file (an arm that jumps to a new pose every record) read and played, the
+# moving-arm file (an arm whose tip moves some 15 pixels per record, about
+# 100 MB) read and played on one, two, the default and all threads, a GIF
+# recording of its first 5000 records and the GIF encoders on its frames,
+# and the start-up time on the example files. The runs of one size alternate
 # between the programs, so that all ratios come from side-by-side
 # measurements.
 #
@@ -42,7 +45,8 @@ need "$py" "apt-get install python3-numpy python3-matplotlib"
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 cmake -S "$src" --preset bench -B "$build" >/dev/null
 cmake --build "$build" -j"$jobs" --target \
-    armplot1 armplot-gen armplot-fscanf armplot-readall armplot-drawheavy armplot-bench-micro >/dev/null
+    armplot1 armplot-gen armplot-fscanf armplot-readall armplot-drawheavy armplot-movingarm \
+    armplot-gifcodecs armplot-bench-micro >/dev/null
 
 # ---- the build compared with ----
 before=${BENCH_BEFORE:-9daf2ff}
@@ -86,6 +90,17 @@ if [ ! -s "$heavy" ]; then
     mv "$heavy.part" "$heavy"
 fi
 
+# ---- data: the moving-arm file, 341 000 records of 11 points (100 MB), and
+# its first 5000 records for the GIF recording ----
+move=$data/move-100MB.dat
+if [ ! -s "$move" ]; then
+    echo "generating $move" >&2
+    "$build/armplot-movingarm" 341000 "$move.part"
+    mv "$move.part" "$move"
+fi
+move5k=$data/move-5k.dat
+[ -s "$move5k" ] || head -n 5010 "$move" >"$move5k"
+
 # ---- data: the first 100 000 records of the 100 MB file in two other
 # number formats, exponents (%.9e) and 17 significant digits (%.17g), whose
 # tokens go the scanners' careful way ----
@@ -126,6 +141,7 @@ timed() {
 
 headless=(ARMPLOT_SCREEN=headless ARMPLOT_KEYS=x)
 one=(ARMPLOT_THREADS=1)
+two=(ARMPLOT_THREADS=2)
 all=(ARMPLOT_THREADS="$threads")
 oneround() {
     local size=$1 file=$data/d10-$1.dat
@@ -133,8 +149,11 @@ oneround() {
     timed "readnum/$size" -- "$build/armplot-readall" --pernumber "$file"
     [ "$before" = none ] || timed "before/$size" -- "$build/before/armplot-readall" "$file"
     timed "readall1/$size" "${one[@]}" -- "$build/armplot-readall" "$file"
+    timed "readall2/$size" "${two[@]}" -- "$build/armplot-readall" "$file"
     timed "readall/$size" "${all[@]}" -- "$build/armplot-readall" "$file"
     timed "play1/$size" "${headless[@]}" "${one[@]}" -- "$build/armplot1" "$file"
+    timed "play2/$size" "${headless[@]}" "${two[@]}" -- "$build/armplot1" "$file"
+    timed "playdef/$size" "${headless[@]}" -- "$build/armplot1" "$file"
     timed "play/$size" "${headless[@]}" "${all[@]}" -- "$build/armplot1" "$file"
     [ "$before" = none ] || timed "playbefore/$size" "${headless[@]}" -- "$build/before/armplot1" "$file"
     timed "playsnap/$size" "${headless[@]}" "${all[@]}" "ARMPLOT_SNAPSHOT=$out/armplot1-$size.png" -- \
@@ -159,9 +178,53 @@ for _ in $(seq "$reps"); do
 done
 for _ in $(seq "$reps"); do
     timed "readall/heavy" -- "$build/armplot-readall" "$heavy"
+    timed "readall1/heavy" "${one[@]}" -- "$build/armplot-readall" "$heavy"
+    timed "readall2/heavy" "${two[@]}" -- "$build/armplot-readall" "$heavy"
     timed "play/heavy" "${headless[@]}" -- "$build/armplot1" "$heavy"
+    timed "play1/heavy" "${headless[@]}" "${one[@]}" -- "$build/armplot1" "$heavy"
+    timed "play2/heavy" "${headless[@]}" "${two[@]}" -- "$build/armplot1" "$heavy"
     [ "$before" = none ] || timed "playbefore/heavy" "${headless[@]}" -- "$build/before/armplot1" "$heavy"
 done
+
+# ---- the moving-arm file: bound by drawing ----
+echo "moving arm" >&2
+for _ in $(seq "$reps"); do
+    timed "fscanf/move" -- "$build/armplot-fscanf" "$move"
+    timed "readall1/move" "${one[@]}" -- "$build/armplot-readall" "$move"
+    timed "readall2/move" "${two[@]}" -- "$build/armplot-readall" "$move"
+    timed "readall/move" "${all[@]}" -- "$build/armplot-readall" "$move"
+    timed "play1/move" "${headless[@]}" "${one[@]}" -- "$build/armplot1" "$move"
+    timed "play2/move" "${headless[@]}" "${two[@]}" -- "$build/armplot1" "$move"
+    timed "playdef/move" "${headless[@]}" -- "$build/armplot1" "$move"
+    timed "play/move" "${headless[@]}" "${all[@]}" -- "$build/armplot1" "$move"
+    if [ "$before" != none ]; then
+        timed "playbefore1/move" "${headless[@]}" "${one[@]}" -- "$build/before/armplot1" "$move"
+        timed "playbefore/move" "${headless[@]}" -- "$build/before/armplot1" "$move"
+    fi
+    timed "peer/move" -- "$py" "$src/bench/peer.py" "$move" "$out/peer-move.png"
+    timed "gif/move" "${headless[@]}" "ARMPLOT_RECORD=$out/move-5k.gif" -- "$build/armplot1" "$move5k"
+    [ "$before" = none ] ||
+        timed "gifbefore/move" "${headless[@]}" "ARMPLOT_RECORD=$out/move-5k-before.gif" -- \
+            "$build/before/armplot1" "$move5k"
+done
+# The recording's frames with each encoder, and whether other decoders read
+# the recording.
+{
+    ref=$out/move-5k.gif
+    [ "$before" = none ] || ref=$out/move-5k-before.gif
+    taskset -c "$(taskset -pc $$ | sed 's/.*: //; s/.*[,-]//')" "$build/armplot-gifcodecs" "$ref" 3
+    [ "$before" = none ] || { cmp -s "$out/move-5k.gif" "$ref" && echo "recordings same_bytes yes" || echo "recordings same_bytes no"; }
+    if command -v identify >/dev/null; then
+        st=0
+        identify "$out/move-5k.gif" >"$out/identify.txt" 2>&1 || st=$?
+        echo "identify status $st frames $(grep -c ' GIF ' "$out/identify.txt")"
+    fi
+    if command -v ffmpeg >/dev/null; then
+        st=0
+        ffmpeg -v error -i "$out/move-5k.gif" -f null - >/dev/null 2>"$out/ffmpeg.txt" || st=$?
+        echo "ffmpeg status $st messages $(wc -l <"$out/ffmpeg.txt")"
+    fi
+} >"$out/gif.txt"
 
 # ---- start-up to the first blocking key read ----
 # An empty key script is used up at the start key: the run ends there.
@@ -205,7 +268,7 @@ echo "micro-benchmarks" >&2
 # mid-run comes back to cold caches (on a shared guest a run unpinned
 # measured 91 to 153 ns per record where pinned runs measured 84 to 89).
 lastcpu=$(taskset -pc $$ | sed 's/.*: //; s/.*[,-]//')
-ARMPLOT_BENCH_D10=$data/d10-100MB.dat ARMPLOT_BENCH_HEAVY=$heavy \
+ARMPLOT_BENCH_D10=$data/d10-100MB.dat ARMPLOT_BENCH_HEAVY=$heavy ARMPLOT_BENCH_MOVING=$move \
     taskset -c "$lastcpu" "$build/armplot-bench-micro" --benchmark_min_time=0.3 --benchmark_repetitions=3 \
     --benchmark_report_aggregates_only=true \
     --benchmark_out="$out/micro.json" --benchmark_out_format=json >"$out/micro.txt" 2>&1

@@ -142,6 +142,75 @@ def main():
             tb = fig.wall("playbefore/heavy")
             print(f"\nBefore: playback {fmt_s(tb)} s, {recs / tb:,.0f} records/s; this build {recs / t:,.0f} records/s ({tb / t:.2f}x).")
 
+    if fig.has("play/move"):
+        print("\n## Bound by reading or by drawing: every file on one, two, the default and all threads\n")
+        print("move-100MB: armplot-movingarm 341000 (an arm of 10 links whose tip moves some 15 pixels")
+        print("per record). Reader: armplot-readall; playback: headless armplot1. Default: no")
+        print("ARMPLOT_THREADS (the processors the process may use, at most 8). Bound by drawing where")
+        print("the playback on one thread takes more than twice the reader on one thread.\n")
+        print("| file | reader 1 s | reader 2 s | reader all s | playback 1 s | playback 2 s | playback default s | playback all s | before: playback 1 s | before: playback default s | (playback − reader) / playback, one thread | bound by | n |")
+        print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---:|")
+        for f in ("1MB", "100MB", "1GB", "heavy", "move"):
+            if not fig.has(f"play1/{f}") or not fig.has(f"readall1/{f}"):
+                continue
+            r1, r2, ra = (fig.wall(f"{k}/{f}") if fig.has(f"{k}/{f}") else None for k in ("readall1", "readall2", "readall"))
+            p1, p2, pd, pa = (fig.wall(f"{k}/{f}") if fig.has(f"{k}/{f}") else None
+                              for k in ("play1", "play2", "playdef", "play"))
+            b1 = fig.wall(f"playbefore1/{f}") if fig.has(f"playbefore1/{f}") else None
+            bd = fig.wall(f"playbefore/{f}") if fig.has(f"playbefore/{f}") else None
+            share = (p1 - r1) / p1
+            cell = lambda x: fmt_s(x) if x is not None else "–"
+            print(f"| {f} | {cell(r1)} | {cell(r2)} | {cell(ra)} | {cell(p1)} | {cell(p2)} | {cell(pd)} | {cell(pa)} | {cell(b1)} | {cell(bd)} | {share:.2f} | {'drawing' if p1 > 2 * r1 else 'reading'} | {fig.n(f'play1/{f}')} |")
+            if r2 is not None:
+                targets.append((f"two threads not slower than one, reader, {f}: {r1 / r2:.2f}x", r2 <= r1))
+            if p2 is not None:
+                targets.append((f"two threads not slower than one, playback, {f}: {p1 / p2:.2f}x", p2 <= p1))
+        tf = fig.wall("fscanf/move")
+        p1, pd = fig.wall("play1/move"), fig.wall("playdef/move")
+        targets.append((f"moving arm: playback on one thread >= 4x fscanf alone: {tf / p1:.2f}x "
+                        f"(fscanf {fmt_s(tf)} s, playback {fmt_s(p1)} s)", tf / p1 >= 4))
+        targets.append((f"moving arm: playback on the default threads >= 6x fscanf alone: {tf / pd:.2f}x "
+                        f"(playback {fmt_s(pd)} s)", tf / pd >= 6))
+        if fig.has("playbefore1/move"):
+            b1, bd = fig.wall("playbefore1/move"), fig.wall("playbefore/move")
+            targets.append((f"moving arm against the revision before: one thread {b1 / p1:.2f}x, "
+                            f"default threads {bd / pd:.2f}x; before {tf / b1:.2f}x and {tf / bd:.2f}x fscanf", True))
+        if fig.has("peer/move"):
+            peer = fig.wall("peer/move")
+            targets.append((f"moving arm: playback on the default threads >= 20x the peer: {peer / pd:.1f}x "
+                            f"(peer {fmt_s(peer)} s)", peer / pd >= 20))
+        print(f"\nfscanf alone on move-100MB: {fmt_s(tf)} s (n {fig.n('fscanf/move')}).")
+
+    if fig.has("gif/move"):
+        print("\n## GIF recording: the first 5000 records of move-100MB\n")
+        tg = fig.wall("gif/move")
+        print(f"Whole headless run with `ARMPLOT_RECORD`: {fmt_s(tg)} s (n {fig.n('gif/move')})", end="")
+        if fig.has("gifbefore/move"):
+            tb = fig.wall("gifbefore/move")
+            print(f"; before {fmt_s(tb)} s: {tb / tg:.2f}x.")
+            targets.append((f"GIF recording of the moving arm >= 3x faster than before (whole run): {tb / tg:.2f}x", tb / tg >= 3))
+        else:
+            print(".")
+        gif = os.path.join(out, "gif.txt")
+        if os.path.exists(gif):
+            print("\nThe encoders on the recording's frames (armplot-gifcodecs, best of 3, pinned):\n")
+            print("| encoder | s | ns per pixel | bytes | same frames | same delays | same bytes as the recording |")
+            print("|---|---:|---:|---:|---|---|---|")
+            for line in open(gif):
+                w = line.split()
+                if len(w) > 2 and w[1] == "seconds":
+                    kv = {w[i]: w[i + 1] for i in range(1, len(w) - 1, 2)}
+                    print(f"| {w[0]} | {float(kv['seconds']):.3f} | {kv['ns/px']} | {kv['bytes']} | {kv['same_frames']} | {kv['same_delays']} | {kv['same_bytes']} |")
+                    if w[0] == "own":
+                        targets.append((f"own GIF encoder: same frames as the recording: {kv['same_frames']}", kv["same_frames"] == "yes"))
+            print()
+            for line in open(gif):
+                w = line.split()
+                if w and w[0] in ("frames", "recordings", "identify", "ffmpeg"):
+                    print(f"- {line.strip()}")
+                if w and w[0] in ("identify", "ffmpeg"):
+                    targets.append((f"the recording read by {w[0]}: {line.strip()}", w[2] == "0"))
+
     formats = [f for f in ("exp", "g17") if fig.has(f"readall/{f}")]
     if formats:
         print("\n## Other number formats: the first 100 000 records of d10-100MB rewritten\n")
@@ -186,7 +255,8 @@ def main():
         print("|---|---:|---:|---:|")
         for name, label in (("BM_recordloop/d10", "d10-100MB: map, compare, draw, hand over"),
                             ("BM_recordfeed/d10", "d10-100MB: only the record put into the trajectory"),
-                            ("BM_recordloop/heavy", "heavy-100k: map, compare, draw, hand over")):
+                            ("BM_recordloop/heavy", "heavy-100k: map, compare, draw, hand over"),
+                            ("BM_recordloop/moving", "move-100MB: map, compare, draw, hand over")):
             if name in med:
                 b = med[name]
                 px = f"{b['changedpx']:.0f}" if "changedpx" in b else "–"

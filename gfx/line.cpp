@@ -5,16 +5,28 @@
 // away from the start. Instead of walking the line from its start, the
 // first and last steps inside the screen and the error term at the first one
 // are computed directly, so a clipped line costs only its visible pixels.
+// A shallow line is drawn row by row, as runs of pixels; any other, pixel
+// by pixel, eight pixels at a time where the processor has AVX2.
+#include <cstring>
+
 #include "gfx/raster.h"
 #include "gfx/screen.h"
 
-// Floor and ceiling of a / b for b > 0 and a of either sign.
+// Floor and ceiling of a / b for b > 0 and a of either sign, |a| < 2^50.
+// The quotient is taken in double: it is correctly rounded, and a quotient
+// that is not an integer lies at least 1 / b from the next one, far more
+// than its rounding error |a / b| * 2^-53 < 1 / b. So floor and ceil of
+// the double are exact, at a fraction of the cost of a 64-bit division.
 static int64_t floordiv(int64_t a, int64_t b) {
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
+    double q = static_cast<double>(a) / static_cast<double>(b);
+    auto t = static_cast<int64_t>(q);  // towards zero
+    return t - (static_cast<double>(t) > q);
 }
 
 static int64_t ceildiv(int64_t a, int64_t b) {
-    return a >= 0 ? (a + b - 1) / b : -((-a) / b);
+    double q = static_cast<double>(a) / static_cast<double>(b);
+    auto t = static_cast<int64_t>(q);
+    return t + (static_cast<double>(t) < q);
 }
 
 static int64_t max64(int64_t a, int64_t b) { return a > b ? a : b; }
@@ -104,34 +116,175 @@ void clipline(const Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2, L
     // A single point (n = 0) has no error term to speak of.
     int64_t q = 2 * lo * c.dminor + c.n;
     int64_t wrap = c.n > 0 ? 2 * c.n : 1;
+    int64_t k = floordiv(q, wrap);
     run.wrap = wrap;
     run.major = static_cast<int32_t>(c.a0 + lo);
-    run.minor = static_cast<int32_t>(c.b0 + c.step * (q / wrap));
-    run.err = q % wrap;
+    run.minor = static_cast<int32_t>(c.b0 + c.step * k);
+    run.err = q - k * wrap;
     run.count = static_cast<int32_t>(hi - lo + 1);
 }
 
-// Callers must clip: every pixel of the run must be on screen. Walks an
-// index through the framebuffer: one step along the major axis per pixel,
-// one along the minor axis when the error term wraps.
-static void drawrun(Screen& s, const Linerun& run, uint8_t colour) {
-    if (run.count <= 0)
-        return;
-    s.blank = false;
-    int32_t x = run.xmajor ? run.major : run.minor;
-    int32_t y = run.xmajor ? run.minor : run.major;
-    int32_t majorstep = run.xmajor ? 1 : s.width;
-    int32_t minorstep = run.minorstep * (run.xmajor ? s.width : 1);
-    int32_t at = y * s.width + x;
+// Sets the n > 0 pixels from p on, with stores that may overlap each other
+// and so need no loop for a short run.
+static inline void putrun(uint8_t* p, int32_t n, uint8_t colour) {
+    const uint64_t fill = 0x0101010101010101ull * colour;
+    if (n >= 8) {
+        for (int32_t i = 0; i + 8 < n; i += 8) std::memcpy(p + i, &fill, 8);
+        std::memcpy(p + n - 8, &fill, 8);
+    } else if (n >= 4) {
+        std::memcpy(p, &fill, 4);
+        std::memcpy(p + n - 4, &fill, 4);
+    } else if (n >= 2) {
+        std::memcpy(p, &fill, 2);
+        std::memcpy(p + n - 2, &fill, 2);
+    } else {
+        *p = colour;
+    }
+}
+
+// Pixel by pixel: one step along the major axis per pixel, one along the
+// minor axis when the error term wraps.
+static void walksteps(uint8_t* at, const Linerun& run, int32_t majorstep, int32_t minorstride,
+                      uint8_t colour) {
     int64_t err = run.err;
     for (int32_t i = 0; i < run.count; ++i) {
-        s.pix[at] = colour;
+        *at = colour;
         at += majorstep;
         err += run.errstep;
         if (err >= run.wrap) {
             err -= run.wrap;
-            at += minorstep;
+            at += minorstride;
         }
+    }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define HAVE_VECTOR_STEPS 1
+
+// The same pixels, eight at a time in AVX2 registers. Pixel i of the run
+// lies i steps along the major axis and floor((err + i * errstep) / wrap)
+// along the minor one; that quotient is taken for every pixel on its own
+// from a reciprocal, so that no branch depends on the slope (the walk
+// branches on the error term at every pixel, one way or the other as the
+// slope has it) and the pixels do not wait for each other.
+//
+// Exactness: err < wrap, errstep <= wrap and at most 1025 steps, so q =
+// err + i * errstep + 1/2 < 1026 wrap is exact in float for wrap <= 2046
+// (every line with both ends on screen). q / wrap lies at least 1 / (2 wrap)
+// >= 2.4e-4 from any integer; the product with the rounded reciprocal is
+// off by at most 2^-23 of its size (below 1026), 1.3e-4. So its truncation
+// is the exact quotient.
+constexpr int64_t VECTORWRAP = 2046;
+
+__attribute__((target("avx2,fma"))) static void vectorsteps(uint8_t* at, const Linerun& run,
+                                                           int32_t majorstep, int32_t minorstride,
+                                                           uint8_t colour) {
+    const __m256 rcp = _mm256_set1_ps(1.0f / static_cast<float>(run.wrap));
+    const __m256 es = _mm256_set1_ps(static_cast<float>(run.errstep));
+    const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i mastep = _mm256_set1_epi32(majorstep);
+    const __m256i mistride = _mm256_set1_epi32(minorstride);
+    __m256 q = _mm256_fmadd_ps(lanes, es, _mm256_set1_ps(static_cast<float>(run.err) + 0.5f));
+    const __m256 qstep = _mm256_mul_ps(_mm256_set1_ps(8.0f), es);
+    __m256i major = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), mastep);
+    const __m256i majorby8 = _mm256_set1_epi32(8 * majorstep);
+    const __m256i lanenumbers = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    int32_t left = run.count;
+    for (;;) {
+        __m256i k = _mm256_cvttps_epi32(_mm256_mul_ps(q, rcp));
+        __m256i off = _mm256_add_epi32(major, _mm256_mullo_epi32(k, mistride));
+        // Past the end of the run the lanes repeat the first pixel of the
+        // eight, which is set anyway: eight stores every time, no branch on
+        // the length of the run.
+        __m256i past = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lanenumbers);
+        off = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(off, _mm256_setzero_si256()), off, past);
+        __m128i lo = _mm256_castsi256_si128(off), hi = _mm256_extracti128_si256(off, 1);
+        uint64_t a = static_cast<uint64_t>(_mm_cvtsi128_si64(lo));
+        uint64_t b = static_cast<uint64_t>(_mm_extract_epi64(lo, 1));
+        uint64_t c = static_cast<uint64_t>(_mm_cvtsi128_si64(hi));
+        uint64_t d = static_cast<uint64_t>(_mm_extract_epi64(hi, 1));
+        at[static_cast<int32_t>(a)] = colour;
+        at[static_cast<int32_t>(a >> 32)] = colour;
+        at[static_cast<int32_t>(b)] = colour;
+        at[static_cast<int32_t>(b >> 32)] = colour;
+        at[static_cast<int32_t>(c)] = colour;
+        at[static_cast<int32_t>(c >> 32)] = colour;
+        at[static_cast<int32_t>(d)] = colour;
+        at[static_cast<int32_t>(d >> 32)] = colour;
+        left -= 8;
+        if (left <= 0) break;
+        q = _mm256_add_ps(q, qstep);
+        major = _mm256_add_epi32(major, majorby8);
+    }
+}
+
+// Asked when the library starts, before which the processor's features
+// may not have been looked up yet.
+static const bool vectorok = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}();
+#endif
+
+static void drawsteps(uint8_t* at, const Linerun& run, int32_t majorstep, int32_t minorstride,
+                      uint8_t colour) {
+#ifdef HAVE_VECTOR_STEPS
+    if (vectorok && run.wrap <= VECTORWRAP) {
+        vectorsteps(at, run, majorstep, minorstride, colour);
+        return;
+    }
+#endif
+    walksteps(at, run, majorstep, minorstride, colour);
+}
+
+// Rows of this many pixels or more are drawn as runs.
+constexpr int64_t ACROSS = 8;
+
+// A run along x whose rows hold several pixels (a shallow slope): row by
+// row. The first row holds the steps until the error term first wraps;
+// every further row holds q or q + 1 pixels (wrap = q * errstep + r),
+// q + 1 while the error term left by the row before is below r.
+static void drawacross(uint8_t* p, const Linerun& run, int32_t rowstep, uint8_t colour) {
+    int32_t left = run.count;
+    if (run.errstep == 0) {
+        putrun(p, left, colour);
+        return;
+    }
+    const int64_t es = run.errstep, wrap = run.wrap;
+    int64_t first = (wrap - run.err - 1) / es + 1;
+    int32_t len = first < left ? static_cast<int32_t>(first) : left;
+    putrun(p, len, colour);
+    int64_t e = run.err + first * es - wrap;  // 0 <= e < errstep
+    p += len + rowstep;
+    left -= len;
+    const int32_t q = static_cast<int32_t>(wrap / es);
+    const int64_t r = wrap - q * es;
+    while (left > 0) {
+        int32_t more = e < r;
+        len = q + more;
+        if (len > left) len = left;
+        e += (more ? es : 0) - r;
+        putrun(p, len, colour);
+        p += len + rowstep;
+        left -= len;
+    }
+}
+
+// Callers must clip: every pixel of the run must be on screen.
+static void drawrun(Screen& s, const Linerun& run, uint8_t colour) {
+    if (run.count <= 0)
+        return;
+    s.blank = false;
+    const int32_t w = s.width;
+    if (run.xmajor) {
+        uint8_t* p = s.pix + (run.minor * w + run.major);
+        if (ACROSS * run.errstep <= run.wrap)
+            drawacross(p, run, run.minorstep * w, colour);
+        else
+            drawsteps(p, run, 1, run.minorstep * w, colour);
+    } else {
+        drawsteps(s.pix + (run.major * w + run.minor), run, w, run.minorstep, colour);
     }
 }
 
@@ -145,9 +298,42 @@ static void touchline(Screen& s, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
           clampto(b, s.height - 1));
 }
 
+// Both ends on screen, as for nearly all lines of a picture: the run is
+// the whole line from the end with the smaller major coordinate, its error
+// term starting at n (what clipline gives), without any clipping.
+static void wholerun(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Linerun& run) {
+    int32_t dx = x2 - x1, dy = y2 - y1;
+    int32_t ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+    run.xmajor = ax >= ay;
+    int32_t n, d, minorsigned;
+    if (run.xmajor) {
+        bool back = dx < 0;
+        run.major = back ? x2 : x1;
+        run.minor = back ? y2 : y1;
+        n = ax;
+        d = ay;
+        minorsigned = back ? -dy : dy;
+    } else {
+        bool back = dy < 0;
+        run.major = back ? y2 : y1;
+        run.minor = back ? x2 : x1;
+        n = ay;
+        d = ax;
+        minorsigned = back ? -dx : dx;
+    }
+    run.minorstep = (minorsigned > 0) - (minorsigned < 0);
+    run.errstep = 2 * d;
+    run.wrap = n > 0 ? 2 * n : 1;
+    run.err = n;
+    run.count = n + 1;
+}
+
 void line(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     Linerun run;
-    clipline(s, x1, y1, x2, y2, run);
+    if (onscreen(s, x1, y1) && onscreen(s, x2, y2))
+        wholerun(x1, y1, x2, y2, run);
+    else
+        clipline(s, x1, y1, x2, y2, run);
     if (run.count <= 0) return;
     drawrun(s, run, static_cast<uint8_t>(s.color));
     if (s.tracktouch) touchline(s, x1, y1, x2, y2);

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The codec module: a headless run that writes no PNG and no GIF loads
-# neither the module nor libpng and giflib (the dynamic loader's own list of
-# the files it loads says so); a PNG snapshot loads the module from the
-# build folder with libpng, a recording with giflib. A module that is
-# missing, is no regular file (a FIFO, a folder, a device), is no library
-# or is not the codec module makes the PNG and the GIF fail with the reason
-# and exit status 1, and leaves no file; a BMP is written as before.
+# neither the module nor libpng (the dynamic loader's own list of the files
+# it loads says so); a PNG snapshot loads the module from the build folder
+# with libpng, a recording the module with its own GIF encoder and no GIF
+# library. A module that is missing, is no regular file (a FIFO, a folder,
+# a device), is no library or is not the codec module makes the PNG and
+# the GIF fail with the reason and exit status 1, and leaves no file; a BMP
+# is written as before.
 #
 # Use: tests/codecs_module.sh BUILDDIR
 set -uo pipefail
@@ -28,7 +29,8 @@ grep -qxF "$module" <<<"$files" || fail "PNG: Modul nicht aus dem Build geladen:
 grep -q '^libpng' <<<"$files" || fail "PNG: libpng nicht geladen: $files"
 [ "$(head -c 8 "$work/bild.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "PNG: keine PNG-Datei"
 files=$(loaded ARMPLOT_RECORD="$work/lauf.gif" "$build/armplot1") || fail "GIF: Status $?, $(cat "$work/run.err")"
-grep -q '^libgif' <<<"$files" || fail "GIF: giflib nicht geladen: $files"
+grep -qxF "$module" <<<"$files" || fail "GIF: Modul nicht aus dem Build geladen: $files"
+! grep -q '^libgif' <<<"$files" || fail "GIF: giflib geladen: $files"
 [ "$(head -c 6 "$work/lauf.gif")" = GIF89a ] || fail "GIF: keine GIF-Datei"
 
 # Broken modules: libm is a library without the module's entry.

@@ -6,7 +6,8 @@
 # CMakeLists.txt); this check also covers the system headers. Every
 # include against the direction is printed as
 # FILE:LINE: includes NAME (the rule it breaks); the exit status is 1 when
-# there is one. The tests may include anything and are not checked.
+# there is one. The tests may include anything and are not checked; the
+# benchmarks may include the picture file libraries they compare.
 #
 # Use: tests/includes.sh SRCDIR
 #      tests/includes.sh --selftest   (plants one fault per rule in a small
@@ -17,6 +18,8 @@ set -uo pipefail
 # headers.
 platformonly='^SDL2?/|^SDL[A-Za-z0-9_]*\.h$|^X11/|^sys/inotify\.h$|^linux/'
 formats='^(png|pngconf|gif_lib|zlib)\.h$'
+# The compiler's own vector intrinsics, which are no library.
+intrinsics='^[a-z]*intrin\.h$'
 
 # Which project includes a file in folder DIR may have: a regex over the
 # included name. Folders not named here are not bound.
@@ -51,9 +54,9 @@ verdict() {
     local file=$1 dir=$2 kind=$3 name=$4
     if [[ $name =~ $platformonly && $dir != platform ]]; then
         echo "SDL, X11 and Linux only in platform/"
-    elif [[ $name =~ $formats && $dir != gfx/picture ]]; then
+    elif [[ $name =~ $formats && $dir != gfx/picture && $dir != bench ]]; then
         echo "picture file libraries only in gfx/picture/"
-    elif [[ $kind == a && $dir == gfx && ( $name == *.h || $name == */* ) ]]; then
+    elif [[ $kind == a && $dir == gfx && ( $name == *.h || $name == */* ) && ! $name =~ $intrinsics ]]; then
         echo "gfx/ uses the C++ standard library only"
     elif [[ $kind == q ]]; then
         local ok

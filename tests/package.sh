@@ -5,8 +5,8 @@
 # the machine-readable copyright file and a changelog of its version, its
 # manual pages are compressed, neither runs ldconfig, and lintian finds no
 # error in them but the maintainer's contact, which is the distributor's to
-# set. The dependencies of armplot are run-time libraries only (SDL2, libpng
-# and giflib among them, no development package); unpacked into a
+# set. The dependencies of armplot are run-time libraries only (SDL2 and libpng
+# among them, no development package); unpacked into a
 # temporary root its armplot1 draws an example headless as the built one
 # does and writes the same PNG with the codec module of the package, the
 # programs open a window with the window module of the package, and each of
@@ -86,12 +86,12 @@ window=0
 grep -q '^ARMPLOT_WINDOW:BOOL=ON$' "$build/CMakeCache.txt" && window=1
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-libs=(libpng16-16 libgif7)
+libs=(libpng16-16)
 [ "$window" = 1 ] && libs+=(libsdl2-2.0-0)
 for lib in "${libs[@]}"; do
     grep -qE "(^|, )$lib( |,|$)" <<<"$depends" || fail "$lib fehlt in Depends"
 done
-allowed='libc6|libstdc\+\+6|libgcc-s1|libsdl2-2\.0-0|libpng16-16|libgif7|zlib1g|libx11-6'
+allowed='libc6|libstdc\+\+6|libgcc-s1|libsdl2-2\.0-0|libpng16-16|zlib1g|libx11-6'
 [ "$sanitize" = ON ] && allowed="$allowed|libasan[0-9]+|libubsan[0-9]+"
 tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | while read -r name; do
     grep -qxE "$allowed" <<<"$name" || fail "unerwartete Abhängigkeit $name"

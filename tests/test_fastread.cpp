@@ -10,6 +10,7 @@
 // ARMPLOT_EXACT_TOKENS=N runs the strtod comparison on N hard tokens instead
 // of the default count.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <bit>
@@ -593,6 +594,69 @@ TEST(SameValues, FileGrowingWhileRead) {
             closedat(*tr);
             if (w.kind == ScanKind::none) want = got;
             else EXPECT_EQ(got, want) << name(w);
+        }
+    }
+}
+
+// ---- the thread count and the pictures of every count ----
+
+TEST(Threads, CpuQuotaTexts) {
+    struct Case { const char* text; int cpus; };
+    const Case cases[] = {
+        {"max 100000\n", 0}, {"200000 100000\n", 2}, {"150000 100000\n", 2}, {"50000 100000", 1},
+        {"100000 100000", 1}, {"1 100000", 1}, {"", 0}, {"junk", 0}, {"12x 100000", 0},
+        {"100000 0", 0}, {"-5 100000", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cpumaxcpus(c.text), c.cpus) << '"' << c.text << '"';
+}
+
+// Restricted to one processor and to two, the process counts those; any
+// cgroup quota can only lower the count.
+TEST(Threads, UsableProcessorsFollowTheAffinityMask) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    int full = usablecpus();
+    EXPECT_GE(full, 1);
+    EXPECT_LE(full, CPU_COUNT(&all));
+    std::vector<int> mine;
+    for (int c = 0; c < CPU_SETSIZE && mine.size() < 2; ++c)
+        if (CPU_ISSET(c, &all)) mine.push_back(c);
+    for (size_t n = 1; n <= mine.size(); ++n) {
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (size_t i = 0; i < n; ++i) CPU_SET(mine[i], &some);
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        EXPECT_EQ(usablecpus(), std::min(int(n), full));
+        ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    }
+}
+
+// Reading ahead gives the values of reading number by number, so a whole
+// playback draws the same picture with any count of threads. The generated
+// files are large enough for reading ahead to take place.
+TEST(Threads, SamePictureWithOneTwoAndEightThreads) {
+    std::string dir = tempdir();
+    std::vector<std::string> files;
+    for (const char* mode : {"plain", "obstacle", "periodic", "convergence", "distance"}) {
+        std::string file = dir + "/" + mode + ".dat";
+        ProgResult gen = runprog("armplot-gen", {"--mode", mode, "--links", "9", "--records", "2500",
+                                                 "--output", file});
+        ASSERT_EQ(gen.status, 0) << gen.err;
+        files.push_back(file);
+    }
+    for (const char* sub : {"/tests/data/reader", "/examples"})
+        for (const std::string& f : datafiles(std::string(ARMPLOT_SRC) + sub)) files.push_back(f);
+    for (const std::string& f : files) {
+        SCOPED_TRACE(f);
+        std::string first;
+        for (const char* threads : {"1", "2", "8"}) {
+            std::string snap = dir + "/snap" + threads + ".bmp";
+            ProgResult r = runprog("armplot1", {f}, {"ARMPLOT_KEYS=x x", "ARMPLOT_SNAPSHOT=" + snap,
+                                                     std::string("ARMPLOT_THREADS=") + threads});
+            std::string got = std::to_string(r.status) + "\n" + r.out + "\n" + r.err + "\n" + readfile(snap);
+            std::remove(snap.c_str());
+            if (first.empty()) first = got;
+            else EXPECT_TRUE(got == first) << "ARMPLOT_THREADS=" << threads;
         }
     }
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "gfx/palette.h"
+#include "gfx/picture/codecs.h"
 #include "gfx/picture/record.h"
 #include "gfx/screen.h"
 #include "tests/support/guardedrun.h"
@@ -120,6 +121,164 @@ struct Rec {
         ASSERT_TRUE(rec_close(q, *s, ms, why)) << why;
     }
 };
+
+// ---- The coding of the images ----
+
+struct Image {
+    const char* name;
+    int w, h;
+    std::vector<uint8_t> pix;  // w x h, row by row
+};
+
+// Images that take every way of the LZW coding: noise that fills the
+// dictionary again and again, one colour for long (runs longer than any
+// string the dictionary can hold), runs of every length, rows of one pixel,
+// a drawn picture, and bytes beyond the 16 colours (only their low four
+// bits count).
+std::vector<Image> codingimages() {
+    std::vector<Image> v;
+    uint32_t st = 12345;
+    auto rnd = [&st] {
+        st = st * 1103515245u + 12345u;
+        return st >> 16;
+    };
+    Image noise{"noise", 300, 200, {}};
+    for (int i = 0; i < 300 * 200; ++i) noise.pix.push_back(static_cast<uint8_t>(rnd() % 16));
+    v.push_back(noise);
+    v.push_back(Image{"one colour", 1024, 768, std::vector<uint8_t>(1024 * 768, 3)});
+    Image runs{"runs", 517, 301, {}};
+    for (int len = 1; runs.pix.size() < 517u * 301; len = len % 70 + 1)
+        for (int i = 0; i < len && runs.pix.size() < 517u * 301; ++i) runs.pix.push_back(static_cast<uint8_t>(len % 3 == 0 ? 0 : len % 16));
+    v.push_back(runs);
+    v.push_back(Image{"one pixel", 1, 1, {9}});
+    Image column{"column", 1, 5000, {}};
+    for (int i = 0; i < 5000; ++i) column.pix.push_back(static_cast<uint8_t>(i / 700 % 2 ? 0 : rnd() % 4));
+    v.push_back(column);
+    auto s = std::make_unique<Screen>();
+    screen_init(*s, 640, 480);
+    for (int i = 0; i < 400; ++i) {
+        setcolor(*s, static_cast<int16_t>(rnd() % 16));
+        line(*s, static_cast<int16_t>(rnd() % 800 - 80), static_cast<int16_t>(rnd() % 600 - 60),
+             static_cast<int16_t>(rnd() % 800 - 80), static_cast<int16_t>(rnd() % 600 - 60));
+    }
+    v.push_back(Image{"drawing", 640, 480, std::vector<uint8_t>(s->pix, s->pix + 640 * 480)});
+    Image bytes{"bytes", 64, 64, {}};
+    for (int i = 0; i < 64 * 64; ++i) bytes.pix.push_back(static_cast<uint8_t>(rnd() % 256));
+    v.push_back(bytes);
+    return v;
+}
+
+void tomemory(void* ctx, const void* data, size_t n) {
+    auto* v = static_cast<std::vector<uint8_t>*>(ctx);
+    v->insert(v->end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + n);
+}
+
+int giflibcollect(GifFileType* g, const GifByteType* data, int n) {
+    tomemory(g->UserData, data, static_cast<size_t>(n));
+    return n;
+}
+
+// The file giflib makes of the same images with the same calls as the
+// recording made them with before it had an encoder of its own: the bytes
+// the new encoder is held to.
+std::vector<uint8_t> bygiflib(const Image& im, int32_t sw, int32_t sh, int32_t l, int32_t t) {
+    std::vector<uint8_t> out;
+    int err = 0;
+    GifFileType* g = EGifOpen(&out, giflibcollect, &err);
+    EXPECT_NE(g, nullptr);
+    GifColorType colours[16];
+    for (int i = 0; i < 16; ++i) colours[i] = GifColorType{palette16[i][0], palette16[i][1], palette16[i][2]};
+    ColorMapObject* map = GifMakeMapObject(16, colours);
+    EGifSetGifVersion(g, true);
+    EXPECT_EQ(EGifPutScreenDesc(g, sw, sh, 8, 0, map), GIF_OK);
+    GifFreeMapObject(map);
+    static const GifByteType netscape[] = "NETSCAPE2.0";
+    static const GifByteType loop[3] = {1, 0, 0};
+    EGifPutExtensionLeader(g, APPLICATION_EXT_FUNC_CODE);
+    EGifPutExtensionBlock(g, 11, netscape);
+    EGifPutExtensionBlock(g, 3, loop);
+    EGifPutExtensionTrailer(g);
+    for (int frame = 0; frame < 2; ++frame) {
+        GraphicsControlBlock gcb{};
+        gcb.DisposalMode = DISPOSE_DO_NOT;
+        gcb.DelayTime = 7 + frame * 300;
+        gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+        GifByteType ext[4];
+        EGifGCBToExtension(&gcb, ext);
+        EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, 4, ext);
+        EGifPutImageDesc(g, l, t, im.w, im.h, false, nullptr);
+        std::vector<GifPixelType> row(static_cast<size_t>(im.w));
+        for (int y = 0; y < im.h; ++y) {
+            std::memcpy(row.data(), im.pix.data() + static_cast<size_t>(y) * im.w, row.size());
+            EXPECT_EQ(EGifPutLine(g, row.data(), im.w), GIF_OK);
+        }
+    }
+    EXPECT_EQ(EGifCloseFile(g, &err), GIF_OK);
+    return out;
+}
+
+int frommemory(GifFileType* g, GifByteType* to, int n) {
+    auto* src = static_cast<std::pair<const std::vector<uint8_t>*, size_t>*>(g->UserData);
+    size_t k = std::min(static_cast<size_t>(n), src->first->size() - src->second);
+    std::memcpy(to, src->first->data() + src->second, k);
+    src->second += k;
+    return static_cast<int>(k);
+}
+
+// Each image twice, at (l, t) of a larger picture, taken from a wider
+// framebuffer (its rows a stride apart): the file decodes to its pixels
+// and has the bytes giflib makes of it.
+TEST(GifCoding, ImagesDecodeToTheirPixelsAndHaveGiflibsBytes) {
+    std::string why;
+    const Codecs* c = codecs(why);
+    ASSERT_NE(c, nullptr) << why;
+    for (const Image& im : codingimages()) {
+        SCOPED_TRACE(im.name);
+        const int32_t l = 3, t = 2, sw = im.w + 5, sh = im.h + 4, stride = im.w + 11;
+        std::vector<uint8_t> fb(static_cast<size_t>(stride) * im.h, 0xEE);
+        for (int y = 0; y < im.h; ++y)
+            std::memcpy(fb.data() + static_cast<size_t>(y) * stride, im.pix.data() + static_cast<size_t>(y) * im.w,
+                        static_cast<size_t>(im.w));
+        std::vector<uint8_t> ours;
+        GifEncoder* e = c->gifopen(sw, sh, tomemory, &ours, why);
+        ASSERT_NE(e, nullptr) << why;
+        for (int frame = 0; frame < 2; ++frame)
+            ASSERT_TRUE(c->gifimage(e, l, t, im.w, im.h, 7 + frame * 300, fb.data(), stride, why)) << why;
+        ASSERT_TRUE(c->gifclose(e, why)) << why;
+        EXPECT_TRUE(ours == bygiflib(im, sw, sh, l, t)) << ours.size() << " bytes";
+
+        std::pair<const std::vector<uint8_t>*, size_t> src{&ours, 0};
+        int err = 0;
+        GifFileType* g = DGifOpen(&src, frommemory, &err);
+        ASSERT_NE(g, nullptr) << GifErrorString(err);
+        ASSERT_EQ(DGifSlurp(g), GIF_OK) << GifErrorString(g->Error);
+        ASSERT_EQ(g->ImageCount, 2);
+        for (int i = 0; i < 2; ++i) {
+            const SavedImage& s = g->SavedImages[i];
+            EXPECT_EQ(Box(s.ImageDesc.Left, s.ImageDesc.Top, s.ImageDesc.Width, s.ImageDesc.Height), Box(l, t, im.w, im.h));
+            size_t bad = 0;
+            for (size_t k = 0; k < im.pix.size(); ++k) bad += s.RasterBits[k] != (im.pix[k] & 15);
+            EXPECT_EQ(bad, 0u) << "frame " << i;
+        }
+        DGifCloseFile(g, &err);
+    }
+    // Noise of every length up to a few dictionaries' worth: the end code
+    // falls on every code size and just after each growth of it.
+    uint32_t st = 99;
+    std::vector<uint8_t> noise;
+    for (int n = 1; n <= 1200; ++n) {
+        st = st * 1103515245u + 12345u;
+        noise.push_back(static_cast<uint8_t>((st >> 16) % 16));
+        Image im{"", n, 1, noise};
+        std::vector<uint8_t> ours;
+        GifEncoder* e = c->gifopen(n, 1, tomemory, &ours, why);
+        ASSERT_NE(e, nullptr);
+        for (int frame = 0; frame < 2; ++frame)
+            ASSERT_TRUE(c->gifimage(e, 0, 0, n, 1, 7 + frame * 300, noise.data(), n, why)) << why;
+        ASSERT_TRUE(c->gifclose(e, why));
+        ASSERT_TRUE(ours == bygiflib(im, n, 1, 0, 0)) << n << " pixels";
+    }
+}
 
 TEST(Record, FramesHoldTheChangedRectangleAndAtMostEvery40Ms) {
     Rec t;

@@ -311,6 +311,19 @@ TEST(Line, RandomLinesMatchReference) {
             ASSERT_TRUE(drawsref(*s, cx + pick(rng, -8, 8), cy + pick(rng, -8, 8),
                                  cx + pick(rng, -8, 8), cy + pick(rng, -8, 8)));
         }
+        for (int i = 0; i < 3000; ++i) {
+            // both ends on screen, of every length and slope: the drawing
+            // by runs, eight pixels at a time and its rest
+            ASSERT_TRUE(drawsref(*s, pick(rng, 0, w - 1), pick(rng, 0, h - 1), pick(rng, 0, w - 1),
+                                 pick(rng, 0, h - 1)));
+            int x = pick(rng, 0, w - 1), y = pick(rng, 0, h - 1), len = pick(rng, 0, 40);
+            ASSERT_TRUE(drawsref(*s, x, y, std::clamp(x + pick(rng, -len, len), 0, w - 1),
+                                 std::clamp(y + pick(rng, -len, len), 0, h - 1)));
+            // arm-long lines leaving through one edge
+            int ex = pick(rng, 0, 3) == 0 ? pick(rng, -30, -1) : pick(rng, w, w + 30);
+            ASSERT_TRUE(drawsref(*s, x, y, pick(rng, 0, 1) ? ex : x + pick(rng, -30, 30),
+                                 pick(rng, 0, 1) ? y + pick(rng, -30, 30) : pick(rng, h, h + 30)));
+        }
     }
 }
 

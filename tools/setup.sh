@@ -6,12 +6,12 @@
 #
 # Use: tools/setup.sh [--programs] [--preset NAME] [BUILDDIR [CMake options...]]
 #   --programs  only what building and showing the programs needs (compiler,
-#               CMake, make, pkg-config, SDL2, libpng, giflib), and only the
-#               four programs are built; a new build folder is configured
-#               without the tests.
-#   without it  also the test kit (GoogleTest, Xvfb, xdotool, ImageMagick,
-#               openbox, man-db, dpkg-dev, lintian, Python), and everything
-#               is built.
+#               CMake, make, pkg-config, SDL2, libpng), and only the four
+#               programs are built; a new build folder is configured without
+#               the tests.
+#   without it  also the test kit (GoogleTest, giflib and cgif, Xvfb,
+#               xdotool, ImageMagick, openbox, man-db, dpkg-dev, lintian,
+#               Python), and everything is built.
 #   --preset    the configure preset (default, asan, fuzz, bench); default
 #               when not given.
 # The build runs on CMAKE_BUILD_PARALLEL_LEVEL jobs when it is set, on all
@@ -28,8 +28,10 @@ builddir=${1:-$here/$folder}
 shift || true
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
-packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev libgif-dev)
-testkit=(libgtest-dev xvfb xdotool x11-apps imagemagick python3 openbox man-db dpkg-dev lintian)
+packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev)
+# giflib decodes the recordings in the tests; cgif is one of the GIF
+# encoders the benchmarks compare; matplotlib draws the benchmarks' peer.
+testkit=(libgtest-dev libgif-dev libcgif-dev python3-matplotlib xvfb xdotool x11-apps imagemagick python3 openbox man-db dpkg-dev lintian)
 [ "$programs" = 1 ] || packages+=("${testkit[@]}")
 missing=()
 for p in "${packages[@]}"; do

@@ -11,6 +11,7 @@
 // read without a lock from the slot that the viewer's thread holds.
 #include "trajectory/ahead.h"
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,10 +19,12 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -135,25 +138,31 @@ bool claimable(const Ahead& a) {
     return a.active && a.next < a.endblock && a.slots[size_t(a.next % int64_t(a.slots.size()))].freefor >= a.next;
 }
 
+// Reads the next block to claim, with the lock held on entry and on
+// return (it is let go while reading).
+void readnext(Ahead& a, std::unique_lock<std::mutex>& lk) {
+    int64_t k = a.next++;
+    Slot& s = a.slots[size_t(k % int64_t(a.slots.size()))];
+    uint64_t gen = a.gen;
+    int fd = a.fd;
+    int64_t origin = a.origin;
+    ++a.busy;
+    lk.unlock();
+    readblock(a, s, fd, origin, k);
+    lk.lock();
+    --a.busy;
+    if (gen == a.gen) {
+        s.block = k;
+        if (s.stopped) a.endblock = std::min(a.endblock, k + 1);
+    }
+}
+
 void worker(Ahead* a) {
     std::unique_lock lk(a->m);
     for (;;) {
         a->work.wait(lk, [a] { return a->quit || claimable(*a); });
         if (a->quit) return;
-        int64_t k = a->next++;
-        Slot& s = a->slots[size_t(k % int64_t(a->slots.size()))];
-        uint64_t gen = a->gen;
-        int fd = a->fd;
-        int64_t origin = a->origin;
-        ++a->busy;
-        lk.unlock();
-        readblock(*a, s, fd, origin, k);
-        lk.lock();
-        --a->busy;
-        if (gen == a->gen) {
-            s.block = k;
-            if (s.stopped) a->endblock = std::min(a->endblock, k + 1);
-        }
+        readnext(*a, lk);
         a->done.notify_all();
     }
 }
@@ -203,14 +212,24 @@ Ahead* create(int32_t blocksize, int workers) {
     return a.release();
 }
 
+// The viewer's thread does not wait while there is a block to read: it
+// reads the next one itself, the block it needs or one behind it. So with
+// few threads it shares the reading instead of waiting for every block
+// (with two threads the one worker alone is slower than the viewer's
+// thread), and it sleeps only while every block it could read is being
+// read by a worker.
 Slot& waitblock(Ahead& a, int64_t k) {
     Slot& s = a.slots[size_t(k % int64_t(a.slots.size()))];
     std::unique_lock lk(a.m);
-    if (s.block != k) {
+    while (s.block != k) {
+        if (claimable(a)) {
+            readnext(a, lk);
+            continue;
+        }
         // Waking the workers only for every few released slots (release)
         // may leave free slots unclaimed: before waiting, all are woken.
         a.work.notify_all();
-        a.done.wait(lk, [&] { return s.block == k; });
+        a.done.wait(lk, [&] { return s.block == k || claimable(a); });
     }
     return s;
 }
@@ -255,10 +274,73 @@ int aheadthreads() {
             long v = std::strtol(env, &end, 10);
             if (*end == 0 && v >= 1 && v <= MAXTHREADS) return int(v);
         }
-        unsigned cores = std::thread::hardware_concurrency();
-        return int(std::clamp(cores, 1u, unsigned(DEFAULTTHREADS)));
+        return std::clamp(usablecpus(), 1, DEFAULTTHREADS);
     }();
     return threads;
+}
+
+int cpumaxcpus(const char* text) {
+    char quota[32] = "";
+    long long period = 0;
+    if (std::sscanf(text, "%31s %lld", quota, &period) != 2 || period <= 0) return 0;
+    if (std::strcmp(quota, "max") == 0) return 0;
+    char* end = nullptr;
+    long long q = std::strtoll(quota, &end, 10);
+    if (*end != 0 || q <= 0) return 0;
+    long long cpus = (q + period - 1) / period;
+    return int(std::min(cpus, 1024LL));
+}
+
+namespace {
+
+// The tightest CPU quota of the process's cgroup (v2) and of the groups
+// above it: a quota on any of them bounds the processor time of all
+// their members. 0 where none is set or nothing can be read.
+int cgroupcpus() {
+    FILE* f = std::fopen("/proc/self/cgroup", "r");
+    if (!f) return 0;
+    char line[4096], path[4096] = "";
+    bool found = false;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "0::", 3) == 0) {
+            std::snprintf(path, sizeof path, "%s", line + 3);
+            path[std::strcspn(path, "\n")] = 0;
+            found = true;
+        }
+    std::fclose(f);
+    if (!found) return 0;
+    int best = 0;
+    std::string dir = path;
+    for (;;) {
+        std::string file = "/sys/fs/cgroup" + dir + (dir.empty() || dir.back() != '/' ? "/" : "") + "cpu.max";
+        if (FILE* m = std::fopen(file.c_str(), "r")) {
+            char text[128] = "";
+            if (std::fgets(text, sizeof text, m)) {
+                int c = cpumaxcpus(text);
+                if (c > 0 && (best == 0 || c < best)) best = c;
+            }
+            std::fclose(m);
+        }
+        size_t slash = dir.find_last_of('/');
+        if (dir.empty() || dir == "/" || slash == std::string::npos) break;
+        dir = slash == 0 ? "/" : dir.substr(0, slash);
+    }
+    return best;
+}
+
+}  // namespace
+
+int usablecpus() {
+    int n = 0;
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) n = CPU_COUNT(&set);
+#endif
+    if (n <= 0) n = int(std::thread::hardware_concurrency());
+    int quota = cgroupcpus();
+    if (quota > 0 && quota < n) n = quota;
+    return std::max(n, 1);
 }
 
 bool aheadstart(AheadHandle& h, int fd, int64_t pos) {

@@ -29,9 +29,17 @@ struct AheadHandle {
 };
 
 // Threads that take part in reading, the viewer's own included: from
-// ARMPLOT_THREADS (1 to 64), else the processor count, at most 8. With 1
-// nothing is read ahead.
+// ARMPLOT_THREADS (1 to 64), else the processors the process may use
+// (usablecpus), at most 8. With 1 nothing is read ahead.
 int aheadthreads();
+
+// The processors the process may run on (its affinity mask), fewer where
+// the CPU quota of its cgroup (cpu.max, cgroup v2) allows less processor
+// time than that; at least 1.
+int usablecpus();
+// The processors a cpu.max text ("QUOTA PERIOD" or "max PERIOD") allows,
+// rounded up; 0 for no quota or a text that is not one.
+int cpumaxcpus(const char* text);
 
 // Starts reading ahead from byte pos of the open file fd. False (and nothing
 // started) with one thread, for a file that is not a regular file, or when

@@ -1,7 +1,7 @@
-// The encoders that need a library of their own, libpng for PNG and giflib
-// for the GIF recording, as a module of their own (armplot-codecs.so)
-// loaded the first time a PNG or a GIF is written: a run that writes
-// neither never loads the libraries, and starts without their cost. The
+// The encoders of PNG (over libpng) and of the GIF recording (our own) as
+// a module of their own (armplot-codecs.so) loaded the first time a PNG or
+// a GIF is written: a run that writes neither never loads them nor libpng,
+// and starts without their cost. The
 // module exports one symbol, CODECS_ENTRY, an extern "C" function returning
 // its table; it calls nothing in the program (it carries its own copies of
 // the palette and of the row packing), so the program exports nothing to
@@ -15,7 +15,7 @@
 #include "gfx/picture/encode.h"
 #include "gfx/screen.h"
 
-struct GifEncoder;  // giflib's state, inside the module
+struct GifEncoder;  // the GIF encoder's state, inside the module
 
 constexpr uint32_t CODECS_ABI = 1;
 struct Codecs {

@@ -1,4 +1,4 @@
-// The animated GIF of a run, encoded by giflib in the codec module
+// The animated GIF of a run, encoded in the codec module
 // (codecs.h). One frame is kept back until the next one begins, because only
 // then is its duration known. The encoder's output is collected in memory
 // and goes to the file one whole frame at a time, so that the file on disk
@@ -74,7 +74,7 @@ bool writeall(int fd, const uint8_t* p, size_t n, off_t at) {
 // trailer; only then does the first byte replace the old trailer, in one
 // write of one byte. A decoder stops at the first trailer, so at every
 // moment, even when the program is killed in between, the file is a
-// complete GIF. The last write carries giflib's own trailer. A stream
+// complete GIF. The last write carries the encoder's own trailer. A stream
 // takes the bytes as they come; its reader has the trailer at the end.
 bool flush(Recording& r, bool last, std::string& why) {
     if (r.out.empty()) return true;
