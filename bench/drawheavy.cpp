@@ -43,16 +43,15 @@ double six(double v) {
 
 // A random pose: relative joint angles and the points they give, the base
 // at the origin.
-void pose(double* winkel, double (*ort)[2]) {
+void pose(double* winkel, armplot::Point* ort) {
     double phi = 0, x = 0, y = 0;
-    ort[0][0] = ort[0][1] = 0;
+    ort[0] = {0, 0};
     for (int i = 0; i < links; ++i) {
         winkel[i] = six(uniform(-maxangle, maxangle));
         phi += winkel[i];
         x += linklength * std::cos(phi);
         y += linklength * std::sin(phi);
-        ort[i + 1][0] = six(x);
-        ort[i + 1][1] = six(y);
+        ort[i + 1] = {six(x), six(y)};
     }
 }
 
@@ -69,25 +68,31 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "armplot-drawheavy: falsche Anzahl oder Datei nicht schreibbar\n");
         return 2;
     }
-    static Writer w;
-    writeopen(w, f);
-    // One time step per record, the strip spanning all records.
-    writehead(w, Form::distanz, links + 1, 4, 1, 1.0, static_cast<double>(records));
-    const double square[4][2] = {{2, 1}, {3, 1}, {3, 2}, {2, 2}};
-    for (const auto& p : square) writehindpoint(w, p[0], p[1], 1);
-    double winkel[links], ort[links + 1][2];
-    pose(winkel, ort);
-    writestart(w, winkel, links, ort, links + 1);
-    for (long r = 0; r < records; ++r) {
+    try {
+        // The whole file goes out in large pieces: nobody watches it grow.
+        armplot::Writer w(f, armplot::Buffering::bulk);
+        // One time step per record, the strip spanning all records.
+        w.head(armplot::Form::distance, links + 1, 4, 1, 1.0, static_cast<double>(records));
+        const double square[4][2] = {{2, 1}, {3, 1}, {3, 2}, {2, 2}};
+        for (const auto& p : square) w.obstacle_point(p[0], p[1], true);
+        double winkel[links];
+        armplot::Point ort[links + 1];
         pose(winkel, ort);
-        double kosten = six(uniform(0, 1.5));
-        double dist = six(uniform(0.001, 1));
-        writerecord(w, ort, links + 1, winkel, links, kosten, &dist);
+        w.start(winkel, ort);
+        for (long r = 0; r < records; ++r) {
+            pose(winkel, ort);
+            double kosten = six(uniform(0, 1.5));
+            double dist = six(uniform(0.001, 1));
+            w.record(ort, winkel, kosten, dist);
+        }
+        w.close();
+    } catch (const armplot::Error& e) {
+        std::fclose(f);
+        std::fprintf(stderr, "armplot-drawheavy: %s\n", e.what());
+        return 1;
     }
-    bool ok = writeclose(w);
-    if (std::fclose(f) != 0) ok = false;
-    if (!ok) {
-        std::fprintf(stderr, "armplot-drawheavy: %s\n", w.fehler[0] ? w.fehler : "Schreibfehler");
+    if (std::fclose(f) != 0) {
+        std::fprintf(stderr, "armplot-drawheavy: Schreibfehler\n");
         return 1;
     }
     return 0;

@@ -64,18 +64,17 @@ cat >"$work/opt/main.cpp" <<'CPP'
 #include <armplot/writer.h>
 #include <cmath>
 int main() {
-    Writer w;
-    writeopen(w, stdout);
-    writehead(w, Form::ohne, 2, 0, 1, 0.25, 1.0);
-    const double start[2][2] = {{0, 0}, {1, 0}};
-    const double angle0 = 0;
-    writestart(w, &angle0, 1, start, 2);
+    armplot::Writer w(stdout);
+    w.head(armplot::Form::plain, 2, 0, 1, 0.25, 1.0);
+    const armplot::Point start[2] = {{0, 0}, {1, 0}};
+    const double angle0[1] = {0};
+    w.start(angle0, start);
     for (int k = 0; k < 3; k++) {
-        const double a = 0.5 * k;
-        const double pts[2][2] = {{0, 0}, {std::cos(a), std::sin(a)}};
-        writerecord(w, pts, 2, &a, 1, 1.0 / (k + 1), nullptr);
+        const double a[1] = {0.5 * k};
+        const armplot::Point pts[2] = {{0, 0}, {std::cos(a[0]), std::sin(a[0])}};
+        w.record(pts, a, 1.0 / (k + 1));
     }
-    return writeclose(w) ? 0 : 1;
+    w.close();
 }
 CPP
 cmake -S "$work/opt" -B "$work/opt/build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null ||

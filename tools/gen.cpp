@@ -56,7 +56,7 @@ constexpr double penaltyweight = 0.02;
 constexpr double maxcost = 1.2;
 
 struct Options {
-    Form form = Form::hindernis;  // the rows of FORMS, as --mode names them
+    armplot::Form form = armplot::Form::obstacle;  // the rows of FORMS, as --mode names them
     int links = 4;
     long records = 300;
     long every = 1;
@@ -337,19 +337,17 @@ double sixdigits(double v) {
 }
 
 struct Output {
-    double points[maxlinks + 1][2];
+    armplot::Point points[maxlinks + 1];
     double angles[maxlinks];
 };
 
 void fill(const World& w, const Arm& arm, Output& a) {
-    for (int i = 0; i <= w.links; i++) {
-        a.points[i][0] = sixdigits(arm.points[i].x);
-        a.points[i][1] = sixdigits(arm.points[i].y);
-    }
+    for (int i = 0; i <= w.links; i++) a.points[i] = {sixdigits(arm.points[i].x), sixdigits(arm.points[i].y)};
     for (int j = 0; j < w.links; j++) a.angles[j] = sixdigits(wrap(arm.angles[j]));
 }
 
-bool run(const Options& o, Writer& wr) {
+// Throws armplot::Error when the file cannot be written.
+void run(const Options& o, armplot::Writer& wr) {
     World w;
     Arm arm;
     setup(w, arm, o);
@@ -373,31 +371,32 @@ bool run(const Options& o, Writer& wr) {
         if (largest > maxcost) costscale = maxcost / largest;
     }
 
-    if (!writehead(wr, o.form, w.links + 1, w.corners,
-                   static_cast<int32_t>(o.every), dt, tmax))
-        return false;
-    for (int k = 0; k < w.corners; k++)
-        writehindpoint(wr, sixdigits(w.hind[k].x), sixdigits(w.hind[k].y), 1);
+    wr.head(o.form, w.links + 1, w.corners, static_cast<int32_t>(o.every), dt, tmax);
+    for (int k = 0; k < w.corners; k++) wr.obstacle_point(sixdigits(w.hind[k].x), sixdigits(w.hind[k].y), true);
     Output a;
     fill(w, arm, a);
-    writestart(wr, a.angles, w.links, a.points, w.links + 1);
+    const std::span<const armplot::Point> points(a.points, size_t(w.links + 1));
+    const std::span<const double> angles(a.angles, size_t(w.links));
+    wr.start(angles, points);
 
     // Each record is the state after its steps; the start configuration is
     // the state before the first.
     double t = 0;
-    for (long k = 0; k < o.records && !wr.failed; k++) {
+    for (long k = 0; k < o.records; k++) {
         double update = 0;
         for (long s = 0; s < o.every; s++, t += dt) update = step(w, arm, t, dt);
         Vec goal = w.periodic ? loopgoal(w, t) : w.goal;
-        double c = cost(w, arm, goal, grad);
-        double measure = 0;
-        if (FORMS[int(o.form)].measure == Measure::convergence) measure = sixdigits(update / dt);
-        if (FORMS[int(o.form)].measure == Measure::distance) measure = sixdigits(armdistance(w, arm));
+        double c = sixdigits(costscale * cost(w, arm, goal, grad));
         fill(w, arm, a);
-        writerecord(wr, a.points, w.links + 1, a.angles, w.links, sixdigits(costscale * c),
-                    formhatmass(o.form) ? &measure : nullptr);
+        Measure m = FORMS[int(o.form)].measure;
+        if (m == Measure::convergence)
+            wr.record(points, angles, c, sixdigits(update / dt));
+        else if (m == Measure::distance)
+            wr.record(points, angles, c, sixdigits(armdistance(w, arm)));
+        else
+            wr.record(points, angles, c);
     }
-    return writeclose(wr);
+    wr.close();
 }
 
 // What an option takes behind it, or the answer it asks for.
@@ -514,7 +513,7 @@ int parse(int argc, char** argv, Options& o) {
                 if (m == 5)
                     return callerror("unbekannter Modus %s (erlaubt: plain, obstacle, periodic, "
                                      "convergence, distance)", v);
-                o.form = static_cast<Form>(m);
+                o.form = static_cast<armplot::Form>(m);
                 break;
             }
             default: o.output = v;
@@ -555,18 +554,22 @@ int main(int argc, char** argv) {
                      why.c_str());
         return 1;
     }
-    Writer wr;
-    writeopen(wr, tostdout ? stdout : out.f);
-    bool ok = run(o, wr);
+    // The whole file goes out in large pieces: nobody watches it grow.
+    bool ok = true;
+    try {
+        armplot::Writer wr(tostdout ? stdout : out.f, armplot::Buffering::bulk);
+        run(o, wr);
+    } catch (const armplot::Error& e) {
+        ok = false;
+        why = e.what();
+    }
     if (!tostdout) {
         if (ok) ok = outfile_finish(out, why);
         else outfile_abort(out);
     }
     if (!ok) {
         std::fprintf(stderr, "armplot-gen: %s: %s\n", o.output,
-                     wr.failed     ? wr.fehler
-                     : why.empty() ? "Schreiben fehlgeschlagen"
-                                   : why.c_str());
+                     why.empty() ? "Schreiben fehlgeschlagen" : why.c_str());
         return 1;
     }
     return 0;

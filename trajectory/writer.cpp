@@ -1,9 +1,15 @@
-// Writing a trajectory record file section by section, with the checks that
-// keep the file readable: counts within the reader's limits, records of the
-// size the header announces, a measure only where the form has one, and only
-// finite numbers, since the reader has no spelling for nan or infinity.
+// The writer library (see writer.h): the checks that keep the file readable
+// and clean for the checker (counts within the reader's limits, records of
+// the size the header announces, a measure only where the form has one, a
+// time that runs forward, only finite numbers, since the reader has no
+// spelling for nan or infinity), and the text, handed on per call or in
+// buffer-sized pieces.
 #include "trajectory/writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -11,233 +17,280 @@
 
 #include "trajectory/format.h"
 
+namespace armplot {
+
 namespace {
 
 constexpr size_t maxtoken = 32;  // longest number text, with its separator
 
-// Record the first error; later errors are the consequence of the first.
-bool fail(Writer& w, const char* format, ...) {
-    if (!w.failed) {
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(w.fehler, sizeof w.fehler, format, args);
-        va_end(args);
-        w.failed = true;
-    }
-    return false;
+[[noreturn]] void refuse(const char* format, ...) {
+    char text[200];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    throw Error(text);
 }
 
-bool handon(Writer& w) {
-    if (w.len == 0) return true;
-    bool ok = w.sink ? w.sink(w.ctx, w.buf, w.len)
-                     : std::fwrite(w.buf, 1, w.len, w.file) == w.len;
-    w.len = 0;
-    if (!ok) return fail(w, "Schreiben fehlgeschlagen");
-    return true;
+void finite(std::span<const double> v, const char* what) {
+    for (size_t i = 0; i < v.size(); i++)
+        if (!std::isfinite(v[i])) refuse("%s: Zahl %zu ist nicht endlich", what, i + 1);
 }
 
-// Make room for one more token.
-bool room(Writer& w) {
-    if (w.len + maxtoken > sizeof w.buf) return handon(w);
-    return true;
+void finite(std::span<const Point> p, const char* what) {
+    for (size_t i = 0; i < p.size(); i++)
+        if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y))
+            refuse("%s: Punkt %zu ist nicht endlich", what, i + 1);
 }
 
-void put(Writer& w, const char* text) {
-    size_t n = std::strlen(text);
-    if (w.len + n > sizeof w.buf) handon(w);
-    std::memcpy(w.buf + w.len, text, n);
-    w.len += n;
+void sizes(size_t npoints, size_t nangles, int points, const char* what) {
+    if (npoints != size_t(points))
+        refuse("%s: %zu Punkte, der Kopf verlangt %d", what, npoints, points);
+    if (nangles != size_t(points - 1))
+        refuse("%s: %zu Gelenkwinkel, der Kopf verlangt %d", what, nangles, points - 1);
 }
 
-// The number and a separator after it (a blank, or a line end).
-void putnum(Writer& w, double v, char sep) {
-    room(w);
-    auto r = std::to_chars(w.buf + w.len, w.buf + sizeof w.buf - 1, v);
-    w.len = r.ptr - w.buf;
-    w.buf[w.len++] = sep;
-}
-
-void putint(Writer& w, long v, char sep) {
-    room(w);
-    auto r = std::to_chars(w.buf + w.len, w.buf + sizeof w.buf - 1, v);
-    w.len = r.ptr - w.buf;
-    w.buf[w.len++] = sep;
-}
-
-bool usable(Writer& w, Stage expected, const char* what) {
-    if (w.failed) return false;
-    if (w.stage != expected)
-        return fail(w, "%s an falscher Stelle der Datei", what);
-    return true;
-}
-
-bool finite(Writer& w, const double* v, int n, const char* what) {
-    for (int i = 0; i < n; i++)
-        if (!std::isfinite(v[i]))
-            return fail(w, "%s: Zahl %d ist nicht endlich", what, i + 1);
-    return true;
-}
-
-bool finitepoints(Writer& w, const double (*ort)[2], int n, const char* what) {
-    for (int i = 0; i < n; i++)
-        if (!std::isfinite(ort[i][0]) || !std::isfinite(ort[i][1]))
-            return fail(w, "%s: Punkt %d ist nicht endlich", what, i + 1);
-    return true;
-}
-
-bool sizes(Writer& w, int nort, int nwinkel, const char* what) {
-    if (nort != w.anz)
-        return fail(w, "%s: %d Punkte, der Kopf verlangt %d", what, nort, w.anz);
-    if (nwinkel != w.anz - 1)
-        return fail(w, "%s: %d Gelenkwinkel, der Kopf verlangt %d", what,
-                    nwinkel, w.anz - 1);
-    return true;
-}
-
-void putpoints(Writer& w, const double (*ort)[2], int n, char last) {
-    for (int i = 0; i < n; i++) {
-        putnum(w, ort[i][0], ' ');
-        putnum(w, ort[i][1], i == n - 1 ? last : ' ');
-    }
-}
-
-void putangles(Writer& w, const double* winkel, int n, char last) {
-    for (int i = 0; i < n; i++) putnum(w, winkel[i], i == n - 1 ? last : ' ');
-}
-
-// After the last obstacle point (or the header, when there is none) the
-// start configuration is due.
-void afterhind(Writer& w) {
-    if (w.hindgeschrieben == w.hind) w.stage = Stage::start;
+int openfile(const char* path) {
+    int fd;
+    do fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) refuse("%s kann nicht geschrieben werden: %s", path, std::strerror(errno));
+    return fd;
 }
 
 }  // namespace
 
 // Form names the rows of FORMS in their order.
-static_assert(NFORMS == int(Form::distanz) + 1);
-static_assert(FORMS[int(Form::ohne)].mode == MODE_PLAIN);
-static_assert(FORMS[int(Form::hindernis)].mode == MODE_OBSTACLE);
-static_assert(FORMS[int(Form::periodisch)].mode == MODE_PERIODIC);
-static_assert(FORMS[int(Form::konvergenz)].measure == Measure::convergence);
-static_assert(FORMS[int(Form::distanz)].measure == Measure::distance);
+static_assert(NFORMS == int(Form::distance) + 1);
+static_assert(FORMS[int(Form::plain)].mode == MODE_PLAIN);
+static_assert(FORMS[int(Form::obstacle)].mode == MODE_OBSTACLE);
+static_assert(FORMS[int(Form::periodic)].mode == MODE_PERIODIC);
+static_assert(FORMS[int(Form::convergence)].measure == Measure::convergence);
+static_assert(FORMS[int(Form::distance)].measure == Measure::distance);
 
-const char* formkeyword(Form form) {
+const char* keyword(Form form) {
     int i = int(form);
     return i >= 0 && i < NFORMS ? FORMS[i].keyword : "";
 }
 
-bool formhatmass(Form form) {
+bool has_measure(Form form) {
     int i = int(form);
     return i >= 0 && i < NFORMS && FORMS[i].measure != Measure::none;
 }
 
-void writeopen(Writer& w, FILE* file) {
-    w = Writer{};
-    w.file = file;
+Writer::Writer(const char* path, Buffering buffering) : fd_(openfile(path)), buffering_(buffering) {}
+
+Writer::Writer(const std::string& path, Buffering buffering) : Writer(path.c_str(), buffering) {}
+
+Writer::Writer(std::FILE* stream, Buffering buffering) : stream_(stream), buffering_(buffering) {
+    if (!stream) throw Error("Writer: kein offener Datenstrom");
 }
 
-void writeopen(Writer& w, Sink sink, void* ctx) {
-    w = Writer{};
-    w.sink = sink;
-    w.ctx = ctx;
-}
-
-bool writehead(Writer& w, Form form, int anz, int hind, int32_t tjmp, double dt,
-               double tmax) {
-    if (!usable(w, Stage::head, "Kopf")) return false;
-    if (anz < 1 || anz > MAXANZ)
-        return fail(w, "Kopf: %d Punkte des Arms, erlaubt sind 1 bis %d", anz,
-                    MAXANZ);
-    if (form == Form::ohne && hind != 0)
-        return fail(w, "Kopf: Hindernispunkte verlangen ein Schlüsselwort");
-    if (hind < 0 || hind > MAXHIND)
-        return fail(w, "Kopf: %d Hindernispunkte, erlaubt sind 0 bis %d", hind,
-                    MAXHIND);
-    if (!std::isfinite(dt)) return fail(w, "Kopf: dt ist nicht endlich");
-    if (!std::isfinite(tmax) || !(tmax > 0))
-        return fail(w, "Kopf: tmax muss eine positive Zahl sein");
-    w.form = form;
-    w.anz = static_cast<int16_t>(anz);
-    w.hind = static_cast<int16_t>(hind);
-    if (form != Form::ohne) {
-        put(w, formkeyword(form));
-        put(w, "\n");
-        putint(w, hind, '\n');
+Writer::~Writer() {
+    try {
+        close();
+    } catch (const Error&) {
+        // The caller who wants to know calls close() itself.
     }
-    putint(w, anz, ' ');
-    putint(w, tjmp, ' ');
-    putnum(w, dt, ' ');
-    putnum(w, tmax, '\n');
-    w.stage = form == Form::ohne ? Stage::start : Stage::hind;
-    afterhind(w);
-    return !w.failed;
+    if (fd_ >= 0) ::close(fd_);
 }
 
-bool writehindpoint(Writer& w, double x, double y, int verb) {
-    if (!usable(w, Stage::hind, "Hindernispunkt")) return false;
-    double p[2] = {x, y};
-    if (!finite(w, p, 2, "Hindernispunkt")) return false;
-    if (verb < -32768 || verb > 32767)
-        return fail(w, "Hindernispunkt: Verbindungsmarke %d zu groß", verb);
-    putnum(w, x, ' ');
-    putnum(w, y, ' ');
-    putint(w, verb, '\n');
-    w.hindgeschrieben++;
-    afterhind(w);
-    return !w.failed;
+// ---- the text ----
+
+void Writer::writefailed() {
+    failure_ = "Schreiben fehlgeschlagen";
+    len_ = 0;
+    throw Error(failure_);
 }
 
-bool writestart(Writer& w, const double* winkel, int nwinkel,
-                const double (*ort)[2], int nort) {
-    if (w.stage == Stage::hind && !w.failed)
-        return fail(w, "Startkonfiguration: erst %d von %d Hindernispunkten "
-                       "geschrieben", w.hindgeschrieben, w.hind);
-    if (!usable(w, Stage::start, "Startkonfiguration")) return false;
-    if (!sizes(w, nort, nwinkel, "Startkonfiguration")) return false;
-    if (!finite(w, winkel, nwinkel, "Startkonfiguration") ||
-        !finitepoints(w, ort, nort, "Startkonfiguration"))
-        return false;
+void Writer::writeall(const char* data, size_t n) {
+    if (stream_) {
+        if (std::fwrite(data, 1, n, stream_) != n) writefailed();
+        return;
+    }
+    while (n > 0) {
+        ssize_t got = ::write(fd_, data, n);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) writefailed();
+        data += got;
+        n -= size_t(got);
+    }
+}
+
+void Writer::handon() {
+    size_t n = len_;
+    len_ = 0;
+    if (n > 0) writeall(buf_, n);
+    if (stream_ && std::fflush(stream_) != 0) writefailed();
+}
+
+void Writer::done() {
+    if (buffering_ == Buffering::each_record) handon();
+}
+
+void Writer::put(const char* text, size_t n) {
+    if (len_ + n > sizeof buf_) {
+        size_t k = len_;
+        len_ = 0;
+        writeall(buf_, k);
+    }
+    std::memcpy(buf_ + len_, text, n);
+    len_ += n;
+}
+
+// The number and a separator after it (a blank, or a line end).
+void Writer::number(double v, char sep) {
+    char text[maxtoken];
+    auto r = std::to_chars(text, text + sizeof text - 1, v);
+    *r.ptr++ = sep;
+    put(text, size_t(r.ptr - text));
+}
+
+void Writer::integer(long v, char sep) {
+    char text[maxtoken];
+    auto r = std::to_chars(text, text + sizeof text - 1, v);
+    *r.ptr++ = sep;
+    put(text, size_t(r.ptr - text));
+}
+
+// ---- the sections ----
+
+void Writer::expect(Stage stage, const char* what) const {
+    if (!failure_.empty()) throw Error(failure_);
+    if (stage_ == Stage::obstacle && stage == Stage::start)
+        refuse("%s: erst %d von %d Hindernispunkten geschrieben", what, obstacle_written_,
+               obstacle_);
+    if (stage_ == Stage::closed) refuse("%s: die Datei ist schon geschlossen", what);
+    if (stage_ != stage) refuse("%s an falscher Stelle der Datei", what);
+}
+
+// After the last obstacle point (or the header, when there is none) the
+// start configuration is due.
+void Writer::after_obstacle() {
+    if (obstacle_written_ == obstacle_) stage_ = Stage::start;
+}
+
+void Writer::head(Form form, int points, int obstacle_points, int32_t tjmp, double dt,
+                  double tmax) {
+    expect(Stage::head, "Kopf");
+    if (points < 1 || points > MAXANZ)
+        refuse("Kopf: %d Punkte des Arms, erlaubt sind 1 bis %d", points, MAXANZ);
+    if (form == Form::plain && obstacle_points != 0)
+        refuse("Kopf: Hindernispunkte verlangen ein Schlüsselwort");
+    if (obstacle_points < 0 || obstacle_points > MAXHIND)
+        refuse("Kopf: %d Hindernispunkte, erlaubt sind 0 bis %d", obstacle_points, MAXHIND);
+    if (tjmp <= 0) refuse("Kopf: tjmp = %d, die Zeit muss vorwärts laufen", int(tjmp));
+    if (!std::isfinite(dt) || !(dt > 0)) refuse("Kopf: dt muss eine positive Zahl sein");
+    if (!std::isfinite(tmax) || !(tmax > 0)) refuse("Kopf: tmax muss eine positive Zahl sein");
+    form_ = form;
+    points_ = points;
+    obstacle_ = obstacle_points;
+    if (form != Form::plain) {
+        const char* k = keyword(form);
+        put(k, std::strlen(k));
+        put("\n", 1);
+        integer(obstacle_points, '\n');
+    }
+    integer(points, ' ');
+    integer(tjmp, ' ');
+    number(dt, ' ');
+    number(tmax, '\n');
+    stage_ = form == Form::plain ? Stage::start : Stage::obstacle;
+    after_obstacle();
+    done();
+}
+
+void Writer::obstacle_point(double x, double y, bool joined) {
+    expect(Stage::obstacle, "Hindernispunkt");
+    const Point p[1] = {{x, y}};
+    finite(p, "Hindernispunkt");
+    number(x, ' ');
+    number(y, ' ');
+    integer(joined ? 1 : 0, '\n');
+    obstacle_written_++;
+    after_obstacle();
+    done();
+}
+
+void Writer::start(std::span<const double> angles, std::span<const Point> points) {
+    expect(Stage::start, "Startkonfiguration");
+    sizes(points.size(), angles.size(), points_, "Startkonfiguration");
+    finite(angles, "Startkonfiguration");
+    finite(points, "Startkonfiguration");
     // With a single point there is no angle, and no line for the angles.
-    if (nwinkel > 0) putangles(w, winkel, nwinkel, '\n');
-    putpoints(w, ort, nort, '\n');
-    w.stage = Stage::records;
-    return !w.failed;
-}
-
-bool writerecord(Writer& w, const double (*ort)[2], int nort,
-                 const double* winkel, int nwinkel, double kosten,
-                 const double* singul) {
-    if (!usable(w, Stage::records, "Datensatz")) return false;
-    if (!sizes(w, nort, nwinkel, "Datensatz")) return false;
-    if (formhatmass(w.form) && !singul)
-        return fail(w, "Datensatz: das Maß fehlt, die Form %s verlangt es",
-                    formkeyword(w.form));
-    if (!formhatmass(w.form) && singul)
-        return fail(w, "Datensatz: ein Maß ist in dieser Form nicht vorgesehen");
-    if (!finitepoints(w, ort, nort, "Datensatz") ||
-        !finite(w, winkel, nwinkel, "Datensatz") ||
-        !finite(w, &kosten, 1, "Datensatz: Kosten") ||
-        (singul && !finite(w, singul, 1, "Datensatz: Maß")))
-        return false;
-    putpoints(w, ort, nort, ' ');
-    putangles(w, winkel, nwinkel, ' ');
-    if (singul) {
-        putnum(w, kosten, ' ');
-        putnum(w, *singul, '\n');
-    } else {
-        putnum(w, kosten, '\n');
+    for (size_t i = 0; i < angles.size(); i++)
+        number(angles[i], i + 1 == angles.size() ? '\n' : ' ');
+    for (size_t i = 0; i < points.size(); i++) {
+        number(points[i].x, ' ');
+        number(points[i].y, i + 1 == points.size() ? '\n' : ' ');
     }
-    w.saetze++;
-    return !w.failed;
+    stage_ = Stage::records;
+    done();
 }
 
-bool writeclose(Writer& w) {
-    if (w.stage == Stage::closed) return !w.failed;
-    if (!w.failed && w.stage != Stage::records)
-        fail(w, "Datei endet vor der Startkonfiguration");
-    handon(w);
-    if (w.file && std::fflush(w.file) != 0)
-        fail(w, "Schreiben fehlgeschlagen");
-    w.stage = Stage::closed;
-    return !w.failed;
+void Writer::recordchecks(std::span<const Point> points, std::span<const double> angles,
+                          double cost, const double* measure) const {
+    expect(Stage::records, "Datensatz");
+    sizes(points.size(), angles.size(), points_, "Datensatz");
+    if (has_measure(form_) && !measure)
+        refuse("Datensatz: das Maß fehlt, die Form %s verlangt es", keyword(form_));
+    if (!has_measure(form_) && measure)
+        refuse("Datensatz: ein Maß ist in dieser Form nicht vorgesehen");
+    finite(points, "Datensatz");
+    finite(angles, "Datensatz");
+    if (!std::isfinite(cost)) refuse("Datensatz: die Kosten sind nicht endlich");
+    if (measure && !std::isfinite(*measure)) refuse("Datensatz: das Maß ist nicht endlich");
 }
+
+void Writer::putrecord(std::span<const Point> points, std::span<const double> angles, double cost,
+                       const double* measure) {
+    for (const Point& p : points) {
+        number(p.x, ' ');
+        number(p.y, ' ');
+    }
+    for (double a : angles) number(a, ' ');
+    number(cost, measure ? ' ' : '\n');
+    if (measure) number(*measure, '\n');
+    records_++;
+    done();
+}
+
+void Writer::record(std::span<const Point> points, std::span<const double> angles, double cost) {
+    recordchecks(points, angles, cost, nullptr);
+    putrecord(points, angles, cost, nullptr);
+}
+
+void Writer::record(std::span<const Point> points, std::span<const double> angles, double cost,
+                    double measure) {
+    recordchecks(points, angles, cost, &measure);
+    putrecord(points, angles, cost, &measure);
+}
+
+void Writer::flush() {
+    if (!failure_.empty()) throw Error(failure_);
+    if (stage_ != Stage::closed) handon();
+}
+
+void Writer::close() {
+    if (stage_ == Stage::closed) return;
+    bool early = stage_ != Stage::records;
+    stage_ = Stage::closed;
+    if (failure_.empty()) {
+        try {
+            handon();
+        } catch (const Error&) {
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = -1;
+            throw;
+        }
+    }
+    if (fd_ >= 0) {
+        int r = ::close(fd_);
+        fd_ = -1;
+        if (r != 0 && failure_.empty()) writefailed();
+    }
+    if (!failure_.empty()) throw Error(failure_);
+    if (early) throw Error("Datei endet vor der Startkonfiguration");
+}
+
+}  // namespace armplot
