@@ -159,6 +159,11 @@ void delay(Device& d, uint16_t ms) {
     }
 }
 
+bool keysusedup(Device& d) {
+    if (windowed(d) || d.con.closed) return d.con.closed;
+    return d.con.kb.second < 0 && !scriptleft(d.con.kb);
+}
+
 bool nokeyahead(Device& d) {
     if (windowed(d)) return d.con.closed;
     const Keyboard& kb = d.con.kb;

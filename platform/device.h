@@ -51,12 +51,14 @@ struct Console {
 // (recordlabel, its number, timelabel, its time) while there is one,
 // waiting while the program waits for a followed file, the values under
 // the mouse after mouselabel, the picture written last after savedlabel or
-// notsavedlabel, and status, or pausedstatus while the window pauses.
+// notsavedlabel, note (what the program says of the file it follows), and
+// status, or pausedstatus while the window pauses.
 struct TitleText {
     std::string head;
     std::string recordlabel;
     std::string timelabel;
     std::string waiting;
+    std::string note;
     std::string mouselabel;
     std::string savedlabel;
     std::string notsavedlabel;
@@ -206,3 +208,7 @@ int kbhitwaiting(Device& d);
 // that is used up or whose next key waits for a blocking read. A loop that
 // only a key can end leaves as for 'q' then, so a headless run never hangs.
 bool nokeyahead(Device& d);
+
+// True when no key can ever arrive any more, not even for a blocking read:
+// a headless script that is used up, a window that is gone.
+bool keysusedup(Device& d);

@@ -85,6 +85,7 @@ void titlerest(const Device& d, SdlWindow& w, char* out, size_t n) {
         append(out, n, (d.title.savedok ? text.savedlabel : text.notsavedlabel).c_str());
         append(out, n, filepart(d.title.saved).c_str());
     }
+    append(out, n, text.note.c_str());
     append(out, n, (d.con.paused ? text.pausedstatus : text.status).c_str());
 }
 

@@ -5,8 +5,11 @@
 // short, it starts anew as with the final key 'w', but without a start key.
 #include "scene/follow.h"
 
+#include <cstdio>
+
 #include "scene/keytable.h"
 #include "scene/scene.h"
+#include "scene/title.h"
 #include "trajectory/follow.h"
 
 namespace {
@@ -87,11 +90,59 @@ Turn startanew(Scene& st, bool reopen) {
     return Turn::waited;
 }
 
+// The data ended for good where a record was due: the title says why, and
+// standard error names the place as the checker does.
+void tellend(Scene& st, int64_t at) {
+    DataEnd e = dataend(*st.traj, at);
+    char note[96];
+    if (e.token[0] == 0) {
+        std::snprintf(note, sizeof note, "%s in Zeile %lld, Spalte %lld: Ende der Daten",
+                      e.ctrlz ? "Strg-Z" : "Dateiende", static_cast<long long>(e.line),
+                      static_cast<long long>(e.column));
+        std::fprintf(stderr, "%s:%lld:%lld: %s beendet die Daten: die Datei wird nicht weiter verfolgt\n",
+                     st.arg, static_cast<long long>(e.line), static_cast<long long>(e.column),
+                     e.ctrlz ? "Strg-Z" : "das Dateiende");
+    } else {
+        std::snprintf(note, sizeof note, "keine Zahl in Zeile %lld, Spalte %lld: Ende der Daten",
+                      static_cast<long long>(e.line), static_cast<long long>(e.column));
+        std::fprintf(stderr, "%s:%lld:%lld: »%s« ist keine Zahl: die Daten enden hier, die Datei "
+                     "wird nicht weiter verfolgt\n",
+                     st.arg, static_cast<long long>(e.line), static_cast<long long>(e.column), e.token);
+    }
+    std::fflush(stderr);
+    title_note(*st.dev, note);
+}
+
 }  // namespace
+
+FollowRead awaitfile(Scene& st, const char* name) {
+    Traj& tr = *st.traj;
+    FileWatch& w = st.follow.watch;
+    FileWait was = FileWait::refused;
+    for (;;) {
+        // Another file moved onto the name, or the file cut short, is read
+        // from its start.
+        if (streamisopen(tr.robodat) && filechange(tr, name) != FileChange::same) closedat(tr);
+        FileWait now = filewait(tr, name);
+        if (now != FileWait::missing && now != FileWait::incomplete) return FollowRead::record;
+        // A file that appeared is watched itself from now on.
+        if (now != was || !watching(w, name)) watchstart(w, name);
+        was = now;
+        KeyAction a = waitpoll(st);
+        if (a == KeyAction::gone) return FollowRead::gone;
+        playkey(st, a);
+        if (st.play.quit != 0 || keysusedup(*st.dev)) {
+            st.play.quit = 0;
+            return FollowRead::end;
+        }
+        waitchange(*st.dev, w, WAIT_MS);
+    }
+}
 
 FollowRead followrecord(Scene& st) {
     Traj& tr = *st.traj;
     for (;;) {
+        int64_t at = streampos(tr.robodat);
         GrowRead got = readcomplete(tr);
         if (got == GrowRead::record) {
             // The read ahead at the start may have found the first record
@@ -100,7 +151,10 @@ FollowRead followrecord(Scene& st) {
             return leave(st, FollowRead::record);
         }
         bool headok = st.play.nt > 0 || sceneheadok(tr);
-        if (got == GrowRead::end && headok) return leave(st, FollowRead::end);
+        if (got == GrowRead::end && headok) {
+            tellend(st, at);
+            return leave(st, FollowRead::end);
+        }
         FileChange change = filechange(tr, st.arg);
         Turn t = change != FileChange::same || !headok ? startanew(st, change == FileChange::replaced)
                                                         : waitturn(st);

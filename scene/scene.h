@@ -50,6 +50,14 @@ enum class FollowRead : uint8_t {
 // playback goes on with its records.
 FollowRead followrecord(Scene& st);
 
+// Follow mode, before a file is shown: waits while nothing lies at the name
+// or its head, obstacle block and start configuration are not complete,
+// with the record loop's key poll once per wait. record once it can be
+// read (or something that cannot be read lies there), end at 'q' or when no
+// key can come any more, gone when the keyboard is gone. The file is left
+// open at its start.
+FollowRead awaitfile(Scene& st, const char* name);
+
 // Stops watching the file once its cycle is over.
 void followend(Scene& st);
 

@@ -57,3 +57,9 @@ void title_phase(Device& d, Phase phase, bool cansave, bool nextfile) {
     settitletext(d, text);
     if (phase == Phase::start) forgetrecord(d);
 }
+
+void title_note(Device& d, const char* note) {
+    TitleText text = d.title.text;
+    text.note = note[0] != 0 ? std::string(DASH) + note : "";
+    settitletext(d, text);
+}

@@ -23,3 +23,7 @@ void title_file(Device& d, const char* filename);
 // saves and whether another file follows). The start of a playback forgets
 // the record and the picture written before.
 void title_phase(Device& d, Phase phase, bool cansave = false, bool nextfile = false);
+
+// What the follow mode says of its file ("" for nothing): that it waits
+// for the file itself, or why the following ended.
+void title_note(Device& d, const char* note);

@@ -184,6 +184,65 @@ TEST(FollowReader, HeadIsCompleteOnlyWithItsLastNumberEnded) {
     }
 }
 
+// Before the file is shown: every cut of a file's head, obstacle block and
+// start configuration waits, a keyword cut short included (read whole it
+// would be taken for a file without keyword); what ends for good does not.
+TEST(FollowReader, AFileIsWaitedForUntilItsHeadIsComplete) {
+    const std::string full = "mit_Hindernis\n3\n3 5 0.02 1.0\n1 1 1\n2 1 1\n2 2 0\n0 0\n0 0 1 0 2 0\n";
+    std::string dir = tempdir();
+    std::string path = dir + "/lauf.dat";
+    auto tr = std::make_unique<Traj>();
+    EXPECT_EQ(filewait(*tr, path.c_str()), FileWait::missing);
+    EXPECT_EQ(filewait(*tr, dir.c_str()), FileWait::refused);
+    for (size_t cut = 0; cut <= full.size(); ++cut) {
+        writefile(dir, "lauf.dat", full.substr(0, cut));
+        closedat(*tr);
+        FileWait got = filewait(*tr, path.c_str());
+        EXPECT_EQ(got, cut == full.size() ? FileWait::ready : FileWait::incomplete) << "cut at " << cut;
+        EXPECT_EQ(streampos(tr->robodat), 0);
+    }
+    for (const char* ends : {"mit_Hindernis\n3\n3 5 x", "mit_Hindernis\n3\n3 5 0.02 1.0\n1 1\x1a"}) {
+        writefile(dir, "lauf.dat", ends);
+        closedat(*tr);
+        EXPECT_EQ(filewait(*tr, path.c_str()), FileWait::ready) << ends;
+    }
+    closedat(*tr);
+}
+
+// Where the data end for good, line and column as the checker counts them.
+TEST(FollowReader, WhereTheDataEndForGood) {
+    struct Case {
+        const char* tail;
+        bool ctrlz;
+        int64_t line, column;
+        const char* token;
+    };
+    const Case cases[] = {
+        {"x1 2 3\n", false, 4, 1, "x1"},
+        {"0 0 1 0 2 0 0 0.1 0.5\n   -abc\n", false, 5, 4, "-abc"},
+        {"0 0 1 0 2 0 0 0.1 0.5\n \x1a 7 7", true, 5, 2, ""},
+        {"0 0 1 0 2 0 0 0.1 0.5\n0 0 1 0 2 0 0 0.1 0.5 ,5\n", false, 5, 23, ",5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail);
+        Reader rd(head + c.tail);
+        Traj& tr = *rd.tr;
+        GrowRead got;
+        int64_t at;
+        do {
+            at = streampos(tr.robodat);
+            got = readcomplete(tr);
+        } while (got == GrowRead::record);
+        ASSERT_EQ(got, GrowRead::end);
+        DataEnd e = dataend(tr, at);
+        EXPECT_EQ(e.ctrlz, c.ctrlz);
+        EXPECT_EQ(e.line, c.line);
+        EXPECT_EQ(e.column, c.column);
+        EXPECT_STREQ(e.token, c.token);
+        EXPECT_EQ(streampos(tr.robodat), at);
+    }
+}
+
 // ---- the device's notification ----
 
 TEST(FollowWatch, ChangesOfTheFileEndTheWaitOthersInTheFolderDoNot) {
@@ -408,12 +467,75 @@ TEST(Follow, AFileWrittenInPiecesEndsAsTheCompleteFile) {
         appendto(path, "\x1a");
         ProgResult res = finish(run, 30);
         EXPECT_EQ(res.status, 0) << res.err;
-        EXPECT_EQ(res.out + res.err, "");
+        EXPECT_EQ(res.out, "");
+        // The Ctrl-Z ended the following: standard error says where.
+        size_t lines = size_t(std::count(text.begin(), text.end(), '\n'));
+        EXPECT_EQ(res.err, path + ":" + std::to_string(lines + 1) +
+                               ":1: Strg-Z beendet die Daten: die Datei wird nicht weiter verfolgt\n");
         std::string followed = readfile(dir + "/bild.bmp");
         ASSERT_FALSE(followed.empty());
         EXPECT_TRUE(followed == plainpicture(c.prog, "lauf.dat", text, c.options, "x"))
             << "the followed picture differs from the complete file's";
     }
+}
+
+// The optimiser starts after the viewer: the file is not there yet, is
+// empty, holds half the keyword or half the header. The viewer waits, and
+// the picture is that of the complete file.
+TEST(Follow, AFileThatComesLateOrBeginsHalfWrittenIsWaitedFor) {
+    struct Case {
+        const char* what;
+        const char* mode;
+        size_t first;  // bytes there when the viewer starts; npos: no file
+    };
+    const Case cases[] = {
+        {"no file yet", "obstacle", std::string::npos},
+        {"an empty file", "distance", 0},
+        {"half the keyword", "obstacle", 8},
+        {"half the header", "convergence", 30},
+        {"no keyword, half the header", "plain", 3},
+    };
+    unsigned seed = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = tempdir();
+        std::string text = generate(dir, "voll.dat", c.mode, 25, int(++seed));
+        std::string path = dir + "/lauf.dat";
+        if (c.first != std::string::npos) writefile(dir, "lauf.dat", text.substr(0, c.first));
+        Running run = start("armplot1", {"--follow", path}, FOLLOWKEYS, dir + "/bild.bmp");
+        // The viewer is waiting by now; the rest comes in two pieces, the
+        // second with the records.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        size_t from = c.first == std::string::npos ? 0 : c.first;
+        size_t mid = headlength(text) + 5;
+        appendto(path, text.substr(from, mid - from));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        appendto(path, text.substr(mid) + "\x1a");
+        ProgResult res = finish(run, 30);
+        EXPECT_EQ(res.status, 0) << res.err;
+        EXPECT_EQ(res.out, "");
+        std::string followed = readfile(dir + "/bild.bmp");
+        ASSERT_FALSE(followed.empty());
+        EXPECT_TRUE(followed == plainpicture("armplot1", "lauf.dat", text, {}, "x"))
+            << "the followed picture differs from the complete file's";
+    }
+}
+
+// The following ends at a token that is no number: standard error names
+// its line and column as the checker does, and a used-up script ends a
+// wait for a file that never comes with the message of a missing file.
+TEST(Follow, AnEndForGoodIsNamedWithLineAndColumn) {
+    std::string dir = tempdir();
+    std::string path = writefile(dir, "lauf.dat", head + rec1 + "0 0 1 0 x1 2 0 0.1 0.8\n");
+    ProgResult res = runprog("armplot1", {"--follow", path}, {"ARMPLOT_KEYS=x q@50 x"});
+    EXPECT_EQ(res.status, 0);
+    EXPECT_EQ(res.err, path + ":5:9: »x1« ist keine Zahl: die Daten enden hier, die Datei wird nicht "
+                              "weiter verfolgt\n");
+    ProgResult check = runprog("armplot-check", {path});
+    EXPECT_EQ(check.out.rfind(path + ":5:9: ", 0), 0u) << check.out;
+    res = runprog("armplot1", {"--follow", dir + "/nie.dat"}, {"ARMPLOT_KEYS="});
+    EXPECT_EQ(res.status, 1);
+    EXPECT_EQ(res.out, "\nFehler beim Öffnen von " + dir + "/nie.dat!  Falscher Dateiname?\n");
 }
 
 TEST(Follow, AReplacedOrShortenedFileStartsAnewWithoutStartKey) {
@@ -509,12 +631,15 @@ TEST(Follow, OptionsStandBeforeTheFilesAndDoubleDashEndsThem) {
         {"no file after the option: the usage text", {"--follow"}, none.out, 0},
         {"the option twice", {"--follow", "--follow", path}, "", 0},
         {"-- ends the options", {"--", "--follow"}, openmsg + "--follow!  Falscher Dateiname?\n", 1},
+        // Following, a missing file is waited for: an empty key script ends
+        // the wait at once.
         {"after --follow too", {"--follow", "--", "--"}, openmsg + "--!  Falscher Dateiname?\n", 1},
         {"behind a file it is a file name", {path, "--follow"}, openmsg + "--follow!  Falscher Dateiname?\n", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ProgResult res = runprog("armplot1", c.args, {"ARMPLOT_KEYS=x x"});
+        bool waits = c.args.size() == 3 && c.args[2] == "--";
+        ProgResult res = runprog("armplot1", c.args, {waits ? "ARMPLOT_KEYS=" : "ARMPLOT_KEYS=x x"});
         EXPECT_EQ(res.out, c.out);
         EXPECT_EQ(res.status, c.status);
     }
@@ -682,3 +807,58 @@ TEST(FollowTiming, ANewRecordIsReadWithin100Milliseconds) {
 }
 
 }  // namespace
+
+// ---- standard input ----
+
+namespace {
+
+// Runs a shell command line with the programs' folder as B and the
+// environment of a headless run; the exit status of the command.
+std::vector<std::string> filesin(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+    return names;
+}
+
+int shell(const std::string& dir, const std::string& line) {
+    std::string cmd = "cd '" + dir + "' && B='" + std::string(ARMPLOT_BIN) +
+                      "' ARMPLOT_SCREEN=headless TMPDIR='" + dir + "/tmp' timeout 60 sh -c '" + line + "'";
+    int st = std::system(cmd.c_str());
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+}  // namespace
+
+// "-" reads standard input from a pipe as it reads a file: the repeat key
+// and the periodic replay go back in it, the checker reads it twice, and
+// nothing is left in TMPDIR. "./-" is a file named "-".
+TEST(StandardInput, APipeReadsAsAFile) {
+    std::string dir = tempdir();
+    ASSERT_EQ(mkdir((dir + "/tmp").c_str(), 0700), 0);
+    std::string text = generate(dir, "-", "periodic", 60, 9);
+    const std::string keys = "ARMPLOT_KEYS=\"x w x x\"";
+    ASSERT_EQ(shell(dir, keys + " ARMPLOT_SNAPSHOT=file.bmp $B/armplot1 ./-"), 0);
+    ASSERT_EQ(shell(dir, "cat ./- | " + keys + " ARMPLOT_SNAPSHOT=pipe.bmp $B/armplot1 -"), 0);
+    EXPECT_TRUE(readfile(dir + "/pipe.bmp") == readfile(dir + "/file.bmp"));
+    ASSERT_FALSE(readfile(dir + "/pipe.bmp").empty());
+    EXPECT_EQ(shell(dir, "$B/armplot-check ./- >file.txt; cat ./- | $B/armplot-check - >pipe.txt"), 0);
+    EXPECT_EQ("./" + readfile(dir + "/pipe.txt"), readfile(dir + "/file.txt"));
+    EXPECT_EQ(filesin(dir + "/tmp"), std::vector<std::string>{});
+}
+
+// Following "-", the copy grows as the pipe delivers: a head cut short and
+// records that come later, and the picture is the complete file's.
+TEST(StandardInput, FollowingAPipeShowsWhatArrives) {
+    std::string dir = tempdir();
+    ASSERT_EQ(mkdir((dir + "/tmp").c_str(), 0700), 0);
+    std::string text = generate(dir, "-", "distance", 120, 4);
+    ASSERT_EQ(shell(dir, "ARMPLOT_KEYS=x ARMPLOT_SNAPSHOT=file.bmp $B/armplot1 ./-"), 0);
+    ASSERT_EQ(shell(dir, "(head -c 12 ./-; sleep 0.3; head -n 40 ./- | tail -c +13; sleep 0.3; "
+                         "tail -n +41 ./-; printf \"\\032\") | ARMPLOT_KEYS=\"x q@100000 x\" "
+                         "ARMPLOT_SNAPSHOT=pipe.bmp $B/armplot1 --follow - 2>err.txt"),
+              0);
+    EXPECT_TRUE(readfile(dir + "/pipe.bmp") == readfile(dir + "/file.bmp"));
+    size_t lines = size_t(std::count(text.begin(), text.end(), '\n'));
+    EXPECT_EQ(readfile(dir + "/err.txt"), "-:" + std::to_string(lines + 1) +
+                                              ":1: Strg-Z beendet die Daten: die Datei wird nicht weiter verfolgt\n");
+}

@@ -422,6 +422,13 @@ TEST_F(DummyWindow, FollowWaitShowsInTheTitleAndEndsAtAChangeOrAKey) {
     SDL_Delay(260);
     win_pump(*d, true);
     EXPECT_STREQ(SDL_GetWindowTitle(win), "armplot1 \u2013 lauf1.dat");
+    // The follow mode's notes: waiting for the file itself, why it ended.
+    for (const char* note : {"wartet auf die Datei", "keine Zahl in Zeile 5, Spalte 9: Ende der Daten"}) {
+        title_note(*d, note);
+        SDL_Delay(260);
+        win_pump(*d, true);
+        EXPECT_EQ(std::string(SDL_GetWindowTitle(win)), std::string("armplot1 \u2013 lauf1.dat \u2013 ") + note);
+    }
     watchstop(w);
     d->open = false;
 }

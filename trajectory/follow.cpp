@@ -7,6 +7,11 @@
 #include "trajectory/follow.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -44,4 +49,78 @@ bool headcomplete(Traj& tr, int64_t& pos) {
     readstart(tr);
     pos = streampos(tr.robodat);
     return !metfileend(tr);
+}
+
+FileWait filewait(Traj& tr, const char* name) {
+    if (!streamisopen(tr.robodat) && opendat(tr, name) != OpenResult::ok) {
+        struct stat st;
+        return stat(name, &st) != 0 && errno == ENOENT ? FileWait::missing : FileWait::refused;
+    }
+    // The first word on its own: a file without keyword reads it again as
+    // its first number, which would forget that it met the end of the file.
+    char word[8];
+    streamrewind(tr.robodat);
+    scanword(tr.robodat, word, sizeof word);
+    if (metfileend(tr)) {
+        streamrewind(tr.robodat);
+        return FileWait::incomplete;
+    }
+    streamrewind(tr.robodat);
+    if (readhead(tr) == HeadResult::ok) {
+        readhind(tr);
+        readstart(tr);
+    }
+    bool ready = !metfileend(tr);
+    streamrewind(tr.robodat);
+    return ready ? FileWait::ready : FileWait::incomplete;
+}
+
+namespace {
+
+// Line and column of offset off: line ends counted from the start of the
+// file, the column from the last of them.
+void placeof(int fd, int64_t off, DataEnd& e) {
+    char buf[1 << 14];
+    int64_t lines = 0, last = -1;
+    for (int64_t at = 0; at < off;) {
+        ssize_t got = pread(fd, buf, size_t(std::min<int64_t>(sizeof buf, off - at)), at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        for (ssize_t i = 0; i < got; i++)
+            if (buf[i] == '\n') lines++, last = at + i;
+        at += got;
+    }
+    e.line = lines + 1;
+    e.column = off - last;
+}
+
+}  // namespace
+
+DataEnd dataend(Traj& tr, int64_t pos) {
+    Stream& s = tr.robodat;
+    DataEnd e;
+    streamsetpos(s, pos);
+    int64_t off = pos;
+    for (;;) {
+        double v;
+        int64_t before = streampos(s);
+        ScanResult r = scanreal(s, v);
+        if (r.status == ScanStatus::ok) continue;
+        if (r.status == ScanStatus::end) {
+            // Nothing but white space up to the Ctrl-Z.
+            e.ctrlz = s.stop == StreamStop::ctrlz;
+            off = s.base + s.len;
+        } else {
+            // The token ends where the run of characters other than white
+            // space ends.
+            streamsetpos(s, before);
+            size_t len = 0;
+            ScanResult w = scanword(s, e.token, sizeof e.token, &len);
+            off = w.pos - int64_t(len);
+        }
+        break;
+    }
+    placeof(s.fd, off, e);
+    streamsetpos(s, pos);
+    return e;
 }

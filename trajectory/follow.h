@@ -39,3 +39,31 @@ FileChange filechange(const Traj& tr, const char* name);
 // of the file, as rereadhead, readhind and readstart do. True when all of
 // them are complete. pos receives where the first record begins.
 bool headcomplete(Traj& tr, int64_t& pos);
+
+// ---- before the file is shown ----
+
+enum class FileWait : int8_t {
+    ready,       // open, and its head, obstacle block and start configuration
+                 // are complete or end for good
+    missing,     // nothing lies at the name yet
+    incomplete,  // open, but its head or what follows it is not complete yet
+    refused      // something lies at the name that cannot be read
+};
+
+// Where the file at name stands for a viewer that waits for it: opened into
+// tr when it is not open yet, then head, obstacle block and start
+// configuration read from the start (keyword and mode included, so a
+// keyword cut short is not taken for a file without one). The stream is
+// left at the start of the file.
+FileWait filewait(Traj& tr, const char* name);
+
+// Where the data ended for good in the record that starts at pos: at a
+// Ctrl-Z, or at a token that is no number. line and column as the checker
+// names them (from 1, the column counted in bytes); token holds the start
+// of the token. The stream goes back to pos.
+struct DataEnd {
+    bool ctrlz = false;
+    int64_t line = 0, column = 0;
+    char token[24] = {};
+};
+DataEnd dataend(Traj& tr, int64_t pos);

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "trajectory/format.h"
+#include "trajectory/stdin.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ bool streamopen(Stream& s, const char* name) {
     // O_NONBLOCK: opening a FIFO that has no writer returns at once instead
     // of waiting for one; the FIFO is refused below in any case.
     int fd;
-    do fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    do fd = openinput(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) return false;
     int fl = fcntl(fd, F_GETFL);

@@ -41,7 +41,7 @@ struct Stream {
     char buf[STREAMBUF + STREAMPAD];  // the data, a NUL stop byte at buf[len], room for wide loads
 };
 
-// Opens a file for reading. Fails (and leaves the stream closed) for a file
+// Opens a file for reading ("-": standard input, see stdin.h). Fails (and leaves the stream closed) for a file
 // that does not exist, cannot be read, or cannot be read again from an
 // earlier position: a directory, a FIFO or pipe, a socket, a terminal, or
 // a device that only seems to seek, as /dev/zero does. A regular file and

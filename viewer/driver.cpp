@@ -10,7 +10,9 @@
 
 #include "scene/scene.h"
 #include "scene/title.h"
+#include "trajectory/follow.h"
 #include "trajectory/format.h"
+#include "trajectory/stdin.h"
 #include "viewer/cmdline.h"
 #include "viewer/messages.h"
 
@@ -21,7 +23,7 @@ enum class Failure { openfailed, bufferrefused, toomanyobstacles, toomanyjoints 
 // Closes the graphics screen if it is open, prints the message, closes the
 // stream if there is one; the caller ends with status 1.
 int errorpath(Run& r, Failure f) {
-    if (r.scene.grflag != 0) closegraph(*r.scene.dev);
+    if (r.screen) closegraph(*r.scene.dev);
     switch (f) {
         case Failure::openfailed: printopenfailure(r.argv[r.argnr]); break;
         case Failure::bufferrefused: printbufferfailure(); break;
@@ -56,15 +58,48 @@ bool startgraphics(Run& r) {
     d.cfg.program = r.del->program;
     title_start(d);
     if (config_from_env(d.cfg, why) &&
-        initgraph(d, r.del->profile->width, r.del->profile->height, why))
+        initgraph(d, r.del->profile->width, r.del->profile->height, why)) {
+        r.screen = true;
         return true;
+    }
     printstartfailure(why);
     return false;
+}
+
+// The status of a run that ends where it stands, with the screen open.
+int endrun(Run& r) {
+    Device& dev = *r.scene.dev;
+    closegraph(dev);
+    return batchfailed(dev) || windowlost(dev) ? 1 : 0;
+}
+
+// Follow mode: a file that is not there yet, or not complete up to its
+// first record, is waited for with the screen open and the title saying
+// so; then it is opened and read as always. -1 to go on, else the exit
+// status.
+int awaitfollowed(Run& r) {
+    Scene& s = r.scene;
+    const char* name = r.argv[r.argnr];
+    FileWait f = filewait(*s.traj, name);
+    closedat(*s.traj);
+    if (f != FileWait::missing && f != FileWait::incomplete) return -1;
+    if (!r.screen && !startgraphics(r)) return 1;
+    title_file(*s.dev, name);
+    title_note(*s.dev, "wartet auf die Datei");
+    FollowRead got = awaitfile(s, name);
+    title_note(*s.dev, "");
+    followend(s);
+    closedat(*s.traj);
+    return got == FollowRead::gone ? endrun(r) : -1;
 }
 
 // Step 1 to 5 of a file's cycle; returns -1 to go on, else the exit status.
 int openfile(Run& r) {
     Traj& tr = *r.scene.traj;
+    if (r.scene.follow.on) {
+        int status = awaitfollowed(r);
+        if (status >= 0) return status;
+    }
     switch (opendat(tr, r.argv[r.argnr])) {
         case OpenResult::ok: break;
         case OpenResult::cannotopen: return errorpath(r, Failure::openfailed);
@@ -76,7 +111,7 @@ int openfile(Run& r) {
         case HeadResult::toomanyobstacles: return errorpath(r, Failure::toomanyobstacles);
         case HeadResult::toomanyjoints: return errorpath(r, Failure::toomanyjoints);
     }
-    if (r.scene.grflag == 0 && !startgraphics(r)) {
+    if (!r.screen && !startgraphics(r)) {
         closedat(tr);
         return 1;
     }
@@ -165,6 +200,7 @@ int armplot_main(int argc, char** argv, const Deliverable& del) {
     startrun(r, del, dev, tr, argc, argv);
     r.compare = cl.compare;
     r.scene.follow.on = cl.follow;
+    stdingrows(cl.follow);
     if (argc == 1) {
         printusage(del);
         return 0;
@@ -182,6 +218,5 @@ int armplot_main(int argc, char** argv, const Deliverable& del) {
         }
         break;
     }
-    closegraph(dev);
-    return batchfailed(dev) || windowlost(dev) ? 1 : 0;
+    return endrun(r);
 }

@@ -19,6 +19,7 @@ struct Run {
     int16_t wflag = 0;
     int8_t negja = 0;    // "negative, yes": 1 for the negative colour scheme (dark on white)
     bool compare = false;  // --compare: each later file in a colour of its own
+    bool screen = false;   // the graphics screen has been started
 
     Scene scene;
 };

@@ -8,6 +8,7 @@
 #include <charconv>
 
 #include "tools/check/check.h"
+#include "trajectory/stdin.h"
 
 namespace checker {
 
@@ -170,7 +171,7 @@ int checkfile(const char* name, bool all, bool table) {
     p.z.base = p.z.len = 0;
     p.z.countedto = p.z.lines = 0;
     p.z.lastend = -1;
-    if (opendat(p.tr, name) != OpenResult::ok || (p.z.fd = open(name, O_RDONLY | O_CLOEXEC)) < 0) {
+    if (opendat(p.tr, name) != OpenResult::ok || (p.z.fd = openinput(name, O_RDONLY | O_CLOEXEC)) < 0) {
         closedat(p.tr);
         char why[160];
         whyunreadable(name, why, sizeof why);
