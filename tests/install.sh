@@ -83,4 +83,20 @@ cmake --build "$work/opt/build" >/dev/null || fail "das eigene Projekt baut nich
 "$work/opt/build/optimiser" >"$work/opt.dat" || fail "optimiser"
 "$prefix/bin/armplot-check" "$work/opt.dat" | grep -q "in Ordnung" ||
     fail "armplot-check: $("$prefix/bin/armplot-check" "$work/opt.dat")"
+# The Python package, where it is built: Debian's python3 finds it under
+# the user's base (~/.local) without PYTHONPATH, and it writes a file the
+# checker passes and reads it back.
+if grep -q '^pybind11_DIR:PATH=/' "$build/CMakeCache.txt" && ! grep -q '^ARMPLOT_SANITIZE:BOOL=ON$' "$build/CMakeCache.txt"; then
+    home=$work/home
+    HOME=$home cmake --install "$build" --prefix "$home/.local" >/dev/null
+    HOME=$home /usr/bin/python3 - "$work/py.dat" <<'PY' || fail "das installierte Python-Paket"
+import sys
+import armplot
+with armplot.Writer(sys.argv[1], dt=0.25, tmax=1.0, start_angles=[0.0], start_points=[(0, 0), (1, 0)]) as w:
+    for k in range(3):
+        w.record(points=[(0, 0), (1, 0)], angles=[0.0], cost=1.0 / (k + 1))
+assert armplot.read(sys.argv[1]).cost.tolist() == [1.0, 0.5, 1 / 3]
+PY
+    "$prefix/bin/armplot-check" "$work/py.dat" | grep -q "in Ordnung" || fail "armplot-check: Datei des Python-Pakets"
+fi
 echo "Installation in Ordnung"

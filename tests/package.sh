@@ -134,3 +134,27 @@ for page in "$usr"/share/man/man?/*; do
 done
 [ "$pages" -eq 5 ] || fail "$pages Handbuchseiten statt 5"
 echo "Pakete $(basename "$deb") und $(basename "$dev") in Ordnung"
+
+# The Python package, where it is built: python3-armplot, a package of its
+# own with the copyright file and changelog of the others and no error of
+# lintian but the maintainer's contact; the programs' package holds none of
+# it. Unpacked, Debian's python3 imports it from dist-packages and reads
+# the example with as many records as the checker counts.
+[ -f "$build/python/armplot/__init__.py" ] || exit 0
+py=$(onepackage python3-armplot)
+root=$work/check-python3-armplot
+dpkg-deb -x "$py" "$root"
+grep -q "^License: Expat" "$root/usr/share/doc/python3-armplot/copyright" || fail "python3-armplot: copyright"
+! dpkg-deb -c "$deb" | grep -q python || fail "das Python-Paket steckt im Programmpaket"
+pydepends=$(dpkg-deb -f "$py" Depends)
+grep -q "python3-numpy" <<<"$pydepends" || fail "python3-numpy fehlt in Depends: $pydepends"
+rc=0
+lintian "$py" >"$work/lintian-py.txt" 2>&1 || rc=$?
+errors=$(grep "^E: " "$work/lintian-py.txt" | grep -v " malformed-contact Maintainer " || true)
+[ -z "$errors" ] || fail "lintian python3-armplot: $errors"
+got=$(PYTHONPATH="$root/usr/lib/python3/dist-packages" /usr/bin/python3 -c \
+    "import armplot, sys; t = armplot.read(sys.argv[1]); print(t.form, len(t.cost))" "$example") ||
+    fail "python3-armplot lässt sich nicht laden"
+records=$("$build/armplot-check" "$example" | sed -n 's/.* \([0-9]*\) Datensätze.*/\1/p')
+[ "$got" = "obstacle $records" ] || fail "python3-armplot liest »$got«, der Prüfer zählt $records Datensätze"
+echo "Paket $(basename "$py") in Ordnung: $got"

@@ -11,7 +11,8 @@
 #               the tests.
 #   without it  also the test kit (GoogleTest, giflib and cgif, Xvfb,
 #               xdotool, ImageMagick, openbox, man-db, dpkg-dev, lintian,
-#               Python), and everything is built.
+#               Python with pybind11 and numpy for the Python package), and
+#               everything is built.
 #   --preset    the configure preset (default, asan, fuzz, bench); default
 #               when not given.
 # The build runs on CMAKE_BUILD_PARALLEL_LEVEL jobs when it is set, on all
@@ -30,8 +31,10 @@ jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev)
 # giflib decodes the recordings in the tests; cgif is one of the GIF
-# encoders the benchmarks compare; matplotlib draws the benchmarks' peer.
-testkit=(libgtest-dev libgif-dev libcgif-dev python3-matplotlib xvfb xdotool x11-apps imagemagick python3 openbox man-db dpkg-dev lintian)
+# encoders the benchmarks compare; matplotlib draws the benchmarks' peer;
+# pybind11 and numpy are for the Python package.
+testkit=(libgtest-dev libgif-dev libcgif-dev python3-matplotlib xvfb xdotool x11-apps imagemagick python3 openbox man-db dpkg-dev lintian
+         pybind11-dev python3-dev python3-numpy)
 [ "$programs" = 1 ] || packages+=("${testkit[@]}")
 missing=()
 for p in "${packages[@]}"; do

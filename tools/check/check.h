@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "trajectory/format.h"
 #include "trajectory/traj.h"
@@ -362,5 +363,10 @@ void printnotes(Check& p, bool atend);
 void recordfigures(Check& p);
 void printtablehead();
 int checkfile(const char* name, bool all, bool table);
+
+// The same check for another program (the Python package): the status
+// checkfile would give and the first line of its report, nothing printed.
+// Not for two threads at once.
+int checkfirst(const char* name, std::string& first);
 
 }  // namespace checker

@@ -12,8 +12,19 @@
 
 namespace checker {
 
+// Set by checkfirst: the first line of the report goes here, and nothing
+// is printed.
+static std::string* firstline = nullptr;
+
 static void printat(Check& p, int64_t off, const char* text) {
     Place st = placeof(p.z, off);
+    if (firstline) {
+        char line[1024];
+        std::snprintf(line, sizeof line, "%s:%lld:%lld: %s", p.name, static_cast<long long>(st.line),
+                      static_cast<long long>(st.column), text);
+        if (firstline->empty()) *firstline = line;
+        return;
+    }
     std::printf("%s:%lld:%lld: %s\n", p.name, static_cast<long long>(st.line),
                 static_cast<long long>(st.column), text);
 }
@@ -32,7 +43,7 @@ void printnotes(Check& p, bool atend) {
             printat(p, p.notes[m].off, p.notes[m].text);
         if (!atend && m == p.nnotes) break;
         printat(p, u.off, u.text);
-        if (u.consequences > 0)
+        if (u.consequences > 0 && !firstline)
             std::printf(
                 "  … und %lld %s %s, %s daraus %s\n", static_cast<long long>(u.consequences),
                 u.consequences == 1 ? "weiterer Befund" : "weitere Befunde", u.span,
@@ -175,7 +186,8 @@ int checkfile(const char* name, bool all, bool table) {
         closedat(p.tr);
         char why[160];
         whyunreadable(name, why, sizeof why);
-        if (table) tablerow(name, nullptr, 0, why);
+        if (firstline) *firstline = std::string(name) + ": Datei kann nicht gelesen werden: " + why;
+        else if (table) tablerow(name, nullptr, 0, why);
         else std::printf("%s: Datei kann nicht gelesen werden: %s\n", name, why);
         return 2;
     }
@@ -204,11 +216,19 @@ int checkfile(const char* name, bool all, bool table) {
         tablerow(name, &r, findings, "");
     } else {
         printnotes(p, true);
-        summary(p, r, findings, hidden);
+        if (!firstline) summary(p, r, findings, hidden);
     }
     closedat(p.tr);
     close(p.z.fd);
     return findings > 0 ? 1 : 0;
+}
+
+int checkfirst(const char* name, std::string& first) {
+    first.clear();
+    firstline = &first;
+    int status = checkfile(name, false, false);
+    firstline = nullptr;
+    return status;
 }
 
 }  // namespace checker
