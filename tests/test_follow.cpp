@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,7 @@
 #include "tests/support/guardedrun.h"
 #include "tests/support/runprog.h"
 #include "trajectory/follow.h"
+#include "trajectory/writer.h"
 
 namespace {
 
@@ -519,6 +521,51 @@ TEST(Follow, AFileThatComesLateOrBeginsHalfWrittenIsWaitedFor) {
         EXPECT_TRUE(followed == plainpicture("armplot1", "lauf.dat", text, {}, "x"))
             << "the followed picture differs from the complete file's";
     }
+}
+
+// An optimiser of its own with the writer library, started after the
+// viewer, one record every few milliseconds: each record is in the file
+// when record() returns, so the viewer shows the run as it goes, and the
+// picture is that of the complete file.
+TEST(Follow, AProgramWithTheWriterLibraryIsWatchedWhileItWrites) {
+    std::string dir = tempdir();
+    std::string path = dir + "/lauf.dat";
+    Running run = start("armplot1", {"--follow", path}, FOLLOWKEYS, dir + "/bild.bmp");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::vector<int64_t> sizes;
+    {
+        armplot::Writer w(path);
+        w.head(armplot::Form::obstacle, 3, 4, 1, 0.01, 1.0);
+        for (armplot::Point p : {armplot::Point{1.2, 1.2}, {1.6, 1.2}, {1.6, 1.6}, {1.2, 1.6}})
+            w.obstacle_point(p.x, p.y, true);
+        double a[2] = {0, 0};
+        armplot::Point pts[3];
+        auto arm = [&] {
+            pts[0] = {0, 0};
+            pts[1] = {std::cos(a[0]), std::sin(a[0])};
+            pts[2] = {pts[1].x + std::cos(a[0] + a[1]), pts[1].y + std::sin(a[0] + a[1])};
+        };
+        arm();
+        w.start(a, pts);
+        for (int k = 0; k < 60; k++) {
+            a[0] = 0.01 * k, a[1] = 0.02 * k;
+            arm();
+            w.record(pts, a, 1.0 - 0.009 * k);
+            struct stat st;
+            stat(path.c_str(), &st);
+            sizes.push_back(st.st_size);
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    }
+    for (size_t k = 1; k < sizes.size(); k++) EXPECT_GT(sizes[k], sizes[k - 1]) << "record " << k;
+    std::string text = readfile(path);
+    appendto(path, "\x1a");
+    ProgResult res = finish(run, 30);
+    EXPECT_EQ(res.status, 0) << res.err;
+    std::string followed = readfile(dir + "/bild.bmp");
+    ASSERT_FALSE(followed.empty());
+    EXPECT_TRUE(followed == plainpicture("armplot1", "lauf.dat", text, {}, "x"))
+        << "the followed picture differs from the complete file's";
 }
 
 // The following ends at a token that is no number: standard error names
