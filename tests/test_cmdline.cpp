@@ -59,8 +59,9 @@ TEST(CmdLine, ViewersAnswerHelpVersionAndEndOfOptions) {
             {{"--", "--help"}, 1, openfail},                 // a file after "--"
             {{"--", "--", "x"}, 1, "\nFehler beim Öffnen von --!  Falscher Dateiname?\n"},
             {{"--", "/n"}, 1, "\nFehler beim Öffnen von /n!  Falscher Dateiname?\n"},
-            // A lone "-" is a file name, not an option.
-            {{"-"}, 1, "\nFehler beim Öffnen von -!  Falscher Dateiname?\n"},
+            // A lone "-" is no option but standard input, here empty: it
+            // reads as an empty file does.
+            {{"-"}, 0, ""},
             {{"--", "--xyz"}, 1, "\nFehler beim Öffnen von --xyz!  Falscher Dateiname?\n"},
         };
         for (const Case& c : cases) {

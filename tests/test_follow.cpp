@@ -769,7 +769,13 @@ TEST(FollowLong, AThousandNewRunsAndAMillionRecordsKeepDescriptorsWatchesAndMemo
     appendto(path, "\x1a");
     ProgResult res = finish(run, 30);
     EXPECT_EQ(res.status, 0) << res.err;
-    EXPECT_EQ(res.out + res.err, "");
+    EXPECT_EQ(res.out, "");
+    // The Ctrl-Z behind the last file ended the following: standard error
+    // says where.
+    const std::string& lasttext = texts[(files - 1) % 4];
+    size_t lines = size_t(std::count(lasttext.begin(), lasttext.end(), '\n'));
+    EXPECT_EQ(res.err, path + ":" + std::to_string(lines + 1) +
+                           ":1: Strg-Z beendet die Daten: die Datei wird nicht weiter verfolgt\n");
     for (const auto& [what, h] : {std::pair{"first file", first}, {"file 10", warm}, {"file 500", middle},
                                   {"last file", last}})
         std::printf("after the %s: %d descriptors, %d watches, VmRSS %ld kB\n", what, h.fds, h.watches, h.rsskb);
