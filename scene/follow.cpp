@@ -165,4 +165,6 @@ FollowRead followrecord(Scene& st) {
 void followend(Scene& st) {
     watchstop(st.follow.watch);
     setfollowwait(*st.dev, false);
+    // Why this file's following ended says nothing of the next one.
+    setfollownote(*st.dev, "");
 }

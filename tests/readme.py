@@ -4,6 +4,9 @@ cannot go stale. A fenced block is taken when the line before it is one of
 
     <!-- test: file NAME -->   the block is written to the file NAME
     <!-- test: run -->         the block runs with bash (-e, -u, pipefail)
+    <!-- test: run python -->  the same where the build folder has the Python
+                               package (not in a sanitizer build); elsewhere
+                               it and its output block are left out
     <!-- test: output -->      the block is what the last run block printed
                                (standard output and standard error)
 
@@ -23,7 +26,7 @@ import tempfile
 
 here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 readme = os.path.join(here, "README.md")
-marker = re.compile(r"^<!-- test: (file (\S+)|run|output) -->$")
+marker = re.compile(r"^<!-- test: (file (\S+)|run python|run|output) -->$")
 
 
 def blocks(lines):
@@ -59,6 +62,8 @@ def main():
     os.symlink(build, os.path.join(work, "build"))
     os.symlink(os.path.join(here, "examples"), os.path.join(work, "examples"))
     failures, runs, last = 0, 0, None
+    python = os.path.isdir(os.path.join(build, "python", "armplot"))
+    leftout = False  # the output block of a run block left out
     replace = []
     try:
         for kind, name, first, end in blocks(lines):
@@ -68,7 +73,10 @@ def main():
                 os.makedirs(os.path.dirname(path), exist_ok=True)
                 with open(path, "w", encoding="utf-8") as f:
                     f.write(text)
-            elif kind == "run":
+            elif kind == "run python" and not python:
+                leftout = True
+            elif kind in ("run", "run python"):
+                leftout = False
                 runs += 1
                 p = subprocess.run(["bash", "-euo", "pipefail", "-c", text], cwd=work, env=env,
                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
@@ -80,6 +88,8 @@ def main():
                 if p.returncode != 0:
                     failures += 1
                     print(f"README.md:{first}: exit status {p.returncode}\n{text}{last[1]}")
+            elif leftout:
+                leftout = False
             else:
                 if last is None:
                     sys.exit(f"README.md:{first}: output block before any run block")
