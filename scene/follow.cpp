@@ -166,5 +166,5 @@ void followend(Scene& st) {
     watchstop(st.follow.watch);
     setfollowwait(*st.dev, false);
     // Why this file's following ended says nothing of the next one.
-    setfollownote(*st.dev, "");
+    title_note(*st.dev, "");
 }

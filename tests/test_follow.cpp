@@ -504,7 +504,7 @@ TEST(Follow, AFileThatComesLateOrBeginsHalfWrittenIsWaitedFor) {
         std::string text = generate(dir, "voll.dat", c.mode, 25, int(++seed));
         std::string path = dir + "/lauf.dat";
         if (c.first != std::string::npos) writefile(dir, "lauf.dat", text.substr(0, c.first));
-        Running run = start("armplot1", {"--follow", path}, FOLLOWKEYS, dir + "/bild.bmp");
+        Started run = start("armplot1", {"--follow", path}, FOLLOWKEYS, dir + "/bild.bmp");
         // The viewer is waiting by now; the rest comes in two pieces, the
         // second with the records.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -530,7 +530,7 @@ TEST(Follow, AFileThatComesLateOrBeginsHalfWrittenIsWaitedFor) {
 TEST(Follow, AProgramWithTheWriterLibraryIsWatchedWhileItWrites) {
     std::string dir = tempdir();
     std::string path = dir + "/lauf.dat";
-    Running run = start("armplot1", {"--follow", path}, FOLLOWKEYS, dir + "/bild.bmp");
+    Started run = start("armplot1", {"--follow", path}, FOLLOWKEYS, dir + "/bild.bmp");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::vector<int64_t> sizes;
     {
@@ -865,19 +865,36 @@ TEST(FollowTiming, ANewRecordIsReadWithin100Milliseconds) {
 
 namespace {
 
-// Runs a shell command line with the programs' folder as B and the
-// environment of a headless run; the exit status of the command.
 std::vector<std::string> filesin(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
     return names;
 }
 
-int shell(const std::string& dir, const std::string& line) {
-    std::string cmd = "cd '" + dir + "' && B='" + std::string(ARMPLOT_BIN) +
-                      "' ARMPLOT_SCREEN=headless TMPDIR='" + dir + "/tmp' timeout 60 sh -c '" + line + "'";
-    int st = std::system(cmd.c_str());
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+// A program with a pipe as standard input, TMPDIR a folder of its own; the
+// test writes the pipe's other end (writefd), closing it ends the input.
+struct Piped {
+    Started run;
+    int writefd = -1;
+};
+
+Piped startpiped(const std::string& prog, const std::vector<std::string>& args, const std::string& dir,
+                 const std::vector<std::string>& env) {
+    int p[2];
+    EXPECT_EQ(pipe2(p, O_CLOEXEC), 0);  // the program holds no write end of its own
+    Guards g;
+    g.env = env;
+    g.env.push_back("TMPDIR=" + dir + "/tmp");
+    g.infd = p[0];
+    Piped r;
+    r.run = guardedstart(prog, args, g);
+    close(p[0]);
+    r.writefd = p[1];
+    return r;
+}
+
+void send(int fd, const std::string& text) {
+    EXPECT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size()));
 }
 
 }  // namespace
@@ -889,13 +906,25 @@ TEST(StandardInput, APipeReadsAsAFile) {
     std::string dir = tempdir();
     ASSERT_EQ(mkdir((dir + "/tmp").c_str(), 0700), 0);
     std::string text = generate(dir, "-", "periodic", 60, 9);
-    const std::string keys = "ARMPLOT_KEYS=\"x w x x\"";
-    ASSERT_EQ(shell(dir, keys + " ARMPLOT_SNAPSHOT=file.bmp $B/armplot1 ./-"), 0);
-    ASSERT_EQ(shell(dir, "cat ./- | " + keys + " ARMPLOT_SNAPSHOT=pipe.bmp $B/armplot1 -"), 0);
-    EXPECT_TRUE(readfile(dir + "/pipe.bmp") == readfile(dir + "/file.bmp"));
+    const std::string keys = "ARMPLOT_KEYS=x w x x";
+    ProgResult file = runprog("armplot1", {dir + "/./-"}, {keys, "ARMPLOT_SNAPSHOT=" + dir + "/file.bmp"});
+    ASSERT_EQ(file.status, 0) << file.out;
+    Piped v = startpiped("armplot1", {"-"}, dir, {keys, "ARMPLOT_SNAPSHOT=" + dir + "/pipe.bmp"});
+    send(v.writefd, text.substr(0, 100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    send(v.writefd, text.substr(100));
+    close(v.writefd);
+    ProgResult res = finish(v.run, 30);
+    EXPECT_EQ(res.status, 0) << res.out << res.err;
     ASSERT_FALSE(readfile(dir + "/pipe.bmp").empty());
-    EXPECT_EQ(shell(dir, "$B/armplot-check ./- >file.txt; cat ./- | $B/armplot-check - >pipe.txt"), 0);
-    EXPECT_EQ("./" + readfile(dir + "/pipe.txt"), readfile(dir + "/file.txt"));
+    EXPECT_TRUE(readfile(dir + "/pipe.bmp") == readfile(dir + "/file.bmp"));
+    ProgResult checkfile = runprog("armplot-check", {dir + "/./-"});
+    Piped c = startpiped("armplot-check", {"-"}, dir, {});
+    send(c.writefd, text);
+    close(c.writefd);
+    ProgResult checkpipe = finish(c.run, 30);
+    EXPECT_EQ(checkpipe.status, 0);
+    EXPECT_EQ(dir + "/./" + checkpipe.out, checkfile.out);
     EXPECT_EQ(filesin(dir + "/tmp"), std::vector<std::string>{});
 }
 
@@ -905,13 +934,22 @@ TEST(StandardInput, FollowingAPipeShowsWhatArrives) {
     std::string dir = tempdir();
     ASSERT_EQ(mkdir((dir + "/tmp").c_str(), 0700), 0);
     std::string text = generate(dir, "-", "distance", 120, 4);
-    ASSERT_EQ(shell(dir, "ARMPLOT_KEYS=x ARMPLOT_SNAPSHOT=file.bmp $B/armplot1 ./-"), 0);
-    ASSERT_EQ(shell(dir, "(head -c 12 ./-; sleep 0.3; head -n 40 ./- | tail -c +13; sleep 0.3; "
-                         "tail -n +41 ./-; printf \"\\032\") | ARMPLOT_KEYS=\"x q@100000 x\" "
-                         "ARMPLOT_SNAPSHOT=pipe.bmp $B/armplot1 --follow - 2>err.txt"),
-              0);
+    ProgResult file = runprog("armplot1", {dir + "/./-"}, {"ARMPLOT_KEYS=x", "ARMPLOT_SNAPSHOT=" + dir + "/file.bmp"});
+    ASSERT_EQ(file.status, 0) << file.out;
+    Piped v = startpiped("armplot1", {"--follow", "-"}, dir,
+                         {"ARMPLOT_KEYS=" + FOLLOWKEYS, "ARMPLOT_SNAPSHOT=" + dir + "/pipe.bmp"});
+    size_t mid = headlength(text) + 40;
+    send(v.writefd, text.substr(0, 12));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    send(v.writefd, text.substr(12, mid - 12));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    send(v.writefd, text.substr(mid) + "\x1a");
+    ProgResult res = finish(v.run, 30);
+    close(v.writefd);
+    EXPECT_EQ(res.status, 0);
+    ASSERT_FALSE(readfile(dir + "/pipe.bmp").empty());
     EXPECT_TRUE(readfile(dir + "/pipe.bmp") == readfile(dir + "/file.bmp"));
     size_t lines = size_t(std::count(text.begin(), text.end(), '\n'));
-    EXPECT_EQ(readfile(dir + "/err.txt"), "-:" + std::to_string(lines + 1) +
-                                              ":1: Strg-Z beendet die Daten: die Datei wird nicht weiter verfolgt\n");
+    EXPECT_EQ(res.err, "-:" + std::to_string(lines + 1) +
+                           ":1: Strg-Z beendet die Daten: die Datei wird nicht weiter verfolgt\n");
 }

@@ -19,6 +19,7 @@ struct Guards {
     int mask = -1;                 // umask of the run, -1 for the test's own
     std::vector<int> closed{};     // standard descriptors closed at the start
     int outfd = -1;                // standard output goes there instead of being captured
+    int infd = -1;                 // standard input comes from there instead of /dev/null
 };
 
 struct GuardedResult {

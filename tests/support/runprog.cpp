@@ -52,7 +52,7 @@ Started guardedstart(const std::string& prog, const std::vector<std::string>& ar
         dup2(g.outfd >= 0 ? g.outfd : outfd, 1);
         dup2(errfd, 2);
         int nullfd = open("/dev/null", O_RDONLY);
-        dup2(nullfd, 0);
+        dup2(g.infd >= 0 ? g.infd : nullfd, 0);
         for (int fd : g.closed) close(fd);
         if (g.mask >= 0) umask(static_cast<mode_t>(g.mask));
         // The signals' own effects, whatever the test program does with them.
