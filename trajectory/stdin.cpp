@@ -5,6 +5,7 @@
 #include "trajectory/stdin.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,33 +36,53 @@ int maketemp() {
     return fd;
 }
 
-// Copies standard input to the copy until it ends or cannot be read.
-void copyall(int to) {
+// Copies standard input to the copy until it ends; the error of a read
+// that failed, 0 at its end.
+int copyall(int to) {
     static char buf[1 << 16];
     off_t at = 0;
     for (;;) {
         ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return;
+        if (got < 0) return errno;
+        if (got == 0) return 0;
         for (ssize_t done = 0; done < got;) {
             ssize_t put = pwrite(to, buf + done, size_t(got - done), at);
             if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) return;  // a full disk: what was copied stays readable
+            if (put <= 0) return 0;  // a full disk: what was copied stays readable
             done += put;
             at += put;
         }
     }
 }
 
+// Standard input that can be read at all: open, no folder, not open for
+// writing only. errno says why not.
+bool readable() {
+    struct stat st;
+    int fl = fcntl(STDIN_FILENO, F_GETFL);
+    if (fl < 0 || fstat(STDIN_FILENO, &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) errno = EISDIR;
+    else if ((fl & O_ACCMODE) == O_WRONLY) errno = EBADF;
+    else return true;
+    return false;
+}
+
 bool makecopy() {
     if (copyfd >= 0) return true;
+    if (!readable()) return false;
     copyfd = maketemp();
     if (copyfd < 0) return false;
-    if (grows)
+    if (grows) {
         std::thread(copyall, copyfd).detach();
-    else
-        copyall(copyfd);
-    return true;
+        return true;
+    }
+    int err = copyall(copyfd);
+    if (err == 0) return true;
+    close(copyfd);
+    copyfd = -1;
+    errno = err;
+    return false;
 }
 
 }  // namespace
