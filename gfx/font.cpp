@@ -874,10 +874,35 @@ constexpr Fonttable buildfont() {
 
 constexpr Fonttable font = buildfont();
 
+// The ellipsis of a shortened text: three dots of a pixel on the base
+// line, so that it takes one cell where three periods would take three.
+constexpr Glyphpic ellipsispic = {0, {".......",
+                                      ".......",
+                                      ".......",
+                                      ".......",
+                                      ".......",
+                                      ".......",
+                                      "#..#..#",
+                                      "......."}};
+
+struct Glyphrows {
+    uint8_t rows[GLYPHH];
+};
+
+constexpr Glyphrows ellipsis = [] {
+    Glyphrows g{};
+    for (int r = 0; r < GLYPHH; ++r) g.rows[r] = rowbits(ellipsispic.rows[r]);
+    return g;
+}();
+
 }  // namespace
 
 const uint8_t* glyph(uint8_t code) {
     return font.rows[code];
+}
+
+const uint8_t* ellipsisglyph() {
+    return ellipsis.rows;
 }
 
 // A character the font has no glyph for is shown as '?'.

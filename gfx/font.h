@@ -10,6 +10,10 @@ constexpr int GLYPHH = 8;
 // row is the leftmost pixel. Codes without a glyph give 8 empty rows.
 const uint8_t* glyph(uint8_t code);
 
+// The rows of the ellipsis that marks a shortened text. Code page 437 has
+// no such character, so it is no glyph of a code.
+const uint8_t* ellipsisglyph();
+
 // The code page 437 code of a Unicode code point (see cp437.h) where the
 // font has a glyph for it: printable ASCII as itself, the German letters
 // ä ö ü Ä Ö Ü ß and the degree sign on their codes; '?' for anything else.

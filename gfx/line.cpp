@@ -288,6 +288,31 @@ static void drawrun(Screen& s, const Linerun& run, uint8_t colour) {
     }
 }
 
+// A dashed or dotted line, pixel by pixel, kept apart so that the solid
+// lines, nearly all of a picture, pay nothing for the pattern: step i has
+// the major coordinate run.major + i, which picks its bit of the pattern.
+// Callers must clip: every pixel of the run must be on screen.
+static void drawpatternrun(Screen& s, const Linerun& run, uint8_t colour, uint16_t pattern) {
+    if (run.count <= 0)
+        return;
+    s.blank = false;
+    int32_t x = run.xmajor ? run.major : run.minor;
+    int32_t y = run.xmajor ? run.minor : run.major;
+    int32_t majorstep = run.xmajor ? 1 : s.width;
+    int32_t minorstep = run.minorstep * (run.xmajor ? s.width : 1);
+    int32_t at = y * s.width + x;
+    int64_t err = run.err;
+    for (int32_t i = 0; i < run.count; ++i) {
+        if (((pattern >> ((run.major + i) & 15)) & 1) != 0) s.pix[at] = colour;
+        at += majorstep;
+        err += run.errstep;
+        if (err >= run.wrap) {
+            err -= run.wrap;
+            at += minorstep;
+        }
+    }
+}
+
 // A line's pixels lie in the box of its two ends; its part on screen is
 // what drawing touches.
 static void touchline(Screen& s, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -335,6 +360,9 @@ void line(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     else
         clipline(s, x1, y1, x2, y2, run);
     if (run.count <= 0) return;
-    drawrun(s, run, static_cast<uint8_t>(s.color));
+    if (s.linepattern == LINE_SOLID)
+        drawrun(s, run, static_cast<uint8_t>(s.color));
+    else
+        drawpatternrun(s, run, static_cast<uint8_t>(s.color), s.linepattern);
     if (s.tracktouch) touchline(s, x1, y1, x2, y2);
 }

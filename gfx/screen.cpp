@@ -22,6 +22,7 @@ void screen_init(Screen& s, int16_t width, int16_t height) {
     s.height = static_cast<int16_t>(clamp32(height, 0, MAXSCRH));
     s.color = 15;
     s.fillcolor = 15;
+    s.linepattern = LINE_SOLID;
     cleardevice(s);
 }
 
@@ -34,6 +35,8 @@ void setfillstyle(Screen& s, int16_t pattern, int16_t colour) {
     (void)pattern;
     s.fillcolor = colourindex(colour);
 }
+
+void setlinepattern(Screen& s, uint16_t pattern) { s.linepattern = pattern; }
 
 // Callers must clip: 0 <= l <= r < width, 0 <= t <= b < height.
 static void fillrect(Screen& s, int32_t l, int32_t t, int32_t r, int32_t b, uint8_t colour) {

@@ -7,11 +7,22 @@
 constexpr int16_t MAXSCRW = 1024;
 constexpr int16_t MAXSCRH = 768;
 
+// Line patterns: every pixel; dashes of five with gaps of three; one dot in
+// four.
+constexpr uint16_t LINE_SOLID = 0xFFFF;
+constexpr uint16_t LINE_DASHED = 0x1F1F;
+constexpr uint16_t LINE_DOTTED = 0x1111;
+
 struct Screen {
     int16_t width = 0;       // pixels per row in use (640 or 1024)
     int16_t height = 0;      // rows in use (480 or 768)
     int16_t color = 15;      // drawing colour of line, lineto, circle, outtextxy
     int16_t fillcolor = 15;  // colour of bar
+    // Which pixels of a line are set: bit (c mod 16) for the pixel whose
+    // coordinate along the line's longer axis is c. Tied to the screen, not
+    // to the line's start, so that a path of many short lines keeps one
+    // even pattern and a line drawn twice sets the same pixels.
+    uint16_t linepattern = LINE_SOLID;
     int16_t curx = 0;        // current position, moved by moveto and lineto
     int16_t cury = 0;
     // The rectangle that drawing has touched since untouch (empty while
@@ -33,6 +44,7 @@ void screen_init(Screen& s, int16_t width, int16_t height);
 
 void setcolor(Screen& s, int16_t colour);
 void setfillstyle(Screen& s, int16_t pattern, int16_t colour);  // solid only
+void setlinepattern(Screen& s, uint16_t pattern);  // for line and lineto
 void bar(Screen& s, int16_t l, int16_t t, int16_t r, int16_t b);  // corners included
 void line(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2);  // ends included
 void moveto(Screen& s, int16_t x, int16_t y);
@@ -43,6 +55,10 @@ void circle(Screen& s, int16_t x, int16_t y, int16_t r);
 // Text in UTF-8, 8 x 8 cells from (x, y) as top left; only glyph pixels are
 // painted and a character whose cell is not wholly on screen is left out.
 void outtextxy(Screen& s, int16_t x, int16_t y, const char* utf8);
+// An ellipsis in one cell at (x, y) as outtextxy draws a character: for a
+// text shortened to fit its room. The code page of the font has no such
+// character, so no text can ask for it.
+void outellipsis(Screen& s, int16_t x, int16_t y);
 void cleardevice(Screen& s);  // colour 0 everywhere, current position (0, 0)
 
 // Empties the touched rectangle, for a reader that has just taken the

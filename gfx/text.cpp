@@ -7,8 +7,7 @@
 #include "gfx/screen.h"
 
 // Callers must clip: the whole cell at (x, y) must be on screen.
-static void drawglyph(Screen& s, int32_t x, int32_t y, uint8_t code, uint8_t colour) {
-    const uint8_t* rows = glyph(code);
+static void drawrows(Screen& s, int32_t x, int32_t y, const uint8_t* rows, uint8_t colour) {
     for (int r = 0; r < GLYPHH; ++r)
         for (int c = 0; c < GLYPHW; ++c)
             if (rows[r] & (0x80 >> c))
@@ -25,6 +24,12 @@ void outtextxy(Screen& s, int16_t x, int16_t y, const char* utf8) {
     for (const char* p = utf8; *p != 0 && cx + GLYPHW <= s.width; cx += GLYPHW) {
         uint8_t code = utf8_next(p);
         if (cx >= 0)
-            drawglyph(s, cx, y, code, colour);
+            drawrows(s, cx, y, glyph(code), colour);
     }
+}
+
+void outellipsis(Screen& s, int16_t x, int16_t y) {
+    if (x < 0 || y < 0 || x + GLYPHW > s.width || y + GLYPHH > s.height)
+        return;
+    drawrows(s, x, y, ellipsisglyph(), static_cast<uint8_t>(s.color));
 }
