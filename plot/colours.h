@@ -1,5 +1,6 @@
-// The two colour schemes with their colour roles, and the joint colour cycle
-// that gives joint k the same colour in the legend and in its angle curve.
+// The two colour schemes with their colour roles, the looks of the runs of a
+// comparison, and the joint colour cycle that gives joint k the same colour
+// in the legend and in its angle curve.
 #pragma once
 #include <cstdint>
 
@@ -19,18 +20,32 @@ struct Colours {
     int16_t colname;   // file-name label (colsys)
     int16_t colpath;   // tip path and closing line (colbahn)
     int16_t colcost;   // cost curve (colkost)
+    int16_t colarm;    // arm in playback and the mark of its tip (colsys)
+};
+
+// How the tip path and the cost curve of a file are drawn.
+enum class Linestyle : uint8_t { solid, dashed, dotted };
+
+// The look of a later file of a comparison: the colour of its own parts and
+// the style of its tip path and cost curve.
+struct Runlook {
+    int16_t colour;
+    Linestyle style;
 };
 
 // Nonzero negja gives the negative scheme (dark on white, for printing).
 Colours choosecolours(int8_t negja);
 
-// The colour of the later file nr (1 for the second file) in a comparison
-// of runs: its tip path, cost curve and file-name label. The sequence of
-// the scheme differs from its background, its axes and the first file's
-// colours, and starts again after its last colour.
-int16_t comparecolour(int8_t negja, int nr);
+// The look of the later file nr (1 for the second file) in a comparison of
+// runs. The colours of the scheme's sequence differ from its background,
+// its axes and the first file's colours; the sequence comes solid, then
+// dashed, then dotted, and then starts again: comparelooks(negja) later
+// files in a row all look different.
+Runlook comparelook(int8_t negja, int nr);
+int comparelooks(int8_t negja);
 
-// Gives c's file-name label, tip path and cost curve the colour col.
+// Gives c's file-name label, tip path, cost curve, arm and start
+// configuration the colour col.
 void owncolour(Colours& c, int16_t col);
 
 // The colour after col in the joint cycle.

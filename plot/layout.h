@@ -1,6 +1,6 @@
 // Where the two programs put the parts of the picture, side by side: the
 // strip axes and labels, the file-name column, titles and legends, the base
-// cross and the start prompt.
+// cross, the start prompt and the legend of a comparison of runs.
 #pragma once
 #include <cstdint>
 
@@ -29,6 +29,11 @@ struct Layout {
     XY crossv0, crossv1;        // base cross, vertical line
     XY prompt;                  // "Für Start Taste drücken!"
     int16_t erase[4];           // bar over the prompt: left, top, right, bottom
+    // The legend of a comparison: right of legendleft and below legendtop,
+    // in the corner under the strip that the arm seldom reaches and the bar
+    // over the prompt does not touch; its entries namedy apart, each a
+    // line sample of legendsample pixels, then the name.
+    int16_t legendleft, legendtop, legendsample;
 };
 
 constexpr Layout layout_svga = {
@@ -48,6 +53,7 @@ constexpr Layout layout_svga = {
     {350, 580}, {350, 680},
     {430, 730},
     {429, 730, 620, 739},
+    632, 262, 24,
 };
 
 constexpr Layout layout_vga = {
@@ -67,4 +73,5 @@ constexpr Layout layout_vga = {
     {220, 365}, {220, 425},
     {220, 460},
     {219, 460, 420, 469},
+    424, 167, 16,
 };

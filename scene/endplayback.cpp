@@ -13,9 +13,11 @@ namespace {
 void closingline(Scene& st) {
     Traj& tr = *st.traj;
     setcolor(st.dev->scr, st.colours.colpath);
+    setlinepattern(st.dev->scr, st.pattern);
     Pt last = tipof(st, tr.ortalt);
     Pt first = screenpoint(st.scales, st.play.sx, st.play.sy);
     if (tr.anz >= 1) segment(st, last.x, last.y, first.x, first.y);
+    setlinepattern(st.dev->scr, LINE_SOLID);
 }
 
 // The key poll of the replay. When no key waits and none can come any more
@@ -41,10 +43,12 @@ Next replay(Scene& st) {
         readcyclic(tr);
         setcolor(s, st.colours.colbkg);
         drawarm(st, tr.ortalt);
-        setcolor(s, st.colours.colsys);
+        setcolor(s, st.colours.colarm);
         drawarm(st, tr.ort);
         setcolor(s, st.colours.colpath);
+        setlinepattern(s, st.pattern);
         penline(st, tipof(st, tr.ortalt));
+        setlinepattern(s, LINE_SOLID);
         tippixel(st, tr.ort);
         if (tr.anz >= 1) std::memcpy(tr.ortalt, tr.ort, sizeof(double) * 2 * tr.anz);
     }

@@ -88,10 +88,10 @@ void drawrecordarm(Scene& st, const Frame& f) {
     if (f.armmode == ARM_ERASE) {
         setcolor(s, st.colours.colbkg);
         if (!samepoints(f.old, f.arm, anz)) drawpoints(st, f.old);
-        setcolor(s, st.colours.colsys);
+        setcolor(s, st.colours.colarm);
         drawpoints(st, f.arm);
     } else if (f.armmode == ARM_KEEP) {
-        setcolor(s, st.colours.colsys);
+        setcolor(s, st.colours.colarm);
         drawpoints(st, f.arm);
     } else {
         penmove(st, anz >= 1 ? f.arm[anz - 1] : Pt{NOPOS, NOPOS});
@@ -105,9 +105,24 @@ void drawtip(Scene& st, const Frame& f) {
         penmove(st, Pt{NOPOS, NOPOS});
         return;
     }
+    setlinepattern(st.dev->scr, st.pattern);
     penline(st, f.old[anz - 1]);
-    Pt tip = f.arm[anz - 1];
-    if (tip.ok()) putpixel(st.dev->scr, low16(tip.x), low16(tip.y), st.colours.colsys);
+    setlinepattern(st.dev->scr, LINE_SOLID);
+    tipmark(st, f.arm[anz - 1]);
+}
+
+// --joint: the curve of the one joint, in the joint's colour or, in a
+// comparison, in the file's colour and pattern.
+void onejointcurve(Scene& st, const Frame& f) {
+    Screen& s = st.dev->scr;
+    int nr = st.joint - 1;
+    if (nr > st.traj->anz - 2) return;
+    int16_t col = st.colours.colstart;
+    for (int k = 0; k <= nr; ++k) col = nextcol(st.colours, col);
+    setcolor(s, st.jointown ? st.colours.colpath : col);
+    if (st.jointown) setlinepattern(s, st.pattern);
+    segment(st, f.ortw1, f.jalt[nr], f.ortw2, f.jnew[nr]);
+    setlinepattern(s, LINE_SOLID);
 }
 
 void drawcurves(Scene& st, const Frame& f) {
@@ -115,10 +130,16 @@ void drawcurves(Scene& st, const Frame& f) {
     Play& p = st.play;
     Screen& s = st.dev->scr;
     setcolor(s, st.colours.colcost);
+    setlinepattern(s, st.pattern);
     segment(st, f.ortw1, f.galtw2, f.ortw2, f.gw2);
+    setlinepattern(s, LINE_SOLID);
     if (tr.hflag == MODE_MEASURE) {
         setcolor(s, st.colours.colsing);
         segment(st, f.ortw1, f.galts, f.ortw2, f.gs);
+    }
+    if (st.joint != 0) {
+        onejointcurve(st, f);
+        return;
     }
     p.col = st.colours.colstart;
     for (int nr = 0; nr <= tr.anz - 2; ++nr) {

@@ -1,6 +1,7 @@
 // The static scene of a file: background (first file), plot-strip axes and
-// labels, file name, title and legend, joint labels, base cross, obstacle
-// outline and start configuration, and the start prompt (first file).
+// labels, file name (or its entry in the legend of a comparison), title and
+// legend, joint labels, base cross, obstacle outline and start
+// configuration, and the start prompt (first file).
 #include "scene/scene.h"
 
 #include <cstdio>
@@ -72,6 +73,21 @@ void jointlabels(Scene& st) {
         std::snprintf(label, sizeof label, "%d", nr + 1);
         outtextxy(s, low16(l.jointx0 + l.jointdx * nr), l.jointy, label);
     }
+}
+
+// With --joint only the one joint is numbered, at the place of the first;
+// in colsys where each file draws it in its own colour, since the
+// legend says which colour is whose.
+void onejointlabel(Scene& st) {
+    Screen& s = st.dev->scr;
+    const Layout& l = *st.layout;
+    if (st.joint > st.traj->anz - 1) return;
+    int16_t col = st.colours.colstart;
+    for (int nr = 0; nr < st.joint; ++nr) col = nextcol(st.colours, col);
+    char label[12];
+    std::snprintf(label, sizeof label, "%d", st.joint);
+    setcolor(s, st.jointown ? st.colours.colsys : col);
+    outtextxy(s, l.jointx0, l.jointy, label);
 }
 
 void basecross(Scene& st) {
@@ -146,7 +162,14 @@ Pt tipof(const Scene& st, const double (*P)[2]) {
 
 void tippixel(Scene& st, const double (*P)[2]) {
     Pt tip = tipof(st, P);
-    if (tip.ok()) putpixel(st.dev->scr, low16(tip.x), low16(tip.y), st.colours.colsys);
+    tipmark(st, tip);
+}
+
+void tipmark(Scene& st, Pt tip) {
+    // A mark left at the tip of every record would fill the gaps of a
+    // dashed or dotted path; its arm ends there in the path's colour.
+    if (st.pattern != LINE_SOLID) return;
+    if (tip.ok()) putpixel(st.dev->scr, low16(tip.x), low16(tip.y), st.colours.colarm);
 }
 
 void drawscene(Scene& st) {
@@ -155,10 +178,16 @@ void drawscene(Scene& st) {
     setfillstyle(s, 1, st.colours.colbkg);
     if (st.grflag == 1) bar(s, 0, 0, low16(s.width - 1), low16(s.height - 1));
     axes(st);
-    filename(st);
+    if (st.legend.runs > 0)
+        drawlegend(st);
+    else
+        filename(st);
     if (st.drawtitle) title(st);
     costlegend(st);
-    jointlabels(st);
+    if (st.joint != 0)
+        onejointlabel(st);
+    else
+        jointlabels(st);
     basecross(st);
     if (st.traj->hflag != MODE_PLAIN) obstacle(st);
     readstart(*st.traj);

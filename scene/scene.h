@@ -81,5 +81,11 @@ void segment(Scene& st, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // Screen point of the tip of P, or no position for an arm without points.
 Pt tipof(const Scene& st, const double (*P)[2]);
 
-// The pixel at the tip of P in colsys.
+// The pixel at the tip of P in colarm, the mark of the arm's tip over the
+// tip path; none over a dashed or dotted path.
 void tippixel(Scene& st, const double (*P)[2]);
+void tipmark(Scene& st, Pt tip);
+
+// The file's entry in the legend of a comparison (legend.cpp); the first
+// file also counts the files the legend has no room for.
+void drawlegend(Scene& st);

@@ -11,6 +11,7 @@
 #include "platform/device.h"
 #include "scene/follow.h"
 #include "plot/layout.h"
+#include "scene/legend.h"
 #include "trajectory/traj.h"
 #include "plot/colours.h"
 #include "plot/mapping.h"
@@ -82,6 +83,16 @@ struct Scene {
     // False for a later file of a comparison of runs: its mode title and
     // measure legend would print over the first file's.
     bool drawtitle = true;
+    // A comparison of runs: its legend, in place of the name column (no
+    // runs without one), and the pattern of this file's tip path and cost
+    // curve.
+    Legend legend;
+    uint16_t pattern = LINE_SOLID;
+    // --joint: the one joint whose curve and number are drawn (1 for the
+    // first), 0 for all of them; with jointown its curve has the file's
+    // colour (colpath) and pattern, not the joint's colour.
+    int16_t joint = 0;
+    bool jointown = false;
     bool nextfile = false;   // another file follows this one (for the window title)
     // A counter, not a flag: the files that passed the header tests so far,
     // so also the position of the current one (1 for the first). 0 means

@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "trajectory/format.h"
 #include "viewer/console.h"
 #include "viewer/messages.h"
 
@@ -29,11 +31,54 @@ constexpr Option options[] = {
     {"--help", &CmdLine::help, "zeigt diese Hilfe"},
     {"-h", &CmdLine::help, nullptr},  // short for --help, shown on its line
     {"--version", &CmdLine::version, "zeigt Programm und Version"},
-    {"--compare", &CmdLine::compare, "Vergleich: jede weitere Datei zeichnet Spitzenbahn, Kostenkurve\n"
-                                     "              und Dateinamen in einer eigenen Farbe"},
+    {"--compare", &CmdLine::compare, "Vergleich: jede weitere Datei zeichnet Spitzenbahn, Kostenkurve,\n"
+                                     "              Arm und Startkonfiguration in eigener Farbe und Linienart;\n"
+                                     "              eine Legende unter dem Streifen nennt jede Datei"},
     {"--follow", &CmdLine::follow, "folgt Dateien, die noch geschrieben werden: am Ende der Daten\n"
                                    "              wartet die Wiedergabe auf weitere Datensätze"},
 };
+
+// The joints a file can have: one fewer than its arm's points.
+constexpr int MAXJOINT = MAXANZ - 1;
+
+// A joint number: decimal digits only, 1 to MAXJOINT.
+int jointnumber(const char* arg) {
+    int k = 0;
+    if (*arg == 0) return 0;
+    for (const char* p = arg; *p != 0; ++p) {
+        if (*p < '0' || *p > '9') return 0;
+        k = 10 * k + (*p - '0');
+        if (k > MAXJOINT) return 0;
+    }
+    return k;
+}
+
+bool isjoint(const char* arg) { return std::strcmp(arg, "--joint") == 0 || std::strncmp(arg, "--joint=", 8) == 0; }
+
+// --joint K or --joint=K; true when arg is the option, whose value is then
+// taken (from the next argument, which i moves past).
+bool takejoint(CmdLine& cl, int argc, char** argv, int& i) {
+    const char* arg = argv[i];
+    const char* value = nullptr;
+    if (!isjoint(arg)) return false;
+    if (arg[7] == '=')
+        value = arg + 8;
+    else if (i + 1 < argc)
+        value = argv[++i];
+    cl.joint = value != nullptr ? jointnumber(value) : 0;
+    if (cl.joint == 0) {
+        cl.jointbad = true;
+        cl.jointarg = value;
+    }
+    return true;
+}
+
+// What a K that is no joint number gets, as every wrong call does.
+int badjoint(const char* program, const char* value) {
+    std::string what = "--joint braucht eine Gelenknummer von 1 bis " + std::to_string(MAXJOINT);
+    if (value != nullptr) what += std::string(", nicht »") + value + "«";
+    return wrongcall(program, what.c_str());
+}
 
 const Option* findoption(const char* arg) {
     for (const Option& o : options)
@@ -48,6 +93,9 @@ void printoptions() {
         bool help = o.flag == &CmdLine::help;
         std::printf("  %-11s %s\n", help ? "-h, --help" : o.name, o.help);
     }
+    std::printf("  %-11s zeigt im Streifen nur die Kurve von Gelenk K (1 bis %d): mit\n"
+                "              --compare für jede Datei in ihrer Farbe und Linienart\n",
+                "--joint K", MAXJOINT);
     std::printf("  %-11s beendet die Optionen; jedes weitere Argument ist eine Datei,\n"
                 "  %-11s auch eines wie --help\n",
                 "--", "");
@@ -75,6 +123,10 @@ CmdLine parsecmdline(int argc, char** argv) {
             ended = true;
             break;
         }
+        if (takejoint(cl, argc, argv, i)) {
+            ++i;
+            continue;
+        }
         const Option* o = findoption(argv[i]);
         if (!o) break;
         cl.*(o->flag) = true;
@@ -86,7 +138,7 @@ CmdLine parsecmdline(int argc, char** argv) {
     // not a file that is missing. "--" and the options themselves stay file
     // arguments there, as they always were.
     for (int k = i; k < argc && !ended && !cl.unknown; k++)
-        if (std::strcmp(argv[k], "--") != 0 && !findoption(argv[k]) && looksunknown(argv[k]))
+        if (std::strcmp(argv[k], "--") != 0 && !findoption(argv[k]) && !isjoint(argv[k]) && looksunknown(argv[k]))
             cl.unknown = argv[k];
     return cl;
 }
@@ -110,6 +162,7 @@ void printhelp(const Deliverable& del) {
 void printversion(const Deliverable& del) { std::printf("%s (armplot) %s\n", del.program, ARMPLOT_VERSION); }
 
 int printanswer(const CmdLine& cl, const Deliverable& del) {
+    if (cl.jointbad && !cl.help && !cl.version) return badjoint(del.program, cl.jointarg);
     if (cl.unknown && !cl.help && !cl.version) return unknownoption(del.program, cl.unknown);
     if (cl.help)
         printhelp(del);

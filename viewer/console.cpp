@@ -20,3 +20,8 @@ int unknownoption(const char* program, const char* arg) {
     std::fprintf(stderr, "%s: unbekannte Option »%s«\nHilfe: %s --help\n", program, arg, program);
     return 2;
 }
+
+int wrongcall(const char* program, const char* what) {
+    std::fprintf(stderr, "%s: %s\nHilfe: %s --help\n", program, what, program);
+    return 2;
+}

@@ -1,5 +1,6 @@
 // Console text that all four programs share: the report of an argument
-// that looks like an option but is none, with the pointer to the help.
+// that looks like an option but is none, or of another wrong call, with
+// the pointer to the help.
 #pragma once
 
 // True when arg is written like an option ("-x", "--fllow"; a lone "-" is
@@ -12,3 +13,7 @@ bool looksunknown(const char* arg);
 //     Hilfe: PROGRAM --help
 // and returns 2, the exit status of a wrong call.
 int unknownoption(const char* program, const char* arg);
+
+// The same for any wrong call: "PROGRAM: WHAT", then the pointer to the
+// help; returns 2.
+int wrongcall(const char* program, const char* what);

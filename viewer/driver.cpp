@@ -133,6 +133,38 @@ bool showfile(Run& r) {
     return n != Next::gone;
 }
 
+// --compare with two files or more: a single file draws as without it.
+bool comparing(const Run& r) { return r.compare && r.argc - r.wflag - 1 > 1; }
+
+// A file of a comparison of two or more runs. Each has an entry in the
+// legend under the strip in place of its name in the name column; the
+// first file draws as without the comparison, its name in the colour of
+// its tip path. A later file draws its tip path, cost curve, arm, start
+// configuration and name in its own colour and pattern, and, with
+// --joint, its curve of the joint. The title line stays the first file's.
+void startcompared(Run& r) {
+    Scene& s = r.scene;
+    if (s.grflag == 1) {
+        int32_t runs = r.argc - r.wflag - 1;
+        int32_t longest = 0;
+        for (int32_t i = 1; i <= runs; ++i) {
+            int32_t n = textcells(basename_of(r.argv[i]));
+            if (n > longest) longest = n;
+        }
+        s.legend = planlegend(*s.layout, s.dev->scr.width, s.dev->scr.height, runs, longest);
+    }
+    bool later = s.grflag > 1;
+    if (later) {
+        Runlook look = comparelook(r.negja, s.grflag - 1);
+        owncolour(s.colours, look.colour);
+        s.pattern = linepattern(look.style);
+    } else {
+        s.colours.colname = s.colours.colpath;
+    }
+    s.drawtitle = !later;
+    s.jointown = true;
+}
+
 }  // namespace
 
 Options parseoptions(const char* opt) {
@@ -156,6 +188,9 @@ Options parseoptions(const char* opt) {
 
 bool morefiles(const Run& r) { return r.argc - r.wflag - r.scene.grflag > 1; }
 
+
+
+
 void startrun(Run& r, const Deliverable& del, Device& dev, Traj& tr, int argc, char** argv) {
     closedat(tr);
     tr = Traj{};
@@ -177,18 +212,16 @@ void startfile(Run& r) {
     s.label = basename_of(s.arg);
     s.nextfile = morefiles(r);
     s.colours = choosecolours(r.negja);
-    // A later file of a comparison: its tip path, cost curve and name in its
-    // own colour, the names thus a legend of the runs. The title line stays
-    // the first file's.
-    bool later = r.compare && s.grflag > 1;
-    if (later) owncolour(s.colours, comparecolour(r.negja, s.grflag - 1));
-    s.drawtitle = !later;
+    s.pattern = LINE_SOLID;
+    s.joint = r.joint;
+    s.jointown = false;
+    if (comparing(r)) startcompared(r);
     title_file(*s.dev, s.label);
 }
 
 int armplot_main(int argc, char** argv, const Deliverable& del) {
     CmdLine cl = parsecmdline(argc, argv);
-    if (cl.help || cl.version || cl.unknown) return printanswer(cl, del);
+    if (cl.help || cl.version || cl.unknown || cl.jointbad) return printanswer(cl, del);
     dropoptions(cl, argc, argv);
     static Device dev;
     // Zeroed static storage, nothing drawn yet: only at the first call, as
@@ -199,6 +232,7 @@ int armplot_main(int argc, char** argv, const Deliverable& del) {
     static Run r;
     startrun(r, del, dev, tr, argc, argv);
     r.compare = cl.compare;
+    r.joint = static_cast<int16_t>(cl.joint);
     r.scene.follow.on = cl.follow;
     stdingrows(cl.follow);
     if (argc == 1) {

@@ -20,6 +20,7 @@ struct Run {
     int8_t negja = 0;    // "negative, yes": 1 for the negative colour scheme (dark on white)
     bool compare = false;  // --compare: each later file in a colour of its own
     bool screen = false;   // the graphics screen has been started
+    int16_t joint = 0;     // --joint K: K, else 0
 
     Scene scene;
 };
