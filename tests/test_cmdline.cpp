@@ -40,7 +40,7 @@ TEST(CmdLine, ViewersAnswerHelpVersionAndEndOfOptions) {
         EXPECT_EQ(runprog(p, {"-h"}).out, help.out);
         EXPECT_EQ(help.err, "");
         EXPECT_EQ(help.out.substr(0, usage.out.size()), usage.out);
-        for (const char* part : {"--version", "--compare", "--follow", "ARMPLOT_SCREEN", "ARMPLOT_KEYS",
+        for (const char* part : {"--version", "--compare", "--follow", "--joint", "ARMPLOT_SCREEN", "ARMPLOT_KEYS",
                                  "ARMPLOT_SNAPSHOT", "ARMPLOT_RECORD", "ARMPLOT_RENDERER", "F11"})
             EXPECT_NE(help.out.find(part, usage.out.size()), std::string::npos) << part;
         EXPECT_NE(help.out.find(p + "-DATEI-JJJJMMTT-HHMMSS.png"), std::string::npos);

@@ -3,6 +3,7 @@
 // it leaves out at the screen edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -153,6 +154,35 @@ TEST(Text, CellsNotWhollyOnScreenAreLeftOut) {
             any = any || got->pix[i] != 0;
         EXPECT_FALSE(any);
     }
+}
+
+// The ellipsis of a shortened name: three dots apart in one cell, its
+// eighth column clear like every glyph's; no text can draw it, so a name
+// with a real ellipsis in it shows '?' as before.
+TEST(Text, EllipsisIsThreeDotsInOneCell) {
+    auto s = newscreen(640, 480);
+    setcolor(*s, 5);
+    outellipsis(*s, 16, 24);
+    std::vector<std::pair<int, int>> set;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (s->pix[y * 640 + x] != 0) set.emplace_back(x - 16, y - 24);
+    ASSERT_EQ(set.size(), 3u);
+    for (size_t i = 0; i < set.size(); ++i) {
+        EXPECT_EQ(set[i].second, set[0].second);
+        EXPECT_GE(set[i].first, 0);
+        EXPECT_LT(set[i].first, 7);
+        if (i > 0) {
+            EXPECT_GT(set[i].first, set[i - 1].first + 1) << "dots touch";
+        }
+    }
+    EXPECT_GE(set[0].second, 5) << "on the base line";
+    EXPECT_EQ(s->pix[24 * 640 + 16], 0);
+    EXPECT_EQ(cp437_of(0x2026), '?');
+    cleardevice(*s);
+    outellipsis(*s, 636, 24);  // not wholly on screen
+    outellipsis(*s, 16, 476);
+    EXPECT_EQ(std::count(s->pix, s->pix + 640 * 480, 0), 640 * 480);
 }
 
 }  // namespace

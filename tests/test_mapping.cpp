@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 #include <vector>
 
 #include "plot/colours.h"
@@ -169,36 +170,49 @@ TEST(Colours, SchemesAndJointCycle) {
     }
 }
 
-TEST(Colours, CompareSequence) {
-    // A file owns its name, tip path and cost curve; in the scheme itself
-    // they have the colours of their roles, so a run without comparison
-    // draws as before.
+TEST(Colours, CompareLooks) {
+    // A file owns its name, tip path, cost curve, arm and start
+    // configuration; in the scheme itself they have the colours of their
+    // roles, so a run without comparison draws as before.
     struct {
         int8_t negja;
         std::vector<int16_t> seq;
-    } schemes[] = {{0, {13, 3, 6, 5, 2, 1}}, {1, {1, 5, 3, 8, 13, 9}}};
+    } schemes[] = {{0, {13, 3, 6, 5, 2, 1, 11, 4, 9, 8}}, {1, {1, 5, 3, 8, 13, 9, 12, 11}}};
+    const Linestyle styles[] = {Linestyle::solid, Linestyle::dashed, Linestyle::dotted};
     for (const auto& sc : schemes) {
         Colours c = choosecolours(sc.negja);
         EXPECT_EQ(c.colname, c.colsys);
         EXPECT_EQ(c.colpath, c.colbahn);
         EXPECT_EQ(c.colcost, c.colkost);
+        EXPECT_EQ(c.colarm, c.colsys);
         int n = static_cast<int>(sc.seq.size());
-        for (int nr = 1; nr <= 2 * n + 1; ++nr) {
-            int16_t col = comparecolour(sc.negja, nr);
-            EXPECT_EQ(col, sc.seq[(nr - 1) % n]) << "file " << nr + 1;
+        ASSERT_EQ(comparelooks(sc.negja), 3 * n);
+        EXPECT_GE(comparelooks(sc.negja), 15) << "16 runs told apart";
+        std::set<std::pair<int16_t, Linestyle>> seen;
+        for (int nr = 1; nr <= 2 * 3 * n + 1; ++nr) {
+            Runlook look = comparelook(sc.negja, nr);
+            int k = (nr - 1) % (3 * n);
+            EXPECT_EQ(look.colour, sc.seq[k % n]) << "file " << nr + 1;
+            EXPECT_TRUE(look.style == styles[k / n]) << "file " << nr + 1;
+            if (nr <= 3 * n) {
+                EXPECT_TRUE(seen.insert({look.colour, look.style}).second) << "file " << nr + 1;
+            }
             // Never the background, the axes or the first file's colours;
             // the first four later files keep off the curve colours of the
-            // first four joints too (on white only five dark colours are
-            // left for that).
+            // first four joints too.
             for (int16_t taken : {c.colbkg, c.colsys, c.colkost, c.colbahn, c.colsing, c.colranf, c.colhind})
-                EXPECT_NE(col, taken) << nr;
+                EXPECT_NE(look.colour, taken) << nr;
             int16_t joint = c.colstart;
-            for (int k = 1; k <= 4 && (nr - 1) % n < 4; ++k) {
+            for (int j = 1; j <= 4 && nr <= 4; ++j) {
                 joint = nextcol(c, joint);
-                EXPECT_NE(col, joint) << nr << " joint " << k;
+                EXPECT_NE(look.colour, joint) << nr << " joint " << j;
             }
-            EXPECT_NE(col, comparecolour(sc.negja, nr + 1)) << "neighbours " << nr;
+            EXPECT_NE(look.colour, comparelook(sc.negja, nr + 1).colour) << "neighbours " << nr;
         }
+        Colours own = c;
+        owncolour(own, 3);
+        for (int16_t role : {own.colname, own.colpath, own.colcost, own.colarm, own.colranf}) EXPECT_EQ(role, 3);
+        EXPECT_EQ(own.colsys, c.colsys) << "the axes stay";
     }
 }
 

@@ -364,6 +364,41 @@ TEST(Line, LinetoDrawsFromCurrentPosition) {
     EXPECT_EQ(std::memcmp(a->pix, b->pix, sizeof a->pix), 0);
 }
 
+// A patterned line sets the reference pixels whose coordinate along the
+// longer axis picks a set bit of the pattern, and leaves the others as they
+// were; in either direction, clipped or not. A path of short lines along a
+// row thus shows the pattern of one long line.
+TEST(Line, PatternPicksPixelsByTheirPlaceOnTheScreen) {
+    const int16_t cases[][4] = {
+        {3, 7, 300, 7}, {300, 9, 3, 9}, {5, 2, 9, 400}, {20, 20, 220, 120}, {220, 20, 20, 300},
+        {-500, 100, 2000, 130}, {600, -900, 610, 2000}, {0, 0, 0, 0},
+    };
+    for (uint16_t pattern : {LINE_DASHED, LINE_DOTTED, uint16_t(0x8001)}) {
+        for (auto& c : cases) {
+            auto got = newscreen(1024, 768), want = newscreen(1024, 768);
+            std::memset(got->pix, 4, sizeof got->pix);
+            std::memset(want->pix, 4, sizeof want->pix);
+            bool xmajor = std::abs(c[2] - c[0]) >= std::abs(c[3] - c[1]);
+            for (auto [x, y] : refline(1024, 768, c[0], c[1], c[2], c[3]))
+                if ((pattern >> ((xmajor ? x : y) & 15)) & 1) want->pix[y * 1024 + x] = 12;
+            setcolor(*got, 12);
+            setlinepattern(*got, pattern);
+            line(*got, c[0], c[1], c[2], c[3]);
+            EXPECT_EQ(std::memcmp(got->pix, want->pix, sizeof got->pix), 0)
+                << std::hex << pattern << std::dec << ": " << c[0] << "," << c[1] << " - " << c[2] << "," << c[3];
+        }
+    }
+    auto path = newscreen(640, 480), one = newscreen(640, 480);
+    for (Screen* s : {path.get(), one.get()}) setlinepattern(*s, LINE_DASHED);
+    moveto(*path, 10, 40);
+    for (int16_t x = 13; x <= 400; x += 3) lineto(*path, x, 40);
+    line(*one, 10, 40, 400, 40);
+    EXPECT_EQ(std::memcmp(path->pix, one->pix, sizeof path->pix), 0);
+    // Solid is the start-up state.
+    auto fresh = newscreen(640, 480);
+    EXPECT_EQ(fresh->linepattern, LINE_SOLID);
+}
+
 // ---------------------------------------------------------------- circles
 
 TEST(Circle, RadiusZeroSetsAtMostTheCentre) {
