@@ -3,8 +3,9 @@
 //
 // Input: one steering byte, then the key script up to the first '|', then
 // the file. The steering byte picks the program, the option string, whether
-// the file is named twice (a run over two files) and whether a snapshot is
-// written when the screen closes. The work of one run stays bounded: the
+// the file is named twice (a run over two files), whether a snapshot is
+// written when the screen closes, and whether the run compares its files
+// (--compare) and shows one joint (--joint 2). The work of one run stays bounded: the
 // script is cut to MAXSCRIPT bytes and every @N to three digits, so the
 // polls a key can wait for are few; the file is cut to MAXFILE bytes, which
 // bounds the records of a pass, and every pass needs a key of the script.
@@ -93,6 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* opt = options[(steer >> 1) & 7];
     const bool twofiles = steer & 0x10;
     const bool snapshot = steer & 0x20;
+    const bool compare = steer & 0x40;
+    const bool onejoint = steer & 0x80;
 
     std::string path = workdir + "/lauf.dat";
     writefile(path, file, filesize);
@@ -104,7 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
         unsetenv("ARMPLOT_SNAPSHOT");
 
-    std::vector<std::string> args{del.program, path};
+    std::vector<std::string> args{del.program};
+    if (compare) args.push_back("--compare");
+    if (onejoint) args.insert(args.end(), {"--joint", "2"});
+    args.push_back(path);
     if (twofiles) args.push_back(path);
     if (opt) args.push_back(opt);
     std::vector<char*> argv;
