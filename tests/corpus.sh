@@ -11,6 +11,8 @@
 #
 # Use: tests/corpus.sh BUILDDIR OUTDIR
 set -uo pipefail
+# The German messages, whatever the caller's locale.
+export LC_ALL=C
 here=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(cd "$1" && pwd)
 out=$(mkdir -p "$2" && cd "$2" && pwd)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The install tree: `cmake --install` into a temporary prefix gives the four
-# programs with their modules, the manual pages (compressed, each renders
+# programs with their modules, the catalogues of the English and German
+# messages, the manual pages (English and German, compressed, each renders
 # without a warning), the examples, the licence,
 # and a CMake package with which a small project of its own finds the
 # writer library, links it and writes a file that armplot-check passes.
@@ -23,19 +24,27 @@ for f in bin/armplot1 bin/armplot bin/armplot-gen bin/armplot-check "${module[@]
     include/armplot/writer.h lib/libarmplot-writer.a lib/cmake/armplot/armplotConfig.cmake \
     share/man/man1/armplot1.1.gz share/man/man1/armplot.1.gz share/man/man1/armplot-gen.1.gz \
     share/man/man1/armplot-check.1.gz share/man/man5/armplot.5.gz \
+    share/man/de/man1/armplot1.1.gz share/man/de/man5/armplot.5.gz \
+    share/locale/en/LC_MESSAGES/armplot.mo share/locale/de/LC_MESSAGES/armplot.mo \
     share/doc/armplot/README.md share/doc/armplot/copyright share/doc/libarmplot-dev/copyright share/doc/armplot/docs/picture.png \
     share/doc/armplot/examples/obstacle.dat; do
     [ -e "$prefix/$f" ] || fail "$f fehlt im installierten Baum"
 done
 
-# Each manual page renders, without a warning of groff, with its name.
-for page in "$prefix"/share/man/man?/*; do
+# Each manual page renders, without a warning of groff, with its name:
+# English in the default place, German under de/.
+pages=0
+for page in "$prefix"/share/man/man?/* "$prefix"/share/man/de/man?/*; do
     name=$(basename "$page" .gz)
+    heading=NAME
+    [[ $page == */de/* ]] && heading=BEZEICHNUNG
     text=$(MANWIDTH=80 man --warnings -l "$page" 2>"$work/man.err") || fail "man -l $name"
     [ ! -s "$work/man.err" ] || fail "$name: $(cat "$work/man.err")"
-    grep -q "^BEZEICHNUNG" <<<"$text" || fail "$name hat keine BEZEICHNUNG"
+    grep -q "^$heading" <<<"$text" || fail "$page hat kein $heading"
     grep -qi "^${name%.?}(${name##*.})" <<<"$text" || fail "$name: falsche Kopfzeile"
+    pages=$((pages + 1))
 done
+[ "$pages" -eq 10 ] || fail "$pages Handbuchseiten statt 10"
 
 # The installed programs run from the tree, writing a PNG with the codec
 # module of the tree.

@@ -9,8 +9,9 @@
 # among them, no development package); unpacked into a
 # temporary root its armplot1 draws an example headless as the built one
 # does and writes the same PNG with the codec module of the package, the
-# programs open a window with the window module of the package, and each of
-# its manual pages renders. Skipped (77) where dpkg-deb or lintian is
+# programs open a window with the window module of the package, each of
+# its manual pages renders (English, and German under de/), and it speaks
+# English with its catalogue where the locale asks for it. Skipped (77) where dpkg-deb or lintian is
 # missing.
 #
 # Use: tests/package.sh BUILDDIR [sanitize]
@@ -108,6 +109,10 @@ ARMPLOT_SCREEN=headless ARMPLOT_KEYS="x q@100 x" ARMPLOT_SNAPSHOT="$work/build.b
 cmp -s "$work/pkg.bmp" "$work/build.bmp" || fail "armplot1 aus dem Paket zeichnet anders"
 [ ! -s "$work/pkg.out" ] || fail "armplot1 aus dem Paket schreibt: $(cat "$work/pkg.out")"
 "$usr/bin/armplot-check" "$example" >/dev/null || fail "armplot-check aus dem Paket"
+# The catalogue of the package: English where the locale asks for it.
+english=$(env -u ARMPLOT_LOCALEDIR LC_ALL=C.UTF-8 LANGUAGE=en "$usr/bin/armplot1" --fllow 2>&1) || true
+[ "$english" = "armplot1: unknown option '--fllow'"$'\n'"Help: armplot1 --help" ] ||
+    fail "armplot1 aus dem Paket spricht kein Englisch: $english"
 # The programs find their codec module in the package: a PNG as the
 # built one writes it.
 [ -f "$usr/lib/armplot/armplot-codecs.so" ] || fail "das Bildmodul fehlt im Paket"
@@ -126,13 +131,15 @@ for prog in armplot1 armplot; do
 done
 
 pages=0
-for page in "$usr"/share/man/man?/*; do
+for page in "$usr"/share/man/man?/* "$usr"/share/man/de/man?/*; do
+    heading=NAME
+    [[ $page == */de/* ]] && heading=BEZEICHNUNG
     MANWIDTH=80 man --warnings -l "$page" >"$work/page.txt" 2>"$work/page.err" || fail "man -l $page"
     [ ! -s "$work/page.err" ] || fail "$(basename "$page"): $(cat "$work/page.err")"
-    grep -q "^BEZEICHNUNG" "$work/page.txt" || fail "$(basename "$page") ist leer"
+    grep -q "^$heading" "$work/page.txt" || fail "$page ist leer"
     pages=$((pages + 1))
 done
-[ "$pages" -eq 5 ] || fail "$pages Handbuchseiten statt 5"
+[ "$pages" -eq 10 ] || fail "$pages Handbuchseiten statt 10"
 echo "Pakete $(basename "$deb") und $(basename "$dev") in Ordnung"
 
 # The Python package, where it is built: python3-armplot, a package of its

@@ -6,13 +6,13 @@
 #
 # Use: tools/setup.sh [--programs] [--preset NAME] [BUILDDIR [CMake options...]]
 #   --programs  only what building and showing the programs needs (compiler,
-#               CMake, make, pkg-config, SDL2, libpng), and only the four
-#               programs are built; a new build folder is configured without
-#               the tests.
+#               CMake, make, pkg-config, gettext, SDL2, libpng), and only the
+#               four programs are built; a new build folder is configured
+#               without the tests.
 #   without it  also the test kit (GoogleTest, giflib and cgif, Xvfb,
 #               xdotool, ImageMagick, openbox, man-db, dpkg-dev, lintian,
-#               Python with pybind11 and numpy for the Python package), and
-#               everything is built.
+#               locales, Python with pybind11 and numpy for the Python
+#               package), and everything is built.
 #   --preset    the configure preset (default, asan, fuzz, bench); default
 #               when not given.
 # The build runs on CMAKE_BUILD_PARALLEL_LEVEL jobs when it is set, on all
@@ -29,12 +29,13 @@ builddir=${1:-$here/$folder}
 shift || true
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
-packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev)
+packages=(cmake g++ make pkg-config gettext libsdl2-dev libpng-dev)
 # giflib decodes the recordings in the tests; cgif is one of the GIF
 # encoders the benchmarks compare; matplotlib draws the benchmarks' peer;
-# pybind11 and numpy are for the Python package.
+# pybind11 and numpy are for the Python package; locales makes the locales
+# the tests of the messages' languages run in.
 testkit=(libgtest-dev libgif-dev libcgif-dev python3-matplotlib xvfb xdotool x11-apps imagemagick python3 openbox man-db dpkg-dev lintian
-         pybind11-dev python3-dev python3-numpy)
+         pybind11-dev python3-dev python3-numpy locales)
 [ "$programs" = 1 ] || packages+=("${testkit[@]}")
 missing=()
 for p in "${packages[@]}"; do
@@ -56,7 +57,10 @@ if [ "$programs" = 1 ]; then
     tests=$(sed -n 's/^ARMPLOT_TESTS:BOOL=//p' "$builddir/CMakeCache.txt")
   fi
   cmake -S "$here" --preset "$preset" -B "$builddir" -DARMPLOT_TESTS="${tests:-OFF}" "$@" >/dev/null
-  cmake --build "$builddir" -j"$jobs" --target armplot1 armplot armplot-gen armplot-check
+  # The catalogues too, where gettext made them, for the English messages.
+  targets=(armplot1 armplot armplot-gen armplot-check)
+  cmake --build "$builddir" --target help | grep -q ' catalogues$' && targets+=(catalogues)
+  cmake --build "$builddir" -j"$jobs" --target "${targets[@]}"
 else
   cmake -S "$here" --preset "$preset" -B "$builddir" -DARMPLOT_TESTS=ON "$@" >/dev/null
   cmake --build "$builddir" -j"$jobs"

@@ -28,14 +28,16 @@ struct Option {
 };
 
 constexpr Option options[] = {
-    {"--help", &CmdLine::help, "zeigt diese Hilfe"},
+    {"--help", &CmdLine::help, N_("zeigt diese Hilfe")},
     {"-h", &CmdLine::help, nullptr},  // short for --help, shown on its line
-    {"--version", &CmdLine::version, "zeigt Programm und Version"},
-    {"--compare", &CmdLine::compare, "Vergleich: jede weitere Datei zeichnet Spitzenbahn, Kostenkurve,\n"
-                                     "              Arm und Startkonfiguration in eigener Farbe und Linienart;\n"
-                                     "              eine Legende unter dem Streifen nennt jede Datei"},
-    {"--follow", &CmdLine::follow, "folgt Dateien, die noch geschrieben werden: am Ende der Daten\n"
-                                   "              wartet die Wiedergabe auf weitere Datensätze"},
+    {"--version", &CmdLine::version, N_("zeigt Programm und Version")},
+    {"--compare", &CmdLine::compare,
+     N_("Vergleich: jede weitere Datei zeichnet Spitzenbahn, Kostenkurve,\n"
+        "              Arm und Startkonfiguration in eigener Farbe und Linienart;\n"
+        "              eine Legende unter dem Streifen nennt jede Datei")},
+    {"--follow", &CmdLine::follow,
+     N_("folgt Dateien, die noch geschrieben werden: am Ende der Daten\n"
+        "              wartet die Wiedergabe auf weitere Datensätze")},
 };
 
 // The joints a file can have: one fewer than its arm's points.
@@ -87,17 +89,17 @@ const Option* findoption(const char* arg) {
 }
 
 void printoptions() {
-    std::printf("\nOptionen, vor den Dateinamen:\n");
+    std::printf(tr("\nOptionen, vor den Dateinamen:\n"));
     for (const Option& o : options) {
         if (!o.help) continue;
         bool help = o.flag == &CmdLine::help;
-        std::printf("  %-11s %s\n", help ? "-h, --help" : o.name, o.help);
+        std::printf("  %-11s %s\n", help ? "-h, --help" : o.name, tr(o.help));
     }
-    std::printf("  %-11s zeigt im Streifen nur die Kurve von Gelenk K (1 bis %d): mit\n"
-                "              --compare für jede Datei in ihrer Farbe und Linienart\n",
+    std::printf(tr("  %-11s zeigt im Streifen nur die Kurve von Gelenk K (1 bis %d): mit\n"
+                   "              --compare für jede Datei in ihrer Farbe und Linienart\n"),
                 "--joint K", MAXJOINT);
-    std::printf("  %-11s beendet die Optionen; jedes weitere Argument ist eine Datei,\n"
-                "  %-11s auch eines wie --help\n",
+    std::printf(tr("  %-11s beendet die Optionen; jedes weitere Argument ist eine Datei,\n"
+                   "  %-11s auch eines wie --help\n"),
                 "--", "");
 }
 
@@ -105,10 +107,10 @@ void printoptions() {
 // where it goes, apart from the PNG of the window keys.
 void printbmpname(const Deliverable& del) {
     if (!del.pictureexport) return;
-    std::printf(
+    std::printf(tr(
         "\n»filename.bmp« heißt wie die Datendatei, mit .bmp statt ihrer Endung, und\n"
         "liegt neben ihr (daten/lauf.dat: daten/lauf.bmp); Druck und F12 schreiben\n"
-        "dagegen ein PNG in den aktuellen Ordner (siehe unten).\n");
+        "dagegen ein PNG in den aktuellen Ordner (siehe unten).\n"));
 }
 
 }  // namespace

@@ -1,12 +1,60 @@
-// Console text that all four programs share: the report of an unknown
-// option. One wording for all of them, so that a user sees the same line
-// whichever program was mistyped.
+// Console text that all four programs share: the language of the messages
+// and the report of an unknown option. One wording for all of them, so
+// that a user sees the same line whichever program was mistyped.
 #include "viewer/console.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#ifndef ARMPLOT_LOCALE_DIR
+#define ARMPLOT_LOCALE_DIR "../share/locale"
+#endif
+
+namespace {
+
+bool isdir(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The folder of the catalogues: named, in the build folder beside the
+// program, or installed relative to the program's folder, so that a tree
+// installed under any prefix finds its own.
+std::string localedir() {
+    const char* named = std::getenv("ARMPLOT_LOCALEDIR");
+    if (named != nullptr && *named != 0) return named;
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) return "";
+    std::string path(buf, static_cast<size_t>(n));
+    std::string dir = path.substr(0, path.rfind('/') + 1);
+    if (isdir(dir + "locale")) return dir + "locale";
+    return dir + ARMPLOT_LOCALE_DIR;
+}
+
+}  // namespace
+
+void startmessages() {
+    const char* got = std::setlocale(LC_MESSAGES, "");
+    // In the C and POSIX locales every text stays the German original, and
+    // nothing more is looked up.
+    if (got == nullptr || std::strcmp(got, "C") == 0 || std::strcmp(got, "POSIX") == 0) return;
+    std::string dir = localedir();
+    if (dir.empty()) return;
+    bindtextdomain("armplot", dir.c_str());
+    bind_textdomain_codeset("armplot", "UTF-8");
+    // The system's own texts (strerror, dlerror) stand inside the program's
+    // sentences and stay as they were printed before, untranslated: their
+    // catalogue is looked for where there is none.
+    bindtextdomain("libc", dir.c_str());
+}
 
 bool looksunknown(const char* arg) {
     if (arg[0] != '-' || arg[1] == '\0') return false;
@@ -17,7 +65,7 @@ bool looksunknown(const char* arg) {
 }
 
 int unknownoption(const char* program, const char* arg) {
-    std::fprintf(stderr, "%s: unbekannte Option »%s«\nHilfe: %s --help\n", program, arg, program);
+    std::fprintf(stderr, tr("%s: unbekannte Option »%s«\nHilfe: %s --help\n"), program, arg, program);
     return 2;
 }
 

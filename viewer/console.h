@@ -1,7 +1,26 @@
-// Console text that all four programs share: the report of an argument
-// that looks like an option but is none, or of another wrong call, with
-// the pointer to the help.
+// Console text that all four programs share: the language of their
+// messages, and the report of an argument that looks like an option but
+// is none, or of another wrong call, with the pointer to the help.
 #pragma once
+
+#include <libintl.h>
+
+// Takes the language of the messages from the locale (LC_ALL,
+// LC_MESSAGES, LANG, and LANGUAGE unless the locale is C or POSIX) and
+// finds the catalogue: ARMPLOT_LOCALEDIR when set, else the build folder's
+// locale/ beside the program, else the installed share/locale. Only the
+// messages follow the locale: numbers are read and written as before.
+void startmessages();
+
+// The German text msgid in the language of the messages: itself in the C,
+// POSIX and German locales and wherever the catalogue has no translation.
+__attribute__((format_arg(1))) inline const char* tr(const char* msgid) {
+    return dgettext("armplot", msgid);
+}
+
+// Marks a German text in a table for the catalogue; it is translated
+// with tr() where it is printed.
+constexpr const char* N_(const char* msgid) { return msgid; }
 
 // True when arg is written like an option ("-x", "--fllow"; a lone "-" is
 // not) and no file of that name exists, so that it cannot be meant as a
