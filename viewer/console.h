@@ -18,6 +18,14 @@ __attribute__((format_arg(1))) inline const char* tr(const char* msgid) {
     return dgettext("armplot", msgid);
 }
 
+// The German text of count n in the language of the messages, the
+// singular for 1, the plural for every other count (so in German and in
+// English).
+__attribute__((format_arg(1))) __attribute__((format_arg(2))) inline const char* trn(
+    const char* singular, const char* plural, long long n) {
+    return dngettext("armplot", singular, plural, n == 1 ? 1 : 2);
+}
+
 // Marks a German text in a table for the catalogue; it is translated
 // with tr() where it is printed.
 constexpr const char* N_(const char* msgid) { return msgid; }
