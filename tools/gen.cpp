@@ -418,19 +418,20 @@ struct Option {
 };
 
 const Option options[] = {
-    {"--mode", nullptr, "MODUS",
-     "plain, obstacle, periodic, convergence, distance\n(Vorgabe: obstacle)", Takes::mode},
-    {"--links", nullptr, "N", "Glieder des Arms, 1 bis 49 (Vorgabe: 4)", Takes::number, 1, maxlinks,
-     "1 bis 49", [](Options& o, long n) { o.links = static_cast<int>(n); }},
-    {"--records", nullptr, "N", "Datensätze, 1 bis 2^40 (Vorgabe: 300)", Takes::number, 1, 1L << 40,
-     "1 bis 2^40", [](Options& o, long n) { o.records = n; }},
-    {"--every", nullptr, "N", "Zeitschritte je Datensatz, tjmp, 1 bis 1000000\n(Vorgabe: 1)",
-     Takes::number, 1, 1000000, "1 bis 1000000", [](Options& o, long n) { o.every = n; }},
-    {"--seed", nullptr, "N", "Startwert der Zufallsstörung, 0 bis 2^62 (Vorgabe: 1)", Takes::number,
-     0, 1L << 62, "0 bis 2^62", [](Options& o, long n) { o.seed = static_cast<uint64_t>(n); }},
-    {"--output", nullptr, "DATEI", "Zieldatei, '-' für die Standardausgabe", Takes::file},
-    {"--help", "-h", nullptr, "diese Hilfe", Takes::help},
-    {"--version", nullptr, nullptr, "Programm und Version", Takes::version},
+    {"--mode", nullptr, N_("MODUS"),
+     N_("plain, obstacle, periodic, convergence, distance\n(Vorgabe: obstacle)"), Takes::mode},
+    {"--links", nullptr, "N", N_("Glieder des Arms, 1 bis 49 (Vorgabe: 4)"), Takes::number, 1,
+     maxlinks, N_("1 bis 49"), [](Options& o, long n) { o.links = static_cast<int>(n); }},
+    {"--records", nullptr, "N", N_("Datensätze, 1 bis 2^40 (Vorgabe: 300)"), Takes::number, 1,
+     1L << 40, N_("1 bis 2^40"), [](Options& o, long n) { o.records = n; }},
+    {"--every", nullptr, "N", N_("Zeitschritte je Datensatz, tjmp, 1 bis 1000000\n(Vorgabe: 1)"),
+     Takes::number, 1, 1000000, N_("1 bis 1000000"), [](Options& o, long n) { o.every = n; }},
+    {"--seed", nullptr, "N", N_("Startwert der Zufallsstörung, 0 bis 2^62 (Vorgabe: 1)"),
+     Takes::number, 0, 1L << 62, N_("0 bis 2^62"),
+     [](Options& o, long n) { o.seed = static_cast<uint64_t>(n); }},
+    {"--output", nullptr, N_("DATEI"), N_("Zieldatei, '-' für die Standardausgabe"), Takes::file},
+    {"--help", "-h", nullptr, N_("diese Hilfe"), Takes::help},
+    {"--version", nullptr, nullptr, N_("Programm und Version"), Takes::version},
 };
 
 const char* const modenames[] = {"plain", "obstacle", "periodic", "convergence", "distance"};
@@ -441,9 +442,9 @@ void printoptions() {
     for (const Option& o : options) {
         std::string head = o.name;
         if (o.shortname) head = std::string(o.shortname) + ", " + head;
-        if (o.value) head = head + " " + o.value;
+        if (o.value) head = head + " " + tr(o.value);
         std::printf("  %-15s ", head.c_str());
-        for (const char* c = o.help; *c; c++) {
+        for (const char* c = tr(o.help); *c; c++) {
             std::putchar(*c);
             if (*c == '\n') std::printf("%18s", "");
         }
@@ -452,22 +453,23 @@ void printoptions() {
 }
 
 void usage() {
-    std::fputs("Aufruf: armplot-gen [Optionen] --output DATEI\n"
-               "Berechnet die Bewegung eines ebenen Roboterarms an einem Hindernis\n"
-               "vorbei und schreibt sie als Trajektoriendatei.\n\n",
+    std::fputs(tr("Aufruf: armplot-gen [Optionen] --output DATEI\n"
+                  "Berechnet die Bewegung eines ebenen Roboterarms an einem Hindernis\n"
+                  "vorbei und schreibt sie als Trajektoriendatei.\n\n"),
                stdout);
     printoptions();
-    std::fputs("\nExit-Status: 0 geschrieben, 1 Schreibfehler, 2 falscher Aufruf.\n", stdout);
+    std::fputs(tr("\nExit-Status: 0 geschrieben, 1 Schreibfehler, 2 falscher Aufruf.\n"), stdout);
 }
 
-// An error in the command line: what is wrong, and where the help is.
+// An error in the command line: what is wrong (the German format,
+// translated here), and where the help is.
 int callerror(const char* fmt, ...) {
     std::fputs("armplot-gen: ", stderr);
     va_list ap;
     va_start(ap, fmt);
-    std::vfprintf(stderr, fmt, ap);
+    std::vfprintf(stderr, tr(fmt), ap);
     va_end(ap);
-    std::fputs("\nHilfe: armplot-gen --help\n", stderr);
+    std::fputs(tr("\nHilfe: armplot-gen --help\n"), stderr);
     return 2;
 }
 
@@ -504,7 +506,7 @@ int parse(int argc, char** argv, Options& o) {
         switch (opt->takes) {
             case Takes::number:
                 if (!number(v, opt->lo, opt->hi, n))
-                    return callerror("ungültige Angabe %s %s (erlaubt: %s)", a, v, opt->range);
+                    return callerror("ungültige Angabe %s %s (erlaubt: %s)", a, v, tr(opt->range));
                 opt->set(o, n);
                 break;
             case Takes::mode: {
@@ -529,6 +531,7 @@ int main(int argc, char** argv) {
     // No file made below may get the number of a closed standard
     // descriptor (messages to standard error would land in it).
     int reopened = outfile_guardstdio();
+    startmessages();
     Options o;
     int p = parse(argc, argv, o);
     if (p == 1) {
@@ -542,7 +545,7 @@ int main(int argc, char** argv) {
     if (p == 2) return 2;
     bool tostdout = std::strcmp(o.output, "-") == 0;
     if (tostdout && (reopened & 2) != 0) {
-        std::fprintf(stderr, "armplot-gen: -: die Standardausgabe ist geschlossen\n");
+        std::fputs(tr("armplot-gen: -: die Standardausgabe ist geschlossen\n"), stderr);
         return 1;
     }
     // A file is written beside its target and takes its place only when
@@ -550,7 +553,7 @@ int main(int argc, char** argv) {
     OutFile out;
     std::string why;
     if (!tostdout && !(outfile_create(out, o.output, why) && outfile_stdio(out, why))) {
-        std::fprintf(stderr, "armplot-gen: %s kann nicht geschrieben werden: %s\n", o.output,
+        std::fprintf(stderr, tr("armplot-gen: %s kann nicht geschrieben werden: %s\n"), o.output,
                      why.c_str());
         return 1;
     }
@@ -569,7 +572,7 @@ int main(int argc, char** argv) {
     }
     if (!ok) {
         std::fprintf(stderr, "armplot-gen: %s: %s\n", o.output,
-                     why.empty() ? "Schreiben fehlgeschlagen" : why.c_str());
+                     why.empty() ? tr("Schreiben fehlgeschlagen") : why.c_str());
         return 1;
     }
     return 0;
