@@ -31,7 +31,7 @@ void checklink(Check& p, int i) {
     finding(p, rigid, l.points[i].off, "Datensatz %lld: Glied %d ist %.6g lang, in der "
             "Startkonfiguration%s %.6g: die Glieder eines Arms behalten ihre Länge",
             static_cast<long long>(l.records), i, now,
-            l.records > 1 ? " und allen Datensätzen davor" : "", before);
+            l.records > 1 ? tr(" und allen Datensätzen davor") : "", before);
 }
 
 // The tip path and the change of the links' lengths for a table row: the

@@ -29,9 +29,9 @@ static bool preferable(const Pass& a, const Pass& b) {
 // How far a reading fits, for the message.
 static void fitreach(Check& p, const Pass& h, char* out, size_t cap) {
     if (h.derail == never)
-        std::snprintf(out, cap, "passt die ganze Datei");
+        std::snprintf(out, cap, "%s", tr("passt die ganze Datei"));
     else
-        std::snprintf(out, cap, "passt die Datei bis Zeile %lld",
+        std::snprintf(out, cap, tr("passt die Datei bis Zeile %lld"),
                       static_cast<long long>(placeof(p.z, h.derail).line));
 }
 
@@ -86,45 +86,52 @@ void tryassumptions(Check& p, const Pass& d) {
     switch (best.reading.way) {
         case Way::withkeyword:
             u.off = u.from = tokenstart(p.z, 0);
-            std::snprintf(u.text, sizeof u.text, "die Datei beginnt mit einer Zahl der "
+            std::snprintf(u.text, sizeof u.text, tr("die Datei beginnt mit einer Zahl der "
                           "Hindernispunkte und einem Hindernisblock, doch ohne Schlüsselwort "
                           "liest der Betrachter sie als Kopf des Arms: fehlt das Schlüsselwort? "
-                          "Mit »%s« davor %s",
+                          "Mit »%s« davor %s"),
                           best.reading.hflag == 3
-                              ? "mit_H._und_Distanz« oder »mit_H._und_Konvergenz-v"
-                              : "mit_Hindernis« oder »periodisch_mit_Hindernis",
+                              ? tr("mit_H._und_Distanz« oder »mit_H._und_Konvergenz-v")
+                              : tr("mit_Hindernis« oder »periodisch_mit_Hindernis"),
                           howfar);
             return;
         case Way::withoutcount:
             u.off = u.from = d.hindoff;
-            std::snprintf(u.text, sizeof u.text, "nach dem Schlüsselwort steht, was wie der Kopf "
+            std::snprintf(u.text, sizeof u.text, tr("nach dem Schlüsselwort steht, was wie der Kopf "
                           "des Arms aussieht (anz tjmp dt tmax), der Betrachter liest hier aber "
                           "die Zahl der Hindernispunkte: fehlt sie? Mit »%d« in einer Zeile davor "
-                          "%s",
+                          "%s"),
                           best.reading.hind, howfar);
             return;
         case Way::othercount: {
             int n = best.reading.hind;
             long long was = d.hind;
             long long diff = n > was ? n - was : was - n;
-            const char* points = diff == 1 ? "Punkt" : "Punkte";
             u.off = u.from = d.hindoff;
             if (n > was)
-                std::snprintf(u.text, sizeof u.text, "der Hindernisblock hält %lld %s mehr, als "
-                              "die Zahl der Hindernispunkte sagt: mit »%d« statt »%lld« %s",
-                              diff, points, n, was, howfar);
+                std::snprintf(u.text, sizeof u.text,
+                              trn("der Hindernisblock hält %lld Punkt mehr, als "
+                                  "die Zahl der Hindernispunkte sagt: mit »%d« statt »%lld« %s",
+                                  "der Hindernisblock hält %lld Punkte mehr, als "
+                                  "die Zahl der Hindernispunkte sagt: mit »%d« statt »%lld« %s",
+                                  diff),
+                              diff, n, was, howfar);
             else
-                std::snprintf(u.text, sizeof u.text, "die Zahl der Hindernispunkte sagt %lld %s "
-                              "mehr, als der Hindernisblock hält: mit »%d« statt »%lld« %s",
-                              diff, points, n, was, howfar);
+                std::snprintf(u.text, sizeof u.text,
+                              trn("die Zahl der Hindernispunkte sagt %lld Punkt "
+                                  "mehr, als der Hindernisblock hält: mit »%d« statt »%lld« %s",
+                                  "die Zahl der Hindernispunkte sagt %lld Punkte "
+                                  "mehr, als der Hindernisblock hält: mit »%d« statt »%lld« %s",
+                                  diff),
+                              diff, n, was, howfar);
             return;
         }
         case Way::swappedlines:
             u.off = u.from = d.hindoff;
-            std::snprintf(u.text, sizeof u.text, "hier steht, was wie der Kopf des Arms aussieht "
+            std::snprintf(u.text, sizeof u.text, tr("hier steht, was wie der Kopf des Arms aussieht "
                           "(anz tjmp dt tmax), und danach die Zahl der Hindernispunkte: sind die "
                           "beiden Zeilen nach dem Schlüsselwort vertauscht? Erst kommt die Zahl, "
-                          "dann der Kopf; so gelesen %s",
+                          "dann der Kopf; so gelesen %s"),
                           howfar);
             return;
         default: {
@@ -137,12 +144,14 @@ void tryassumptions(Check& p, const Pass& d) {
             int want = recordnumbers(tr);
             u.off = d.anzoff;
             u.from = d.headerend;
-            std::snprintf(u.text, sizeof u.text, "anz = %lld, doch jeder Datensatz hält %d Zahlen "
-                          "%s als ein Datensatz mit diesem anz (%d statt %d): %s Mit anz = %lld %s",
-                          static_cast<long long>(d.anz), std::abs(want - has),
-                          more ? "mehr" : "weniger", want, has,
-                          more ? "ist anz die Zahl der Punkte, also Glieder + 1?"
-                               : "zählt anz einen Punkt zu viel?",
+            std::snprintf(u.text, sizeof u.text,
+                          more ? tr("anz = %lld, doch jeder Datensatz hält %d Zahlen mehr als ein "
+                                    "Datensatz mit diesem anz (%d statt %d): ist anz die Zahl der "
+                                    "Punkte, also Glieder + 1? Mit anz = %lld %s")
+                               : tr("anz = %lld, doch jeder Datensatz hält %d Zahlen weniger als "
+                                    "ein Datensatz mit diesem anz (%d statt %d): zählt anz einen "
+                                    "Punkt zu viel? Mit anz = %lld %s"),
+                          static_cast<long long>(d.anz), std::abs(want - has), want, has,
                           static_cast<long long>(best.anz), howfar);
         }
     }
@@ -165,30 +174,30 @@ void headerassumptions(Check& p, const Pass& d) {
     fitreach(p, h, howfar, sizeof howfar);
     if (bom) {
         u.off = u.from = 0;
-        std::snprintf(u.text, sizeof u.text, "die Datei beginnt mit einer Byte-Order-Mark (die "
+        std::snprintf(u.text, sizeof u.text, tr("die Datei beginnt mit einer Byte-Order-Mark (die "
                       "Bytes EF BB BF, wie sie manche Editoren und Pythons »utf-8-sig« "
-                      "schreiben), die der Betrachter als Teil %s liest: ohne sie gespeichert %s",
-                      h.hflag != 0 ? "des Schlüsselworts" : "der ersten Zahl", howfar);
+                      "schreiben), die der Betrachter als Teil %s liest: ohne sie gespeichert %s"),
+                      h.hflag != 0 ? tr("des Schlüsselworts") : tr("der ersten Zahl"), howfar);
         return;
     }
     const char* names[4];
     int n = 0;
-    if (h.wholecount) names[n++] = "die Zahl der Hindernispunkte";
+    if (h.wholecount) names[n++] = tr("die Zahl der Hindernispunkte");
     if (h.wholeanz) names[n++] = "anz";
     if (h.wholetjmp) names[n++] = "tjmp";
-    if (h.wholeflags) names[n++] = "die Verbindungsmarken der Hindernispunkte";
+    if (h.wholeflags) names[n++] = tr("die Verbindungsmarken der Hindernispunkte");
     // "a", "a und b", "a, b und c": the fields so written, in file order
     char fields[160] = "";
     for (int i = 0; i < n; i++) {
-        const char* sep = i == 0 ? "" : i == n - 1 ? " und " : ", ";
+        const char* sep = i == 0 ? "" : i == n - 1 ? tr(" und ") : ", ";
         std::strncat(fields, sep, sizeof fields - std::strlen(fields) - 1);
         std::strncat(fields, names[i], sizeof fields - std::strlen(fields) - 1);
     }
-    std::strncat(fields, n == 1 ? " muss eine ganze Zahl" : " müssen ganze Zahlen",
+    std::strncat(fields, n == 1 ? tr(" muss eine ganze Zahl") : tr(" müssen ganze Zahlen"),
                  sizeof fields - std::strlen(fields) - 1);
     u.off = u.from = h.wholeat;
-    std::snprintf(u.text, sizeof u.text, "%s ohne Punkt und Exponent sein: »%.0f« statt »%s« "
-                  "(mit numpy.savetxt ein Format %%d für sie); so geschrieben %s", fields,
+    std::snprintf(u.text, sizeof u.text, tr("%s ohne Punkt und Exponent sein: »%.0f« statt »%s« "
+                  "(mit numpy.savetxt ein Format %%d für sie); so geschrieben %s"), fields,
                   std::strtod(h.wholetext, nullptr), h.wholetext, howfar);
 }
 
@@ -202,12 +211,17 @@ bool anglesfirstcheck(Check& p, const Pass& d) {
     u.inferred = true;
     u.off = u.from = d.firstrecord;
     long long anz = d.anz;
-    std::snprintf(u.text, sizeof u.text, "die Datensätze halten ihre Winkel vor ihren Punkten: "
-                  "so gelesen behält jedes Glied in %s %lld %s die Länge aus der "
-                  "Startkonfiguration. Das Format will in jedem Datensatz erst die %lld Punkte, "
-                  "dann die %lld Winkel, dann die Kosten", d.records == 1 ? "dem" : "allen",
-                  static_cast<long long>(d.records), d.records == 1 ? "Datensatz" : "Datensätzen",
-                  anz, anz - 1);
+    std::snprintf(u.text, sizeof u.text,
+                  trn("die Datensätze halten ihre Winkel vor ihren Punkten: "
+                      "so gelesen behält jedes Glied in dem %lld Datensatz die Länge aus der "
+                      "Startkonfiguration. Das Format will in jedem Datensatz erst die %lld Punkte, "
+                      "dann die %lld Winkel, dann die Kosten",
+                      "die Datensätze halten ihre Winkel vor ihren Punkten: "
+                      "so gelesen behält jedes Glied in allen %lld Datensätzen die Länge aus der "
+                      "Startkonfiguration. Das Format will in jedem Datensatz erst die %lld Punkte, "
+                      "dann die %lld Winkel, dann die Kosten",
+                      d.records),
+                  static_cast<long long>(d.records), anz, anz - 1);
     return true;
 }
 
@@ -235,10 +249,10 @@ void swapcheck(Check& p, const Pass& d) {
     u.inferred = true;
     u.off = u.from = d.startoff;
     u.to = d.record1end;
-    u.span = "bis zum Ende von Datensatz 1";
-    std::snprintf(u.text, sizeof u.text, "die Startkonfiguration passt nicht zum Arm der "
+    u.span = N_("bis zum Ende von Datensatz 1");
+    std::snprintf(u.text, sizeof u.text, tr("die Startkonfiguration passt nicht zum Arm der "
                   "Datensätze, wohl aber mit den Punkten vor den Winkeln gelesen: sind Winkel und "
-                  "Punkte vertauscht? Erst kommen die %d Winkel, dann die %d Punkte", anz - 1, anz);
+                  "Punkte vertauscht? Erst kommen die %d Winkel, dann die %d Punkte"), anz - 1, anz);
 }
 
 // Many angles beyond -pi..pi, at least half of them, none beyond
@@ -250,10 +264,10 @@ void degreecheck(Check& p, const Pass& d) {
     u.inferred = true;
     u.off = u.from = d.beyondat;
     u.kinds = bit(anglestrip) | bit(anglejump);
-    u.span = "zu Winkeln";
-    std::snprintf(u.text, sizeof u.text, "%s = %g liegt außerhalb von -pi bis pi wie %lld von "
+    u.span = N_("zu Winkeln");
+    std::snprintf(u.text, sizeof u.text, tr("%s = %g liegt außerhalb von -pi bis pi wie %lld von "
                   "%lld Winkeln der Datei, doch keiner außerhalb von -360 bis 360: Winkel in Grad "
-                  "statt im Bogenmaß?", d.beyondname, d.beyondvalue,
+                  "statt im Bogenmaß?"), d.beyondname, d.beyondvalue,
                   static_cast<long long>(d.beyond), static_cast<long long>(d.anglecount));
 }
 

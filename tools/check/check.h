@@ -32,6 +32,7 @@
 #include "trajectory/traj.h"
 #include "trajectory/writer.h"
 #include "plot/mapping.h"
+#include "viewer/console.h"
 
 namespace checker {
 
@@ -140,7 +141,7 @@ struct Cause {
     int64_t off = 0;
     int64_t from = 0, to = never;
     uint32_t kinds = allkinds;
-    const char* span = "von hier an";  // names [from, to) in the line of consequences
+    const char* span = N_("von hier an");  // names [from, to) in the line of consequences
     int64_t consequences = 0;
     bool inferred = false;  // found by comparing readings: no reading reports it by itself
     char text[512] = {};

@@ -43,7 +43,7 @@ static void vfinding(Check& p, Kind kind, int64_t off, int64_t from, const char*
             u.kind = kind;
             u.off = off;
             u.from = from;
-            std::vsnprintf(u.text, sizeof u.text, format, args);
+            std::vsnprintf(u.text, sizeof u.text, tr(format), args);
         }
         return;
     }
@@ -63,10 +63,11 @@ static void vfinding(Check& p, Kind kind, int64_t off, int64_t from, const char*
     Note& m = p.notes[p.nnotes++];
     m.off = off;
     m.kind = kind;
-    std::vsnprintf(m.text, sizeof m.text, format, args);
+    std::vsnprintf(m.text, sizeof m.text, tr(format), args);
 }
 
-// A finding at the token that begins at offset off.
+// A finding at the token that begins at offset off; its format is the
+// German text, translated here into the language of the messages.
 void finding(Check& p, Kind kind, int64_t off, const char* format, ...) {
     va_list args;
     va_start(args, format);

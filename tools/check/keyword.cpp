@@ -23,7 +23,7 @@ static int editdistance(const char* a, const char* b) {
 
 const char* modename(int8_t hflag, int16_t dflag) {
     const char* k = FORMS[formindex(hflag, dflag)].keyword;
-    return k[0] ? k : "ohne Schlüsselwort";
+    return k[0] ? k : tr("ohne Schlüsselwort");
 }
 
 // The mode a word names when it is one of the keywords exactly, else 0.

@@ -32,15 +32,15 @@ static void recordlayout(Check& p) {
             int64_t m = tokensonline(p.z, l.recordat);
             if (m < 3 || std::abs(m - n) > 3 || (m > n && m % n == 0)) return;
             const char* hint = "";
-            if (l.hasmeasure && m == n - 1) hint = ": fehlt das Maß am Ende?";
+            if (l.hasmeasure && m == n - 1) hint = tr(": fehlt das Maß am Ende?");
             if (!l.hasmeasure && m == n + 1)
-                hint = ": ein Maß am Ende, doch kein Schlüsselwort, das eines ankündigt?";
+                hint = tr(": ein Maß am Ende, doch kein Schlüsselwort, das eines ankündigt?");
             l.suspectat = l.recordodd != never ? l.recordodd
                           : m > n              ? tokenstart(p.z, l.stop)
                                                : l.recordat;
             l.suspectfrom = l.recordat;
-            std::snprintf(l.suspecttext, sizeof l.suspecttext, "die Zeile von Datensatz 1 "
-                          "enthält %lld Zahlen, ein Datensatz hat %lld%s",
+            std::snprintf(l.suspecttext, sizeof l.suspecttext, tr("die Zeile von Datensatz 1 "
+                          "enthält %lld Zahlen, ein Datensatz hat %lld%s"),
                           static_cast<long long>(m), static_cast<long long>(n), hint);
             l.suspect = true;
         }
@@ -54,9 +54,9 @@ static void recordlayout(Check& p) {
     if (l.oneline && !wraps) {
         int64_t more = m - n;
         char counttext[32];
-        if (more == 1) std::snprintf(counttext, sizeof counttext, "eine Zahl");
+        if (more == 1) std::snprintf(counttext, sizeof counttext, "%s", tr("eine Zahl"));
         else
-            std::snprintf(counttext, sizeof counttext, "%lld Zahlen", static_cast<long long>(more));
+            std::snprintf(counttext, sizeof counttext, tr("%lld Zahlen"), static_cast<long long>(more));
         int64_t off = l.recordodd != never ? l.recordodd : tokenstart(p.z, l.stop);
         turningpoint(p, linefit, off, l.recordat, "Zeile %lld enthält %lld Zahlen, "
                      "ein Datensatz hat %lld: %s zu viel, alles danach ist verschoben", line,
@@ -65,7 +65,7 @@ static void recordlayout(Check& p) {
         turningpoint(p, linefit, oddat, l.recordat, "Zeile %lld enthält nur %lld Zahlen, ein "
                      "Datensatz hat %lld: fehlt %s? Alles danach ist verschoben", line,
                      static_cast<long long>(m), static_cast<long long>(n),
-                     n - m == 1 ? "eine Zahl" : "etwas");
+                     n - m == 1 ? tr("eine Zahl") : tr("etwas"));
     } else {
         turningpoint(p, linefit, oddat, l.recordat,
                      "Datensatz %lld endet mitten in einer Zeile, die "

@@ -37,17 +37,17 @@ struct Option {
 };
 
 constexpr Option options[] = {
-    {"--all", &CmdLine::all, "zeigt jeden Befund einzeln, auch die, die sonst nur gezählt\n"
-                             "werden (die Folgen einer Ursache, gleichartige Befunde)"},
-    {"--table", &CmdLine::table, "statt der Befunde eine Tabelle, durch Tabulatoren getrennt,\n"
-                                 "mit einer Kopfzeile und einer Zeile je Datei: Datei, Form,\n"
-                                 "Punkte, Datensätze, erste und letzte Zeit, erste, letzte und\n"
-                                 "kleinste Kosten mit ihrem Datensatz, letztes und kleinstes\n"
-                                 "Maß, Länge der Spitzenbahn, größte Änderung der Länge eines\n"
-                                 "Glieds, Zahl der Befunde, und warum eine Datei nicht gelesen\n"
-                                 "werden kann"},
-    {"--help", &CmdLine::help, "zeigt diese Hilfe", "-h"},
-    {"--version", &CmdLine::version, "zeigt Programm und Version"},
+    {"--all", &CmdLine::all, N_("zeigt jeden Befund einzeln, auch die, die sonst nur gezählt\n"
+                                "werden (die Folgen einer Ursache, gleichartige Befunde)")},
+    {"--table", &CmdLine::table, N_("statt der Befunde eine Tabelle, durch Tabulatoren getrennt,\n"
+                                    "mit einer Kopfzeile und einer Zeile je Datei: Datei, Form,\n"
+                                    "Punkte, Datensätze, erste und letzte Zeit, erste, letzte und\n"
+                                    "kleinste Kosten mit ihrem Datensatz, letztes und kleinstes\n"
+                                    "Maß, Länge der Spitzenbahn, größte Änderung der Länge eines\n"
+                                    "Glieds, Zahl der Befunde, und warum eine Datei nicht gelesen\n"
+                                    "werden kann")},
+    {"--help", &CmdLine::help, N_("zeigt diese Hilfe"), "-h"},
+    {"--version", &CmdLine::version, N_("zeigt Programm und Version")},
 };
 
 const Option* findoption(const char* arg) {
@@ -86,28 +86,28 @@ CmdLine parsecmdline(int argc, char** argv) {
 
 // The options' help lines, each further line of a text under the first.
 void printoptions(FILE* f) {
-    std::fputs("\nOptionen, vor den Dateinamen:\n", f);
+    std::fputs(tr("\nOptionen, vor den Dateinamen:\n"), f);
     for (const Option& o : options) {
         char name[32];
         std::snprintf(name, sizeof name, "%s%s%s", o.shortname ? o.shortname : "",
                       o.shortname ? ", " : "", o.name);
         std::fprintf(f, "  %-11s ", name);
-        for (const char* c = o.help; *c; c++) {
+        for (const char* c = tr(o.help); *c; c++) {
             std::fputc(*c, f);
             if (*c == '\n') std::fprintf(f, "%14s", "");
         }
         std::fputc('\n', f);
     }
-    std::fprintf(f, "  %-11s beendet die Optionen; jedes weitere Argument ist eine Datei\n", "--");
+    std::fprintf(f, tr("  %-11s beendet die Optionen; jedes weitere Argument ist eine Datei\n"), "--");
 }
 
 void usage(FILE* f) {
-    std::fputs("Aufruf: armplot-check [Optionen] DATEI...\n"
-               "Prüft Trajektoriendateien und meldet, was der Betrachter stillschweigend\n"
-               "hinnimmt oder falsch zeigt, als DATEI:ZEILE:SPALTE: Meldung, dann eine\n"
-               "Zusammenfassung je Datei. Ein Fehler, der alles Weitere verschiebt, kommt\n"
-               "zuerst; was nur aus ihm folgt, wird in einer Zeile gezählt. Ende mit 0 ohne\n"
-               "Befund, 1 mit Befunden, 2 wenn eine Datei nicht gelesen werden kann.\n",
+    std::fputs(tr("Aufruf: armplot-check [Optionen] DATEI...\n"
+                  "Prüft Trajektoriendateien und meldet, was der Betrachter stillschweigend\n"
+                  "hinnimmt oder falsch zeigt, als DATEI:ZEILE:SPALTE: Meldung, dann eine\n"
+                  "Zusammenfassung je Datei. Ein Fehler, der alles Weitere verschiebt, kommt\n"
+                  "zuerst; was nur aus ihm folgt, wird in einer Zeile gezählt. Ende mit 0 ohne\n"
+                  "Befund, 1 mit Befunden, 2 wenn eine Datei nicht gelesen werden kann.\n"),
                f);
     printoptions(f);
 }
@@ -115,6 +115,7 @@ void usage(FILE* f) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    startmessages();
     CmdLine cl = parsecmdline(argc, argv);
     if (cl.help) {
         usage(stdout);
@@ -141,7 +142,7 @@ int main(int argc, char** argv) {
     // error, not a silent success.
     int err = std::fflush(stdout) != 0 ? errno : 0;
     if (err != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "armplot-check: der Bericht kann nicht geschrieben werden: %s\n",
+        std::fprintf(stderr, tr("armplot-check: der Bericht kann nicht geschrieben werden: %s\n"),
                      std::strerror(err != 0 ? err : EIO));
         return 2;
     }

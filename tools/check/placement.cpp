@@ -19,7 +19,7 @@ bool failingprograms(char* out, size_t cap, Test test) {
     out[0] = 0;
     for (const Screen& pr : screens)
         if (!test(pr.scales)) {
-            if (out[0]) std::strncat(out, " und ", cap - std::strlen(out) - 1);
+            if (out[0]) std::strncat(out, tr(" und "), cap - std::strlen(out) - 1);
             std::strncat(out, pr.program, cap - std::strlen(out) - 1);
         }
     return out[0] != 0;
@@ -36,10 +36,10 @@ inline bool inall(Test test) {
 
 const char* namevalue(const ValueName& n, char* out, size_t cap) {
     if (n.record > 0)
-        std::snprintf(out, cap, "Datensatz %lld: %s %lld", static_cast<long long>(n.record),
-                      n.word, static_cast<long long>(n.number));
+        std::snprintf(out, cap, tr("Datensatz %lld: %s %lld"), static_cast<long long>(n.record),
+                      tr(n.word), static_cast<long long>(n.number));
     else
-        std::snprintf(out, cap, "%s %lld", n.word, static_cast<long long>(n.number));
+        std::snprintf(out, cap, "%s %lld", tr(n.word), static_cast<long long>(n.number));
     return out;
 }
 
@@ -112,7 +112,7 @@ void measurevalue(Check& p, double s) {
                         : failingprograms(where, sizeof where, convergence)))
         finding(p, measurestrip, l.tokenat,
                 "Datensatz %lld: %s %g liegt außerhalb des Streifens von %s",
-                static_cast<long long>(l.records), l.dflag ? "Distanz" : "Konvergenzwert", s,
+                static_cast<long long>(l.records), l.dflag ? tr("Distanz") : tr("Konvergenzwert"), s,
                 where);
 }
 

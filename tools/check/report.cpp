@@ -44,10 +44,9 @@ void printnotes(Check& p, bool atend) {
         if (!atend && m == p.nnotes) break;
         printat(p, u.off, u.text);
         if (u.consequences > 0 && !firstline)
-            std::printf(
-                "  … und %lld %s %s, %s daraus %s\n", static_cast<long long>(u.consequences),
-                u.consequences == 1 ? "weiterer Befund" : "weitere Befunde", u.span,
-                u.consequences == 1 ? "der" : "die", u.consequences == 1 ? "folgt" : "folgen");
+            std::printf(trn("  … und %lld weiterer Befund %s, der daraus folgt\n",
+                            "  … und %lld weitere Befunde %s, die daraus folgen\n", u.consequences),
+                        static_cast<long long>(u.consequences), tr(u.span));
     }
     for (; m < p.nnotes; m++) printat(p, p.notes[m].off, p.notes[m].text);
     p.nnotes = 0;
@@ -55,21 +54,21 @@ void printnotes(Check& p, bool atend) {
 
 static void summary(const Check& p, const Pass& l, int64_t findings, int64_t hidden) {
     int64_t links = l.anz > 0 ? l.anz - 1 : 0;
-    std::printf("%s: %s, %lld %s (%lld %s), %lld %s, %lld %s", p.name,
-                modename(l.hflag, l.dflag), static_cast<long long>(l.anz),
-                l.anz == 1 ? "Punkt" : "Punkte", static_cast<long long>(links),
-                links == 1 ? "Glied" : "Glieder", static_cast<long long>(l.hind),
-                l.hind == 1 ? "Hindernispunkt" : "Hindernispunkte",
-                static_cast<long long>(l.records), l.records == 1 ? "Datensatz" : "Datensätze");
-    if (l.records > 0) std::printf(", Zeit 0 bis %g", l.tlast);
+    // Piece by piece, each count with the word of its number.
+    std::printf("%s: %s, ", p.name, modename(l.hflag, l.dflag));
+    std::printf(trn("%lld Punkt", "%lld Punkte", l.anz), static_cast<long long>(l.anz));
+    std::printf(trn(" (%lld Glied), ", " (%lld Glieder), ", links), static_cast<long long>(links));
+    std::printf(trn("%lld Hindernispunkt, ", "%lld Hindernispunkte, ", l.hind),
+                static_cast<long long>(l.hind));
+    std::printf(trn("%lld Datensatz", "%lld Datensätze", l.records), static_cast<long long>(l.records));
+    if (l.records > 0) std::printf(tr(", Zeit 0 bis %g"), l.tlast);
     std::printf(" (tmax %g): ", l.tmax);
     if (findings == 0)
-        std::printf("in Ordnung\n");
+        std::printf("%s\n", tr("in Ordnung"));
     else if (hidden == 0)
-        std::printf("%lld %s\n", static_cast<long long>(findings),
-                    findings == 1 ? "Befund" : "Befunde");
+        std::printf(trn("%lld Befund\n", "%lld Befunde\n", findings), static_cast<long long>(findings));
     else
-        std::printf("%lld Befunde, %lld davon nicht einzeln gezeigt\n",
+        std::printf(tr("%lld Befunde, %lld davon nicht einzeln gezeigt\n"),
                     static_cast<long long>(findings), static_cast<long long>(hidden));
 }
 
@@ -151,7 +150,7 @@ static void whyunreadable(const char* name, char* why, size_t cap) {
         else if (S_ISDIR(st.st_mode)) err = EISDIR;
         else if ((fl & O_ACCMODE) == O_WRONLY) err = EBADF;
         if (err != 0) {
-            std::snprintf(why, cap, "die Standardeingabe: %s", std::strerror(err));
+            std::snprintf(why, cap, tr("die Standardeingabe: %s"), std::strerror(err));
             return;
         }
     }
@@ -163,8 +162,8 @@ static void whyunreadable(const char* name, char* why, size_t cap) {
     if (fd >= 0) close(fd);
     if (err != 0) std::snprintf(why, cap, "%s", std::strerror(err));
     else if (!again)
-        std::snprintf(why, cap, "sie lässt sich nicht wieder von vorn lesen (eine Pipe, eine "
-                      "FIFO oder ein Gerät)");
+        std::snprintf(why, cap, "%s", tr("sie lässt sich nicht wieder von vorn lesen (eine Pipe, "
+                                         "eine FIFO oder ein Gerät)"));
     else std::snprintf(why, cap, "%s", std::strerror(EIO));
 }
 
@@ -186,9 +185,9 @@ int checkfile(const char* name, bool all, bool table) {
         closedat(p.tr);
         char why[160];
         whyunreadable(name, why, sizeof why);
-        if (firstline) *firstline = std::string(name) + ": Datei kann nicht gelesen werden: " + why;
+        if (firstline) *firstline = std::string(name) + tr(": Datei kann nicht gelesen werden: ") + why;
         else if (table) tablerow(name, nullptr, 0, why);
-        else std::printf("%s: Datei kann nicht gelesen werden: %s\n", name, why);
+        else std::printf(tr("%s: Datei kann nicht gelesen werden: %s\n"), name, why);
         return 2;
     }
     // How many digits the numbers of the arm carry.

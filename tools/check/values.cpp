@@ -8,12 +8,12 @@ namespace checker {
 
 static const char* fieldname(Field f) {
     switch (f) {
-        case Field::count: return "die Zahl der Hindernispunkte";
-        case Field::anz: return "anz (ganze Zahl)";
-        case Field::tjmp: return "tjmp (ganze Zahl)";
-        case Field::dt: return "dt (Zahl)";
-        case Field::tmax: return "tmax (Zahl)";
-        default: return "eine Zahl";
+        case Field::count: return tr("die Zahl der Hindernispunkte");
+        case Field::anz: return tr("anz (ganze Zahl)");
+        case Field::tjmp: return tr("tjmp (ganze Zahl)");
+        case Field::dt: return tr("dt (Zahl)");
+        case Field::tmax: return tr("tmax (Zahl)");
+        default: return tr("eine Zahl");
     }
 }
 
@@ -25,15 +25,15 @@ static const char* sectionname(Check& p, Field f, char* out, size_t cap) {
         case Field::anz:
         case Field::tjmp:
         case Field::dt:
-        case Field::tmax: return "Kopf";
+        case Field::tmax: return tr("Kopf");
         case Field::hindx:
         case Field::hindy:
-        case Field::verb: return "Hindernisblock";
+        case Field::verb: return tr("Hindernisblock");
         case Field::startangle:
         case Field::startx:
-        case Field::starty: return "Startkonfiguration";
+        case Field::starty: return tr("Startkonfiguration");
         default:
-            std::snprintf(out, cap, "Datensatz %lld", static_cast<long long>(p.l->records));
+            std::snprintf(out, cap, tr("Datensatz %lld"), static_cast<long long>(p.l->records));
             return out;
     }
 }
@@ -59,10 +59,10 @@ static void tellglued(Check& p) {
     excerpt(p.z, l.gluedstart, l.tokenat, readtext, sizeof readtext);
     char where[80];
     if (l.gluedfield == Field::verb)
-        std::snprintf(where, sizeof where, "die Verbindungsmarke von Hindernispunkt %d",
+        std::snprintf(where, sizeof where, tr("die Verbindungsmarke von Hindernispunkt %d"),
                       l.gluedindex + 1);
     else if (l.gluedfield == Field::count)
-        std::snprintf(where, sizeof where, "die Zahl der Hindernispunkte");
+        std::snprintf(where, sizeof where, "%s", tr("die Zahl der Hindernispunkte"));
     else
         std::snprintf(where, sizeof where, "%s", l.gluedfield == Field::anz ? "anz" : "tjmp");
     turningpoint(p, wholepoint, l.tokenat, l.tokenat,
@@ -80,7 +80,7 @@ static void nonumber(Check& p, const Seen& s, bool wasglued) {
     bool atrecordstart = s.field == Field::x && s.index == 0;
     const char* where = sectionname(p, s.field, what, sizeof what);
     if (atrecordstart)
-        std::snprintf(what, sizeof what, "Datensatz %lld", static_cast<long long>(l.records + 1));
+        std::snprintf(what, sizeof what, tr("Datensatz %lld"), static_cast<long long>(l.records + 1));
     // A comma right behind the digits of a number and before more digits
     // is a decimal comma: the number before it is read, the rest is not.
     if (t[0] == ',' && wasglued && digit(byteat(p.z, l.tokenat + 1))) {
@@ -92,18 +92,18 @@ static void nonumber(Check& p, const Seen& s, bool wasglued) {
                      "Dezimalpunkt", where, wholetext, readtext);
         return;
     }
-    const char* hint = t[0] == ',' ? " (Dezimalkomma statt Punkt?)" : "";
-    bool inheader = std::strcmp(where, "Kopf") == 0;
+    const char* hint = t[0] == ',' ? tr(" (Dezimalkomma statt Punkt?)") : "";
+    bool inheader = std::strcmp(where, tr("Kopf")) == 0;
     char word[80];
-    if (inheader) std::snprintf(word, sizeof word, "Kopf nicht lesbar");
-    else if (atrecordstart) std::snprintf(word, sizeof word, "Beginn von %s", what);
+    if (inheader) std::snprintf(word, sizeof word, "%s", tr("Kopf nicht lesbar"));
+    else if (atrecordstart) std::snprintf(word, sizeof word, tr("Beginn von %s"), what);
     else std::snprintf(word, sizeof word, "%s", where);
     if (s.result.pos > l.tokenat && !atrecordstart)
         finding(p, notanumber, l.tokenat, "%s: »%s« ist keine vollständige Zahl: der Betrachter "
                 "überliest sie und behält den Wert davor%s", word, t, hint);
     else
         finding(p, notanumber, l.tokenat, "%s: %s erwartet, gefunden »%s«%s; der Betrachter liest "
-                "ab hier nichts mehr", word, inheader ? fieldname(s.field) : "eine Zahl", t, hint);
+                "ab hier nichts mehr", word, inheader ? fieldname(s.field) : tr("eine Zahl"), t, hint);
 }
 
 // A conversion that failed. Where the reader stands still, or the data have
@@ -215,7 +215,7 @@ static void obstaclevalue(Check& p, const Seen& s) {
         finitevalue(p, s.real);
     } else if (s.field == Field::hindy) {
         if (std::isfinite(l.hindx) && finitevalue(p, s.real))
-            pointvalue(p, ValueName{"Hindernispunkt", 0, s.index + 1}, l.hindx, s.real,
+            pointvalue(p, ValueName{N_("Hindernispunkt"), 0, s.index + 1}, l.hindx, s.real,
                        l.hindxoff);
     } else if (s.integer < INT16_MIN || s.integer > INT16_MAX) {
         finding(p, header, l.tokenat, "Verbindungsmarke %lld von Hindernispunkt %d passt nicht in "
@@ -233,7 +233,7 @@ static void startvalue(Check& p, const Seen& s) {
     l.nstart++;
     if (s.field == Field::startangle) {
         l.previous[s.index] = s.real;
-        anglevalue(p, ValueName{"Startwinkel", 0, s.index + 1}, s.real);
+        anglevalue(p, ValueName{N_("Startwinkel"), 0, s.index + 1}, s.real);
         return;
     }
     Point& q = l.startpoint[s.index];
@@ -248,7 +248,7 @@ static void startvalue(Check& p, const Seen& s) {
     double fx = q.error;
     q.error = std::hypot(fx, roundingerror(p.z, l.tokenat, l.digits));
     if (std::isfinite(q.x) && finitevalue(p, s.real))
-        pointvalue(p, ValueName{"Startpunkt", 0, s.index + 1}, q.x, q.y, q.off);
+        pointvalue(p, ValueName{N_("Startpunkt"), 0, s.index + 1}, q.x, q.y, q.off);
 }
 
 static void recordvalue(Check& p, const Seen& s) {
@@ -286,13 +286,13 @@ static void recordvalue(Check& p, const Seen& s) {
             double fx = q.error;
             q.error = std::hypot(fx, roundingerror(p.z, l.tokenat, l.digits));
             if (std::isfinite(q.x) && finitevalue(p, s.real)) {
-                pointvalue(p, ValueName{"Punkt", l.records, s.index + 1}, q.x, q.y, q.off);
+                pointvalue(p, ValueName{N_("Punkt"), l.records, s.index + 1}, q.x, q.y, q.off);
                 checklink(p, s.index);
             }
             return;
         }
         case Field::angle: {
-            ValueName name{"Winkel", l.records, s.index + 1};
+            ValueName name{N_("Winkel"), l.records, s.index + 1};
             anglevalue(p, name, s.real);
             double dw = s.real - l.previous[s.index];
             if (std::isfinite(dw) && dw * dw >= pi * pi)
