@@ -103,7 +103,7 @@ std::vector<std::string> mansection(const std::string& page, const std::string& 
 // Every ARMPLOT_ variable named in the programs' code (not the tests' and
 // benchmarks' own) stands in the viewers' help and in the manual page, and
 // those name no other; each window key of the help stands in the manual
-// page's keys.
+// page's keys. So in German and in English.
 TEST(CmdLine, HelpAndManualNameEveryVariableAndWindowKey) {
     std::set<std::string> code;
     const std::regex literal("\"(ARMPLOT_[A-Z_]+)\"");
@@ -119,26 +119,44 @@ TEST(CmdLine, HelpAndManualNameEveryVariableAndWindowKey) {
         }
     }
     EXPECT_TRUE(code.count("ARMPLOT_THREADS"));
-    std::vector<std::string> man = mansection("armplot1.1.in", "UMGEBUNG");
-    std::set<std::string> inman;
-    for (size_t i = 0; i + 1 < man.size(); i++)
-        if (man[i] == ".TP" && man[i + 1].rfind(".B ARMPLOT_", 0) == 0) inman.insert(man[i + 1].substr(3));
-    for (const char* prog : {"armplot1", "armplot"}) {
-        SCOPED_TRACE(prog);
-        std::string help = runprog(prog, {"--help"}).out;
-        std::vector<std::string> vars = helpnames(help, "Umgebungsvariablen:");
-        EXPECT_EQ(std::set<std::string>(vars.begin(), vars.end()), code);
+    // The German page with the help in the C locale, the English one with
+    // the English help.
+    struct Language {
+        const char* page;
+        const char* environment;
+        const char* keysection;
+        const char* helpvars;
+        const char* helpkeys;
+        std::vector<std::string> env;
+    };
+    const Language languages[] = {
+        {"de/armplot1.1.in", "UMGEBUNG", "TASTEN", "Umgebungsvariablen:",
+         "Tasten des Fensters, die das Programm nicht sieht:", {"LC_ALL=C"}},
+        {"en/armplot1.1.in", "ENVIRONMENT", "KEYS", "Environment variables:",
+         "Keys of the window that the program does not see:", {"LC_ALL=C.UTF-8", "LANGUAGE=en"}},
+    };
+    for (const Language& lang : languages) {
+        SCOPED_TRACE(lang.page);
+        std::vector<std::string> man = mansection(lang.page, lang.environment);
+        std::set<std::string> inman;
+        for (size_t i = 0; i + 1 < man.size(); i++)
+            if (man[i] == ".TP" && man[i + 1].rfind(".B ARMPLOT_", 0) == 0) inman.insert(man[i + 1].substr(3));
         EXPECT_EQ(inman, code);
-
         std::string keys;
-        for (const std::string& line : mansection("armplot1.1.in", "TASTEN"))
+        for (const std::string& line : mansection(lang.page, lang.keysection))
             if (line.rfind(".B", 0) == 0) keys += line + "\n";
-        std::vector<std::string> names = helpnames(help, "Tasten des Fensters, die das Programm nicht sieht:");
-        EXPECT_EQ(names.size(), 3u);
-        for (const std::string& name : names)
-            for (std::string word : {name.substr(0, name.find(", ")),
-                                     name.find(", ") == std::string::npos ? name : name.substr(name.find(", ") + 2)})
-                EXPECT_TRUE(std::regex_search(keys, std::regex("\\b" + word + "\\b"))) << word;
+        for (const char* prog : {"armplot1", "armplot"}) {
+            SCOPED_TRACE(prog);
+            std::string help = runprog(prog, {"--help"}, lang.env).out;
+            std::vector<std::string> vars = helpnames(help, lang.helpvars);
+            EXPECT_EQ(std::set<std::string>(vars.begin(), vars.end()), code);
+            std::vector<std::string> names = helpnames(help, lang.helpkeys);
+            EXPECT_EQ(names.size(), 3u);
+            for (const std::string& name : names)
+                for (std::string word : {name.substr(0, name.find(", ")),
+                                         name.find(", ") == std::string::npos ? name : name.substr(name.find(", ") + 2)})
+                    EXPECT_TRUE(std::regex_search(keys, std::regex("\\b" + word + "\\b"))) << word;
+        }
     }
 }
 

@@ -5,7 +5,11 @@
 // as they are printed in the C locale.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -108,6 +112,87 @@ TEST(Language, ViewersSpeakTheLanguageOfTheLocale) {
             EXPECT_EQ(m.out, "\nError opening " + dir + "/nothere.dat!  Wrong file name?\n");
             // The system's error text is not translated with the messages.
             EXPECT_NE(s.err.find("No such file or directory"), std::string::npos) << s.err;
+        }
+    }
+}
+
+std::vector<std::string> lines(const std::string& s) {
+    std::vector<std::string> out;
+    std::istringstream in(s);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// The checker on every bad-input fixture: in English where the locale asks
+// for it, with the same places and counts and no German left; else the
+// German report byte for byte.
+TEST(Language, CheckerFindingsInTheLanguageOfTheLocale) {
+    std::vector<std::string> files;
+    std::string data = std::string(ARMPLOT_SRC) + "/tests/data/check";
+    for (const auto& f : std::filesystem::recursive_directory_iterator(data))
+        if (f.path().extension() == ".dat") files.push_back(f.path().string());
+    std::sort(files.begin(), files.end());
+    ASSERT_GT(files.size(), 30u);
+    const std::regex place("^([^:]+:[0-9]+:[0-9]+: |  … )");
+    const std::regex german("[äöüßÄÖÜ»«]|Datensatz|Befund|Punkte|Betrachter|liegt|in Ordnung");
+    std::vector<Locale> cases = localecases();
+    for (const std::string& f : files) {
+        SCOPED_TRACE(f);
+        ProgResult c = runprog("armplot-check", {f}, {"LC_ALL=C"});
+        ASSERT_TRUE(c.status == 0 || c.status == 1) << c.out;
+        for (const Locale& l : cases) {
+            SCOPED_TRACE(l.name);
+            ProgResult r = runprog("armplot-check", {f}, l.env);
+            EXPECT_EQ(r.status, c.status);
+            if (!l.english) {
+                EXPECT_EQ(r.out, c.out);
+                continue;
+            }
+            std::vector<std::string> de = lines(c.out), en = lines(r.out);
+            ASSERT_EQ(en.size(), de.size()) << r.out;
+            for (size_t i = 0; i < en.size(); i++) {
+                std::smatch a, b;
+                bool da = std::regex_search(de[i], a, place), eb = std::regex_search(en[i], b, place);
+                EXPECT_EQ(da, eb) << en[i];
+                if (da && eb) {
+                    EXPECT_EQ(a[1], b[1]) << en[i];
+                }
+                EXPECT_FALSE(std::regex_search(en[i], german)) << en[i];
+            }
+        }
+    }
+    // One report in full.
+    ProgResult en = runprog("armplot-check", {data + "/decimal_comma.dat"}, {"LC_ALL=C.UTF-8", "LANGUAGE=en"});
+    EXPECT_EQ(en.out, data + "/decimal_comma.dat:5:14: record 2: decimal comma in '0,1': the viewer reads '0' "
+                             "and nothing from the comma on, numbers are written with a decimal point\n" +
+                          data + "/decimal_comma.dat: no keyword, 3 points (2 links), 0 obstacle points, "
+                                 "2 records, time 0 to 0.1 (tmax 1): 1 finding\n");
+    ProgResult clean = runprog("armplot-check", {data + "/clean.dat"}, {"LC_ALL=C.UTF-8", "LANGUAGE=en"});
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_NE(clean.out.find("): OK\n"), std::string::npos) << clean.out;
+}
+
+// The tools' help and wrong calls.
+TEST(Language, ToolsSpeakTheLanguageOfTheLocale) {
+    for (const Locale& l : localecases()) {
+        SCOPED_TRACE(l.name);
+        ProgResult gen = runprog("armplot-gen", {"--help"}, l.env);
+        ProgResult bad = runprog("armplot-gen", {"--links", "60", "--output", "-"}, l.env);
+        ProgResult check = runprog("armplot-check", {"--help"}, l.env);
+        EXPECT_EQ(gen.status, 0);
+        EXPECT_EQ(bad.status, 2);
+        EXPECT_EQ(check.status, 0);
+        if (l.english) {
+            EXPECT_EQ(lines(gen.out)[0], "Usage: armplot-gen [options] --output FILE");
+            EXPECT_NE(gen.out.find("links of the arm, 1 to 49 (default: 4)"), std::string::npos) << gen.out;
+            EXPECT_EQ(bad.err, "armplot-gen: invalid value --links 60 (allowed: 1 to 49)\n"
+                               "Help: armplot-gen --help\n");
+            EXPECT_EQ(lines(check.out)[0].rfind("Usage: armplot-check", 0), 0u) << check.out;
+        } else {
+            EXPECT_EQ(lines(gen.out)[0], "Aufruf: armplot-gen [Optionen] --output DATEI");
+            EXPECT_EQ(bad.err, "armplot-gen: ungültige Angabe --links 60 (erlaubt: 1 bis 49)\n"
+                               "Hilfe: armplot-gen --help\n");
+            EXPECT_EQ(lines(check.out)[0].rfind("Aufruf: armplot-check", 0), 0u) << check.out;
         }
     }
 }
