@@ -1,5 +1,6 @@
 // Loads the codec module (codecs.h) with the first PNG or GIF.
 #include "gfx/picture/codecs.h"
+#include "gfx/picture/language.h"
 #include "gfx/picture/module.h"
 
 const Codecs* codecs(std::string& why) {
@@ -12,12 +13,12 @@ const Codecs* codecs(std::string& why) {
     }
     Module m;
     std::string reason;
-    if (loadmodule(m, "armplot-codecs.so", "ARMPLOT_CODECS_MODULE", "Bildmodul", CODECS_ENTRY, reason)) {
+    if (loadmodule(m, "armplot-codecs.so", "ARMPLOT_CODECS_MODULE", N_("Bildmodul"), CODECS_ENTRY, reason)) {
         const Codecs* c = reinterpret_cast<const Codecs* (*)()>(m.entry)();
         if (c != nullptr && c->abi == CODECS_ABI && c->screen == sizeof(Screen))
             loaded = c;
         else
-            dropmodule(m, "Bildmodul", reason);
+            dropmodule(m, N_("Bildmodul"), reason);
     }
     if (loaded == nullptr) why = failed = reason;
     return loaded;

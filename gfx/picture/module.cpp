@@ -4,6 +4,7 @@
 // dynamic loader: it opens a FIFO for reading and would wait for a writer
 // for ever, and opening a device can set it going.
 #include "gfx/picture/module.h"
+#include "gfx/picture/language.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -40,19 +41,19 @@ std::string findmodule(const char* file, const char* var, const std::string& wha
         std::string path = named;
         if (path.find('/') == std::string::npos) path = "./" + path;
         if (exists(path)) return path;
-        reason = what + " " + path + " fehlt";
+        reason = textf(tr("%s %s fehlt"), tr(what.c_str()), path.c_str());
         return "";
     }
     std::string dir = programdir();
     if (dir.empty()) {
-        reason = what + " " + file + " nicht zu finden: Programmpfad unbekannt";
+        reason = textf(tr("%s %s nicht zu finden: Programmpfad unbekannt"), tr(what.c_str()), file);
         return "";
     }
     std::string here = dir + file;
     std::string installed = dir + ARMPLOT_MODULE_DIR + "/" + file;
     if (exists(here)) return here;
     if (exists(installed)) return installed;
-    reason = what + " fehlt: weder " + here + " noch " + installed;
+    reason = textf(tr("%s fehlt: weder %s noch %s"), tr(what.c_str()), here.c_str(), installed.c_str());
     return "";
 }
 
@@ -70,11 +71,11 @@ std::string findmodule(const char* file, const char* var, const std::string& wha
 const char* notregular(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return nullptr;
-    if (S_ISDIR(st.st_mode)) return "ein Ordner";
-    if (S_ISFIFO(st.st_mode)) return "eine FIFO";
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "ein Gerät";
-    if (S_ISSOCK(st.st_mode)) return "ein Socket";
-    return "etwas anderes";
+    if (S_ISDIR(st.st_mode)) return tr("ein Ordner");
+    if (S_ISFIFO(st.st_mode)) return tr("eine FIFO");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return tr("ein Gerät");
+    if (S_ISSOCK(st.st_mode)) return tr("ein Socket");
+    return tr("etwas anderes");
 }
 
 }  // namespace
@@ -84,14 +85,14 @@ bool loadmodule(Module& m, const char* file, const char* var, const char* what, 
     m.path = findmodule(file, var, what, reason);
     if (m.path.empty()) return false;
     if (const char* kind = notregular(m.path)) {
-        reason = std::string(what) + " " + m.path + " ist keine gewöhnliche Datei, sondern " + kind;
+        reason = textf(tr("%s %s ist keine gewöhnliche Datei, sondern %s"), tr(what), m.path.c_str(), kind);
         m.path.clear();
         return false;
     }
     m.lib = dlopen(m.path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (m.lib == nullptr) {
         const char* err = dlerror();
-        reason = std::string(what) + " " + m.path + " nicht ladbar: " + (err ? err : "?");
+        reason = textf(tr("%s %s nicht ladbar: %s"), tr(what), m.path.c_str(), err ? err : "?");
         return false;
     }
     m.entry = dlsym(m.lib, entry);
@@ -100,7 +101,7 @@ bool loadmodule(Module& m, const char* file, const char* var, const char* what, 
 }
 
 void dropmodule(Module& m, const char* what, std::string& reason) {
-    reason = std::string(what) + " " + m.path + " passt nicht zu diesem Programm";
+    reason = textf(tr("%s %s passt nicht zu diesem Programm"), tr(what), m.path.c_str());
     dlclose(m.lib);
     m.lib = nullptr;
     m.entry = nullptr;

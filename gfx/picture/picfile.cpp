@@ -2,6 +2,7 @@
 // gfx/picture/safefile.h, which checks every step down to fsync and close
 // and only then gives the picture the target's name.
 #include "gfx/picture/picfile.h"
+#include "gfx/picture/language.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -35,7 +36,7 @@ bool ispng(const char* path) {
 }
 
 bool fail(std::string& why, const char* step, const char* path, int err) {
-    why = std::string(path) + ": " + step + ": " + std::strerror(err);
+    why = std::string(path) + ": " + tr(step) + ": " + std::strerror(err);
     return false;
 }
 
@@ -57,7 +58,7 @@ int encode(const Screen& s, const char* path, FILE* f, std::string& encwhy) {
 bool picture_create(PicFile& pf, const char* path, std::string& why) {
     pf = PicFile{};
     if (path == nullptr || *path == 0) {
-        why = "kein Dateiname";
+        why = tr("kein Dateiname");
         return false;
     }
     pf.path = path;
@@ -76,7 +77,7 @@ bool picture_commit(PicFile& pf, const Screen& s, std::string& why) {
             why = pf.path + ": " + encwhy;
             return false;
         }
-        return fail(why, "schreiben", path, err);
+        return fail(why, N_("schreiben"), path, err);
     }
     if (outfile_finish(pf.out, why)) return true;
     why = pf.path + ": " + why;

@@ -6,6 +6,7 @@
 // The file is made beside its target and takes the target's name once it
 // holds its first frame: an older file of that name stays until then.
 #include "gfx/picture/record.h"
+#include "gfx/picture/language.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -199,7 +200,7 @@ void release(Recording* r) {
 
 Recording* rec_open(Screen& s, const char* path, std::string& why) {
     if (path == nullptr || *path == 0) {
-        why = "kein Dateiname";
+        why = tr("kein Dateiname");
         return nullptr;
     }
     const Codecs* c = codecs(why);

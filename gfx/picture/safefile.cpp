@@ -5,6 +5,7 @@
 // end of the program, not even a kill, leaves one behind; a named one is
 // removed by a signal handler before the signal ends the program.
 #include "gfx/picture/safefile.h"
+#include "gfx/picture/language.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -43,7 +44,7 @@ char* const* protectednames = nullptr;
 constexpr int MAXLINKS = 40;
 
 bool fail(std::string& why, const char* step, int err) {
-    why = std::string(step) + ": " + std::strerror(err);
+    why = std::string(tr(step)) + ": " + std::strerror(err);
     return false;
 }
 
@@ -220,11 +221,11 @@ bool maketemp(OutFile& o, const struct stat* old, std::string& why) {
     // Linking the unnamed file in goes through /proc/self/fd.
     if (access("/proc/self/fd", X_OK) == 0) {
         fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return fail(why, "anlegen", errno);
+        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return fail(why, N_("anlegen"), errno);
         o.unnamed = fd >= 0;
     }
     int err = 0;
-    if (fd < 0 && (fd = makenamed(o, dir, mode, err)) < 0) return fail(why, "anlegen", err);
+    if (fd < 0 && (fd = makenamed(o, dir, mode, err)) < 0) return fail(why, N_("anlegen"), err);
     o.fd = fd;
     if (old == nullptr) return true;
     // Owner and group go over where the user may set them; a failure
@@ -233,7 +234,7 @@ bool maketemp(OutFile& o, const struct stat* old, std::string& why) {
     if (fchmod(fd, old->st_mode & 0777) != 0) {
         err = errno;
         outfile_abort(o);
-        return fail(why, "anlegen", err);
+        return fail(why, N_("anlegen"), err);
     }
     return true;
 }
@@ -244,10 +245,10 @@ bool opendirect(OutFile& o, const char* path, const struct stat& st, std::string
     int fd = open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENXIO && S_ISFIFO(st.st_mode)) {
-            why = "öffnen: niemand liest die FIFO";
+            why = tr("öffnen: niemand liest die FIFO");
             return false;
         }
-        return fail(why, "öffnen", errno);
+        return fail(why, N_("öffnen"), errno);
     }
     int flags = fcntl(fd, F_GETFL);
     if (flags != -1) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -330,29 +331,29 @@ int syncfolder(const OutFile& o) {
 bool outfile_create(OutFile& o, const char* path, std::string& why) {
     o = OutFile{};
     if (path == nullptr || *path == 0) {
-        why = "kein Dateiname";
+        why = tr("kein Dateiname");
         return false;
     }
     struct stat st;
     bool exists = stat(path, &st) == 0;
-    if (!exists && errno != ENOENT) return fail(why, "anlegen", errno);
+    if (!exists && errno != ENOENT) return fail(why, N_("anlegen"), errno);
     if (exists && isprotected(st)) {
-        why = "ist eine Eingabedatei dieses Aufrufs";
+        why = tr("ist eine Eingabedatei dieses Aufrufs");
         return false;
     }
-    if (exists && S_ISDIR(st.st_mode)) return fail(why, "anlegen", EISDIR);
+    if (exists && S_ISDIR(st.st_mode)) return fail(why, N_("anlegen"), EISDIR);
     if (exists && !S_ISREG(st.st_mode)) return opendirect(o, path, st, why);
     int err = resolve(path, o.target);
-    if (err != 0) return fail(why, "anlegen", err);
+    if (err != 0) return fail(why, N_("anlegen"), err);
     if (!exists) return maketemp(o, nullptr, why);
     // The name followed must lead to the file stat found; a link into
     // /proc to a removed file does not.
     struct stat ft;
     if (stat(o.target.c_str(), &ft) != 0 || ft.st_dev != st.st_dev || ft.st_ino != st.st_ino)
-        return fail(why, "anlegen", ENOENT);
+        return fail(why, N_("anlegen"), ENOENT);
     // As an open for writing would have checked it, for the real user.
-    if (access(o.target.c_str(), W_OK) != 0) return fail(why, "ersetzen", errno);
-    if (!replaceable(o.target, ft)) return fail(why, "ersetzen", EPERM);
+    if (access(o.target.c_str(), W_OK) != 0) return fail(why, N_("ersetzen"), errno);
+    if (!replaceable(o.target, ft)) return fail(why, N_("ersetzen"), EPERM);
     return maketemp(o, &ft, why);
 }
 
@@ -361,18 +362,18 @@ bool outfile_stdio(OutFile& o, std::string& why) {
     if (o.f != nullptr) return true;
     int err = errno;
     outfile_abort(o);
-    return fail(why, "öffnen", err);
+    return fail(why, N_("öffnen"), err);
 }
 
 bool outfile_publish(OutFile& o, std::string& why) {
     if (o.named) return true;
     int err = syncfile(o);
-    if (err != 0) return fail(why, "schreiben", err);
+    if (err != 0) return fail(why, N_("schreiben"), err);
     err = o.unnamed ? linkin(o) : renamein(o);
-    if (err != 0) return fail(why, "umbenennen", err);
+    if (err != 0) return fail(why, N_("umbenennen"), err);
     o.named = true;
     err = syncfolder(o);
-    if (err != 0) return fail(why, "Ordner synchronisieren", err);
+    if (err != 0) return fail(why, N_("Ordner synchronisieren"), err);
     return true;
 }
 
@@ -381,23 +382,23 @@ bool outfile_finish(OutFile& o, std::string& why) {
     if (o.f != nullptr && std::fflush(o.f) != 0) err = errno;
     if (err == 0) err = syncfile(o);
     // The unnamed file can only be linked in while it is open.
-    const char* step = "schreiben";
+    const char* step = N_("schreiben");
     bool namednow = false;
     if (err == 0 && !o.named && o.unnamed) {
         err = linkin(o);
-        if (err != 0) step = "umbenennen";
+        if (err != 0) step = N_("umbenennen");
         else o.named = namednow = true;
     }
     int closeerr = closefile(o);
     if (err == 0) err = closeerr;
     if (err == 0 && !o.named) {
         err = renamein(o);
-        if (err != 0) step = "umbenennen";
+        if (err != 0) step = N_("umbenennen");
         else o.named = namednow = true;
     }
     // The file stands at its name now; a failure here cannot bring the old
     // one back, but the caller learns that the name may not last.
-    if (err == 0 && namednow && (err = syncfolder(o)) != 0) step = "Ordner synchronisieren";
+    if (err == 0 && namednow && (err = syncfolder(o)) != 0) step = N_("Ordner synchronisieren");
     if (err == 0) return true;
     outfile_abort(o);
     return fail(why, step, err);

@@ -1,0 +1,31 @@
+// The language of the messages, for every room that words one: the German
+// text looked up in the catalogue "armplot", in the language the program
+// took from the locale at its start (startmessages(), viewer/console.h);
+// without that, and in the C, POSIX and German locales, the German text
+// itself. The texts drawn into the picture never go through here.
+#pragma once
+
+#include <libintl.h>
+
+#include <string>
+
+// The German text msgid in the language of the messages.
+__attribute__((format_arg(1))) inline const char* tr(const char* msgid) {
+    return dgettext("armplot", msgid);
+}
+
+// The German text of count n in the language of the messages, the
+// singular for 1, the plural for every other count (so in German and in
+// English).
+__attribute__((format_arg(1))) __attribute__((format_arg(2))) inline const char* trn(
+    const char* singular, const char* plural, long long n) {
+    return dngettext("armplot", singular, plural, n == 1 ? 1 : 2);
+}
+
+// Marks a German text in a table for the catalogue; it is translated
+// with tr() where it is printed.
+constexpr const char* N_(const char* msgid) { return msgid; }
+
+// printf into a string, for a reason put together from a translated
+// format and its parts.
+std::string textf(const char* format, ...) __attribute__((format(printf, 1, 2)));
