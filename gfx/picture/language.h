@@ -7,6 +7,8 @@
 
 #include <libintl.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <string>
 
 // The German text msgid in the language of the messages.
@@ -27,5 +29,17 @@ __attribute__((format_arg(1))) __attribute__((format_arg(2))) inline const char*
 constexpr const char* N_(const char* msgid) { return msgid; }
 
 // printf into a string, for a reason put together from a translated
-// format and its parts.
-std::string textf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// format and its parts. In the header, so that the modules, which carry
+// their own copies of what they use, have it too.
+__attribute__((format(printf, 1, 2))) inline std::string textf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, again);
+    va_end(again);
+    return out;
+}
