@@ -42,6 +42,7 @@ std::string localedir() {
 }  // namespace
 
 void startmessages() {
+    messagesplain = true;
     const char* got = std::setlocale(LC_MESSAGES, "");
     // In the C and POSIX locales every text stays the German original, and
     // nothing more is looked up.
@@ -54,6 +55,8 @@ void startmessages() {
     // sentences and stay as they were printed before, untranslated: their
     // catalogue is looked for where there is none.
     bindtextdomain("libc", dir.c_str());
+    // A catalogue applies when it gives its header for the empty msgid.
+    messagesplain = dgettext("armplot", "")[0] == 0;
 }
 
 bool looksunknown(const char* arg) {

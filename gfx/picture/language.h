@@ -11,9 +11,15 @@
 #include <cstdio>
 #include <string>
 
+// True once startmessages() found that no catalogue applies (the C and
+// POSIX locales, a locale without a catalogue): then every text is its
+// German msgid, and the many texts of a long report need no lookup. The
+// modules, which have a copy of their own, always look the text up.
+inline bool messagesplain = false;
+
 // The German text msgid in the language of the messages.
 __attribute__((format_arg(1))) inline const char* tr(const char* msgid) {
-    return dgettext("armplot", msgid);
+    return messagesplain ? msgid : dgettext("armplot", msgid);
 }
 
 // The German text of count n in the language of the messages, the
@@ -21,6 +27,7 @@ __attribute__((format_arg(1))) inline const char* tr(const char* msgid) {
 // English).
 __attribute__((format_arg(1))) __attribute__((format_arg(2))) inline const char* trn(
     const char* singular, const char* plural, long long n) {
+    if (messagesplain) return n == 1 ? singular : plural;
     return dngettext("armplot", singular, plural, n == 1 ? 1 : 2);
 }
 
