@@ -55,8 +55,10 @@ void startmessages() {
     // sentences and stay as they were printed before, untranslated: their
     // catalogue is looked for where there is none.
     bindtextdomain("libc", dir.c_str());
-    // A catalogue applies when it gives its header for the empty msgid.
-    messagesplain = dgettext("armplot", "")[0] == 0;
+    // A catalogue applies when it gives its header for the empty msgid
+    // (named apart, so that the extraction of the messages passes it by).
+    const char* header = "";
+    messagesplain = dgettext("armplot", header)[0] == 0;
 }
 
 bool looksunknown(const char* arg) {
