@@ -4,8 +4,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <string>
+
+#include "gfx/picture/language.h"
 
 struct Device;
 
@@ -106,7 +109,11 @@ std::string printname(const std::string& program, const std::string& file, std::
 // backend itself cannot be loaded.
 inline std::string nowindow(const std::string& program, const std::string& reason) {
     std::string name = program.empty() ? "armplot" : program;
-    return "Kein Bildschirm: Fenster kann nicht geöffnet werden (" + reason + ")\n"
-           "Ohne Bildschirm läuft es so, das Bild steht danach in bild.png:\n"
-           "  ARMPLOT_SCREEN=headless ARMPLOT_KEYS=x ARMPLOT_SNAPSHOT=bild.png " + name + " DATEI";
+    const char* format = tr("Kein Bildschirm: Fenster kann nicht geöffnet werden (%s)\n"
+                            "Ohne Bildschirm läuft es so, das Bild steht danach in bild.png:\n"
+                            "  ARMPLOT_SCREEN=headless ARMPLOT_KEYS=x ARMPLOT_SNAPSHOT=bild.png %s DATEI");
+    int n = std::snprintf(nullptr, 0, format, reason.c_str(), name.c_str());
+    std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    if (n > 0) std::snprintf(out.data(), out.size() + 1, format, reason.c_str(), name.c_str());
+    return out;
 }

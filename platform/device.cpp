@@ -14,6 +14,7 @@
 #include "platform/devicejobs.h"
 #include "gfx/picture/picfile.h"
 #include "gfx/picture/safefile.h"
+#include "gfx/picture/language.h"
 
 using namespace devicejobs;
 
@@ -42,13 +43,13 @@ bool config_from_env(DeviceConfig& cfg, std::string& why) {
     } else if (k == "headless") {
         cfg.kind = ScreenKind::headless;
     } else {
-        why = "ARMPLOT_SCREEN: unbekannter Wert '" + k + "' (erlaubt: window, headless)";
+        why = textf(tr("ARMPLOT_SCREEN: unbekannter Wert '%s' (erlaubt: window, headless)"), k.c_str());
         return false;
     }
     const char* renderer = std::getenv("ARMPLOT_RENDERER");
     std::string r = renderer ? renderer : "";
     if (r != "" && r != "auto" && r != "software") {
-        why = "ARMPLOT_RENDERER: unbekannter Wert '" + r + "' (erlaubt: auto, software)";
+        why = textf(tr("ARMPLOT_RENDERER: unbekannter Wert '%s' (erlaubt: auto, software)"), r.c_str());
         return false;
     }
     cfg.software = r == "software";
@@ -100,14 +101,14 @@ void closeoutputs(Device& d) {
         std::string why;
         if (!write_picture(d.scr, d.cfg.snapshot.c_str(), why)) {
             d.outfailed = true;
-            std::fprintf(stderr, "\nSchnappschuss %s kann nicht geschrieben werden: %s\n",
+            std::fprintf(stderr, tr("\nSchnappschuss %s kann nicht geschrieben werden: %s\n"),
                          d.cfg.snapshot.c_str(), why.c_str());
         }
     }
 }
 
 void saylost(const Device& d) {
-    std::fprintf(stderr, "\nFenster verloren: %s\n", d.lostwhy.c_str());
+    std::fprintf(stderr, tr("\nFenster verloren: %s\n"), d.lostwhy.c_str());
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gfx/picture/language.h"
+
 namespace {
 
 struct NamedKey {
@@ -65,12 +67,12 @@ bool parsetoken(const std::string& tok, ScriptKey& out, std::string& why) {
     if (at != std::string::npos && at > 0) {
         key = tok.substr(0, at);
         if (!pollof(tok.substr(at + 1), out.at)) {
-            why = "Tastenfolge: ungültige Pollzahl in '" + tok + "' (erlaubt: @1, @2, …)";
+            why = textf(tr("Tastenfolge: ungültige Pollzahl in '%s' (erlaubt: @1, @2, …)"), tok.c_str());
             return false;
         }
     }
     if (!keyof(key, out)) {
-        why = "Tastenfolge: unbekannte Taste '" + tok + "'";
+        why = textf(tr("Tastenfolge: unbekannte Taste '%s'"), tok.c_str());
         return false;
     }
     return true;
@@ -105,13 +107,13 @@ bool readkeyfile(const char* path, std::string& text, std::string& why) {
         ok = !std::ferror(f);
         std::fclose(f);
     }
-    const std::string file = std::string("ARMPLOT_KEYS_FILE: die Datei '") + path + "'";
     if (!ok) {
-        why = file + " kann nicht gelesen werden";
+        why = textf(tr("ARMPLOT_KEYS_FILE: die Datei '%s' kann nicht gelesen werden"), path);
         return false;
     }
     if (text.size() > KEYFILE_MAX) {
-        why = file + " ist länger als 64 MiB, zu lang für eine Tastenfolge";
+        why = textf(tr("ARMPLOT_KEYS_FILE: die Datei '%s' ist länger als 64 MiB, zu lang für eine "
+                       "Tastenfolge"), path);
         return false;
     }
     return true;

@@ -10,6 +10,7 @@
 #include "platform/backend.h"
 #include "platform/device.h"
 #include "gfx/picture/picfile.h"
+#include "gfx/picture/language.h"
 
 std::string printname(const std::string& program, const std::string& file, std::time_t when) {
     std::string name = program.empty() ? "armplot" : program;
@@ -43,7 +44,8 @@ void screenprint(Device& d) {
     for (int n = 2; n < 100 && stat(name.c_str(), &st) == 0; ++n) name = stem + "-" + std::to_string(n) + ".png";
     std::string why;
     if (!write_picture(d.scr, name.c_str(), why)) {
-        std::fprintf(stderr, "\nBildschirmfoto %s kann nicht geschrieben werden: %s\n", name.c_str(), why.c_str());
+        std::fprintf(stderr, tr("\nBildschirmfoto %s kann nicht geschrieben werden: %s\n"), name.c_str(),
+                     why.c_str());
         setsaved(d, name, false);
         return;
     }

@@ -10,6 +10,7 @@
 
 #include "platform/devicejobs.h"
 #include "gfx/picture/record.h"
+#include "gfx/picture/language.h"
 
 namespace devicejobs {
 
@@ -30,7 +31,7 @@ int64_t runsince(const Device& d) { return windowed(d) ? steadyms() - d.clock.re
 
 void sayrecordingoff(Device& d, const std::string& why) {
     d.outfailed = true;
-    std::fprintf(stderr, "\nAufnahme %s kann nicht geschrieben werden: %s; es geht ohne Aufnahme weiter\n",
+    std::fprintf(stderr, tr("\nAufnahme %s kann nicht geschrieben werden: %s; es geht ohne Aufnahme weiter\n"),
                  d.cfg.record.c_str(), why.c_str());
 }
 
@@ -74,8 +75,9 @@ bool readspeed(const char* text, double& speed, std::string& why) {
         speed = f;
         return true;
     }
-    why = "ARMPLOT_RECORD_SPEED: ungültiger Wert '" + std::string(v) +
-          "' (erlaubt: eine Zahl ab 0.001, wie 10 für zehnmal so schnell oder 0.5 für halb so schnell)";
+    why = textf(tr("ARMPLOT_RECORD_SPEED: ungültiger Wert '%s' (erlaubt: eine Zahl ab 0.001, wie 10 "
+                   "für zehnmal so schnell oder 0.5 für halb so schnell)"),
+                std::string(v).c_str());
     return false;
 }
 
@@ -92,7 +94,7 @@ void finishrecording(Device& d) {
     std::string why;
     if (!rec_close(d.clock.rec, d.scr, animnow(d), why)) {
         d.outfailed = true;
-        std::fprintf(stderr, "\nAufnahme %s kann nicht abgeschlossen werden: %s\n", d.cfg.record.c_str(),
+        std::fprintf(stderr, tr("\nAufnahme %s kann nicht abgeschlossen werden: %s\n"), d.cfg.record.c_str(),
                      why.c_str());
     }
     d.clock.rec = nullptr;

@@ -4,8 +4,8 @@
 #include "platform/device.h"
 
 bool win_open(Device&, std::string& why) {
-    why = "Kein Bildschirm: das Programm wurde ohne Fenster gebaut "
-          "(nur ARMPLOT_SCREEN=headless ist möglich)";
+    why = tr("Kein Bildschirm: das Programm wurde ohne Fenster gebaut "
+             "(nur ARMPLOT_SCREEN=headless ist möglich)");
     return false;
 }
 

@@ -176,7 +176,7 @@ bool startvideo(const Device& d, std::string& why) {
         return false;
     }
     if (invisible(SDL_GetCurrentVideoDriver())) {
-        why = nowindow(d.cfg.program, "keine Anzeige gefunden: weder X11 noch Wayland");
+        why = nowindow(d.cfg.program, tr("keine Anzeige gefunden: weder X11 noch Wayland"));
         SDL_Quit();
         return false;
     }

@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "gfx/picture/language.h"
+
 // Not device.h: Xlib has a type Screen of its own.
 
 namespace {
@@ -32,7 +34,7 @@ Window xwin = 0;  // the window's X id, 0 when the display is not X11
 XErrorHandler xlibhandler = nullptr;
 XIOErrorHandler xlibiohandler = nullptr;
 
-const char* const DESTROYED = "von einem anderen Programm geschlossen";
+const char* const DESTROYED = N_("von einem anderen Programm geschlossen");
 
 void lose(const char* why) {
     if (lostwhy[0] == 0) std::snprintf(lostwhy, sizeof lostwhy, "%s", why);
@@ -41,10 +43,10 @@ void lose(const char* why) {
 int onerror(Display*, XErrorEvent* e) {
     if (!armed) return 0;
     if (e->error_code == BadWindow || e->error_code == BadDrawable) {
-        lose(DESTROYED);
+        lose(tr(DESTROYED));
     } else {
         char why[96];
-        std::snprintf(why, sizeof why, "X-Fehler %d bei Anfrage %d.%d", e->error_code, e->request_code,
+        std::snprintf(why, sizeof why, tr("X-Fehler %d bei Anfrage %d.%d"), e->error_code, e->request_code,
                       e->minor_code);
         lose(why);
     }
@@ -52,10 +54,10 @@ int onerror(Display*, XErrorEvent* e) {
 }
 
 int onioerror(Display*) {
-    const char* why = "die Verbindung zur Anzeige ist abgebrochen";
+    const char* why = tr("die Verbindung zur Anzeige ist abgebrochen");
     if (watched != nullptr && onlostfn != nullptr)
         onlostfn(*watched, lostwhy[0] != 0 ? lostwhy : why);
-    std::fprintf(stderr, "\nFenster verloren: %s\n", why);
+    std::fprintf(stderr, tr("\nFenster verloren: %s\n"), why);
     std::fflush(nullptr);
     std::_Exit(1);
 }
@@ -86,7 +88,7 @@ void xwatch_event(const SDL_Event& ev) {
     const SDL_SysWMmsg* m = ev.syswm.msg;
     if (m == nullptr || m->subsystem != SDL_SYSWM_X11 || xwin == 0) return;
     const XEvent& x = m->msg.x11.event;
-    if (x.type == DestroyNotify && x.xdestroywindow.window == xwin) lose(DESTROYED);
+    if (x.type == DestroyNotify && x.xdestroywindow.window == xwin) lose(tr(DESTROYED));
 }
 
 const char* xwatch_lost() { return lostwhy[0] != 0 ? lostwhy : nullptr; }

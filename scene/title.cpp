@@ -1,8 +1,11 @@
 // The window title's texts (title.h), in German as everything the program
-// shows.
+// shows, or in the language of the messages where the locale asks for
+// another (gfx/picture/language.h).
 #include "scene/title.h"
 
 #include <cstdio>
+
+#include "gfx/picture/language.h"
 
 namespace {
 
@@ -17,12 +20,13 @@ std::string programname(const Device& d) { return d.cfg.program.empty() ? "armpl
 
 std::string phasetext(Phase phase, bool cansave, bool nextfile) {
     switch (phase) {
-        case Phase::start: return std::string(DASH) + "Start: Taste dr\u00FCcken";
-        case Phase::replay: return std::string(DASH) + "Wiederholung: q beendet";
+        case Phase::start: return std::string(DASH) + tr("Start: Taste dr\u00FCcken");
+        case Phase::replay: return std::string(DASH) + tr("Wiederholung: q beendet");
         case Phase::finalkey: {
             char buf[160];
-            std::snprintf(buf, sizeof buf, "%sDateiende: w = noch einmal%s, andere Taste = %s", DASH,
-                          cansave ? ", s = speichern" : "", nextfile ? "n\u00E4chste Datei" : "beenden");
+            std::snprintf(buf, sizeof buf, tr("%sDateiende: w = noch einmal%s, andere Taste = %s"), DASH,
+                          cansave ? tr(", s = speichern") : "",
+                          nextfile ? tr("n\u00E4chste Datei") : tr("beenden"));
             return buf;
         }
         default: return "";
@@ -34,13 +38,13 @@ std::string phasetext(Phase phase, bool cansave, bool nextfile) {
 void title_start(Device& d) {
     TitleText text;
     text.head = programname(d);
-    text.recordlabel = std::string(DASH) + "Datensatz ";
+    text.recordlabel = std::string(DASH) + tr("Datensatz ");
     text.timelabel = ", t = ";
-    text.waiting = std::string(DASH) + "folgt der Datei, wartet auf Daten";
-    text.mouselabel = std::string(DASH) + "Maus: ";
-    text.savedlabel = std::string(DASH) + "gespeichert: ";
-    text.notsavedlabel = std::string(DASH) + "nicht gespeichert: ";
-    text.pausedstatus = std::string(DASH) + "angehalten: Pause = ein Schritt, andere Taste = weiter";
+    text.waiting = std::string(DASH) + tr("folgt der Datei, wartet auf Daten");
+    text.mouselabel = std::string(DASH) + tr("Maus: ");
+    text.savedlabel = std::string(DASH) + tr("gespeichert: ");
+    text.notsavedlabel = std::string(DASH) + tr("nicht gespeichert: ");
+    text.pausedstatus = std::string(DASH) + tr("angehalten: Pause = ein Schritt, andere Taste = weiter");
     settitletext(d, text);
 }
 
