@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <libintl.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -628,6 +630,48 @@ TEST_F(DummyWindow, TitleTellsTheStateAndThePictureWritten) {
         win_waitevent(*d, -1);  // before a wait the title is brought up to date
         EXPECT_EQ(std::string(SDL_GetWindowTitle(win)), st.title) << st.what;
     }
+    d->open = false;
+}
+
+// Where the locale asks for English, the title is English; back in the C
+// locale it is German again.
+TEST_F(DummyWindow, TitleInTheLanguageOfTheMessages) {
+    setenv("LANGUAGE", "en", 1);
+    ASSERT_NE(std::setlocale(LC_MESSAGES, "C.UTF-8"), nullptr);
+    bindtextdomain("armplot", ARMPLOT_BIN "/locale");
+    bind_textdomain_codeset("armplot", "UTF-8");
+    title_start(*d);
+    open();
+    SDL_Window* win = window();
+    ASSERT_NE(win, nullptr);
+    d->open = true;
+    title_file(*d, "lauf1.dat");
+    const std::string rec = "armplot1 \u2013 lauf1.dat \u2013 record 7, t = 0.5";
+    auto shown = [&] {
+        SDL_Event ev{};
+        ev.type = SDL_USEREVENT;
+        push(ev);
+        win_waitevent(*d, -1);
+        return std::string(SDL_GetWindowTitle(win));
+    };
+    title_phase(*d, Phase::start);
+    EXPECT_EQ(shown(), "armplot1 \u2013 lauf1.dat \u2013 start: press a key");
+    title_phase(*d, Phase::playing);
+    setrecordinfo(*d, 7, 0.5);
+    d->con.paused = true;
+    EXPECT_EQ(shown(), rec + " \u2013 paused: Pause = one step, other key = go on");
+    d->con.paused = false;
+    title_phase(*d, Phase::finalkey, true, false);
+    setsaved(*d, "lauf1.bmp", false);
+    EXPECT_EQ(shown(), rec + " \u2013 not saved: lauf1.bmp \u2013 end of file: w = once more, s = save, "
+                             "other key = quit");
+    // German again in the C locale, as the tests of the other titles see it.
+    std::setlocale(LC_MESSAGES, "C");
+    unsetenv("LANGUAGE");
+    title_start(*d);
+    title_file(*d, "lauf1.dat");
+    title_phase(*d, Phase::start);
+    EXPECT_EQ(shown(), "armplot1 \u2013 lauf1.dat \u2013 Start: Taste dr\u00FCcken");
     d->open = false;
 }
 
