@@ -15,6 +15,7 @@
 
 #include "gfx/palette.h"
 #include "gfx/picture/codecs.h"
+#include "gfx/picture/language.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ bool codec_gifclose(GifEncoder* e, std::string& why) {
 // slide plays.
 GifEncoder* codec_gifopen(int32_t width, int32_t height, picsink sink, void* ctx, std::string& why) {
     if (width < 1 || height < 1 || width > 65535 || height > 65535) {
-        why = "GIF: falsche Bildgröße";
+        why = tr("GIF: falsche Bildgröße");
         return nullptr;
     }
     auto* e = new GifEncoder();  // the dictionary starts empty
@@ -228,7 +229,7 @@ GifEncoder* codec_gifopen(int32_t width, int32_t height, picsink sink, void* ctx
 bool codec_gifimage(GifEncoder* e, int32_t l, int32_t t, int32_t w, int32_t h, int delay, const uint8_t* pix,
                     int32_t stride, std::string& why) {
     if (w < 1 || h < 1 || l < 0 || t < 0 || l + w > 65535 || t + h > 65535 || delay < 0 || delay > 65535) {
-        why = "GIF: falsches Teilbild";
+        why = tr("GIF: falsches Teilbild");
         return false;
     }
     uint8_t head[8 + 10] = {0x21, 0xF9, 4, 1 << 2};

@@ -9,6 +9,7 @@
 
 #include "gfx/palette.h"
 #include "gfx/picture/codecs.h"
+#include "gfx/picture/language.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ bool codec_png(const Screen& s, picsink sink, void* ctx, std::string& why) {
     Pngjob job{sink, ctx, ""};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, onerror, onwarning);
     if (png == nullptr) {
-        why = "PNG: libpng nicht startbar";
+        why = tr("PNG: libpng nicht startbar");
         return false;
     }
     png_infop info = png_create_info_struct(png);
@@ -70,7 +71,7 @@ bool codec_png(const Screen& s, picsink sink, void* ctx, std::string& why) {
         png_set_write_fn(png, &job, onwrite, onflush);
         ok = writeall(png, info, s);
     } else {
-        std::snprintf(job.why, sizeof job.why, "PNG: libpng nicht startbar");
+        std::snprintf(job.why, sizeof job.why, "%s", tr("PNG: libpng nicht startbar"));
     }
     png_destroy_write_struct(&png, &info);
     if (!ok)
