@@ -136,12 +136,15 @@ void tryassumptions(Check& p, const Pass& d) {
             return;
         default: {
             bool more = best.reading.way == Way::anzplus;
-            Traj& tr = p.tr;
-            tr.anz = int16_t(d.anz);
-            tr.hflag = d.hflag;
-            int has = recordnumbers(tr);
-            tr.anz = int16_t(best.anz);
-            int want = recordnumbers(tr);
+            int has = 0, want = 0;
+            {
+                Traj& tr = p.tr;  // (its name hides tr() only in here)
+                tr.anz = int16_t(d.anz);
+                tr.hflag = d.hflag;
+                has = recordnumbers(tr);
+                tr.anz = int16_t(best.anz);
+                want = recordnumbers(tr);
+            }
             u.off = d.anzoff;
             u.from = d.headerend;
             std::snprintf(u.text, sizeof u.text,
