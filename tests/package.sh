@@ -70,11 +70,12 @@ done
 
 # lintian: errors only about the maintainer's contact, which is
 # ARMPLOT_MAINTAINER of the build (default: no mail address).
-# lintian ends with status 1 when it names an error, and otherwise fails
-# only when it could not check the packages.
+# lintian ends with status 2 when it names an error and with 1 when it
+# could not check the packages.
 rc=0
 lintian "$deb" "$dev" >"$work/lintian.txt" 2>"$work/lintian.err" || rc=$?
-[ "$rc" = 0 ] || grep -q "^E: " "$work/lintian.txt" || fail "lintian endet mit $rc: $(cat "$work/lintian.err")"
+[ "$rc" = 0 ] || { [ "$rc" = 2 ] && grep -q "^E: " "$work/lintian.txt"; } ||
+    fail "lintian endet mit $rc: $(cat "$work/lintian.err")"
 errors=$(grep "^E: " "$work/lintian.txt" | grep -v " malformed-contact Maintainer " || true)
 [ -z "$errors" ] || fail "lintian: $errors"
 
