@@ -11,6 +11,7 @@
 #include "scene/scene.h"
 #include "scene/title.h"
 #include "trajectory/follow.h"
+#include "gfx/picture/language.h"
 
 namespace {
 
@@ -96,17 +97,17 @@ void tellend(Scene& st, int64_t at) {
     DataEnd e = dataend(*st.traj, at);
     char note[96];
     if (e.token[0] == 0) {
-        std::snprintf(note, sizeof note, "%s in Zeile %lld, Spalte %lld: Ende der Daten",
-                      e.ctrlz ? "Strg-Z" : "Dateiende", static_cast<long long>(e.line),
+        std::snprintf(note, sizeof note, tr("%s in Zeile %lld, Spalte %lld: Ende der Daten"),
+                      e.ctrlz ? tr("Strg-Z") : tr("Dateiende"), static_cast<long long>(e.line),
                       static_cast<long long>(e.column));
-        std::fprintf(stderr, "%s:%lld:%lld: %s beendet die Daten: die Datei wird nicht weiter verfolgt\n",
+        std::fprintf(stderr, tr("%s:%lld:%lld: %s beendet die Daten: die Datei wird nicht weiter verfolgt\n"),
                      st.arg, static_cast<long long>(e.line), static_cast<long long>(e.column),
-                     e.ctrlz ? "Strg-Z" : "das Dateiende");
+                     e.ctrlz ? tr("Strg-Z") : tr("das Dateiende"));
     } else {
-        std::snprintf(note, sizeof note, "keine Zahl in Zeile %lld, Spalte %lld: Ende der Daten",
+        std::snprintf(note, sizeof note, tr("keine Zahl in Zeile %lld, Spalte %lld: Ende der Daten"),
                       static_cast<long long>(e.line), static_cast<long long>(e.column));
-        std::fprintf(stderr, "%s:%lld:%lld: »%s« ist keine Zahl: die Daten enden hier, die Datei "
-                     "wird nicht weiter verfolgt\n",
+        std::fprintf(stderr, tr("%s:%lld:%lld: »%s« ist keine Zahl: die Daten enden hier, die Datei "
+                                "wird nicht weiter verfolgt\n"),
                      st.arg, static_cast<long long>(e.line), static_cast<long long>(e.column), e.token);
     }
     std::fflush(stderr);

@@ -14,6 +14,7 @@
 #include "trajectory/format.h"
 #include "trajectory/stdin.h"
 #include "viewer/cmdline.h"
+#include "viewer/console.h"
 #include "viewer/messages.h"
 
 namespace {
@@ -85,7 +86,7 @@ int awaitfollowed(Run& r) {
     if (f != FileWait::missing && f != FileWait::incomplete) return -1;
     if (!r.screen && !startgraphics(r)) return 1;
     title_file(*s.dev, name);
-    title_note(*s.dev, "wartet auf die Datei");
+    title_note(*s.dev, tr("wartet auf die Datei"));
     FollowRead got = awaitfile(s, name);
     title_note(*s.dev, "");
     followend(s);
