@@ -5,14 +5,14 @@
 # the machine-readable copyright file and a changelog of its version, its
 # manual pages are compressed, neither runs ldconfig, and lintian finds no
 # error in them but the maintainer's contact, which is the distributor's to
-# set. The dependencies of armplot are run-time libraries only (SDL2 and libpng
-# among them, no development package); unpacked into a
-# temporary root its armplot1 draws an example headless as the built one
-# does and writes the same PNG with the codec module of the package, the
-# programs open a window with the window module of the package, each of
-# its manual pages renders (English, and German under de/), and it speaks
-# English with its catalogue where the locale asks for it. Skipped (77) where dpkg-deb or lintian is
-# missing.
+# set. The dependencies of armplot are run-time libraries only (SDL2 and
+# libpng among them, no development package); unpacked into a temporary
+# root its armplot1 draws an example headless as the built one does and
+# writes the same PNG with the codec module of the package, the programs
+# open a window with the window module of the package, each of its manual
+# pages renders (English, and German under de/), and it speaks English with
+# its catalogue where the locale asks for it. Skipped (77) where dpkg-deb
+# or lintian is missing.
 #
 # Use: tests/package.sh BUILDDIR [sanitize]
 set -euo pipefail
