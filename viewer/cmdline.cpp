@@ -77,8 +77,10 @@ bool takejoint(CmdLine& cl, int argc, char** argv, int& i) {
 
 // What a K that is no joint number gets, as every wrong call does.
 int badjoint(const char* program, const char* value) {
-    std::string what = "--joint braucht eine Gelenknummer von 1 bis " + std::to_string(MAXJOINT);
-    if (value != nullptr) what += std::string(", nicht »") + value + "«";
+    std::string what = value != nullptr
+                           ? textf(tr("--joint braucht eine Gelenknummer von 1 bis %d, nicht »%s«"),
+                                   MAXJOINT, value)
+                           : textf(tr("--joint braucht eine Gelenknummer von 1 bis %d"), MAXJOINT);
     return wrongcall(program, what.c_str());
 }
 

@@ -75,6 +75,6 @@ int unknownoption(const char* program, const char* arg) {
 }
 
 int wrongcall(const char* program, const char* what) {
-    std::fprintf(stderr, "%s: %s\nHilfe: %s --help\n", program, what, program);
+    std::fprintf(stderr, tr("%s: %s\nHilfe: %s --help\n"), program, what, program);
     return 2;
 }
