@@ -563,8 +563,10 @@ int main(int argc, char** argv) {
         armplot::Writer wr(tostdout ? stdout : out.f, armplot::Buffering::bulk);
         run(o, wr);
     } catch (const armplot::Error& e) {
+        // The library words its errors in German; a text of the catalogue
+        // (the failed write) is printed in the language of the messages.
         ok = false;
-        why = e.what();
+        why = tr(e.what());
     }
     if (!tostdout) {
         if (ok) ok = outfile_finish(out, why);
