@@ -12,7 +12,7 @@ const WindowBackend* window_backend(const Device& d, std::string& why) {
     if (loaded != nullptr) return loaded;
     std::string reason;
     Module m;
-    if (loadmodule(m, "armplot-window.so", "ARMPLOT_WINDOW_MODULE", N_("Fenstermodul"), WINDOW_ENTRY, reason)) {
+    if (loadmodule(m, "armplot-window", "ARMPLOT_WINDOW_MODULE", N_("Fenstermodul"), WINDOW_ENTRY, reason)) {
         const WindowBackend* b = reinterpret_cast<const WindowBackend* (*)()>(m.entry)();
         if (b != nullptr && b->abi == WINDOW_ABI && b->device == sizeof(Device))
             loaded = b;

@@ -31,6 +31,7 @@
 #include <string>
 
 #include "gfx/picture/safefile.h"
+#include "platform/sys/sysfile.h"
 #include "trajectory/format.h"
 #include "trajectory/writer.h"
 #include "viewer/console.h"
@@ -58,8 +59,8 @@ constexpr double maxcost = 1.2;
 struct Options {
     armplot::Form form = armplot::Form::obstacle;  // the rows of FORMS, as --mode names them
     int links = 4;
-    long records = 300;
-    long every = 1;
+    int64_t records = 300;
+    int64_t every = 1;
     uint64_t seed = 1;
     const char* output = nullptr;
 };
@@ -351,7 +352,7 @@ void run(const Options& o, armplot::Writer& wr) {
     World w;
     Arm arm;
     setup(w, arm, o);
-    long steps = o.records * o.every;
+    int64_t steps = o.records * o.every;
     double dt = w.duration / static_cast<double>(steps);
     double tmax = static_cast<double>(steps) * dt;
     double grad[maxlinks];
@@ -382,9 +383,9 @@ void run(const Options& o, armplot::Writer& wr) {
     // Each record is the state after its steps; the start configuration is
     // the state before the first.
     double t = 0;
-    for (long k = 0; k < o.records; k++) {
+    for (int64_t k = 0; k < o.records; k++) {
         double update = 0;
-        for (long s = 0; s < o.every; s++, t += dt) update = step(w, arm, t, dt);
+        for (int64_t s = 0; s < o.every; s++, t += dt) update = step(w, arm, t, dt);
         Vec goal = w.periodic ? loopgoal(w, t) : w.goal;
         double c = sixdigits(costscale * cost(w, arm, goal, grad));
         fill(w, arm, a);
@@ -412,23 +413,23 @@ struct Option {
     const char* value;
     const char* help;
     Takes takes;
-    long lo = 0, hi = 0;
+    int64_t lo = 0, hi = 0;
     const char* range = nullptr;
-    void (*set)(Options&, long) = nullptr;
+    void (*set)(Options&, int64_t) = nullptr;
 };
 
 const Option options[] = {
     {"--mode", nullptr, N_("MODUS"),
      N_("plain, obstacle, periodic, convergence, distance\n(Vorgabe: obstacle)"), Takes::mode},
     {"--links", nullptr, "N", N_("Glieder des Arms, 1 bis 49 (Vorgabe: 4)"), Takes::number, 1,
-     maxlinks, N_("1 bis 49"), [](Options& o, long n) { o.links = static_cast<int>(n); }},
+     maxlinks, N_("1 bis 49"), [](Options& o, int64_t n) { o.links = static_cast<int>(n); }},
     {"--records", nullptr, "N", N_("Datensätze, 1 bis 2^40 (Vorgabe: 300)"), Takes::number, 1,
-     1L << 40, N_("1 bis 2^40"), [](Options& o, long n) { o.records = n; }},
+     int64_t(1) << 40, N_("1 bis 2^40"), [](Options& o, int64_t n) { o.records = n; }},
     {"--every", nullptr, "N", N_("Zeitschritte je Datensatz, tjmp, 1 bis 1000000\n(Vorgabe: 1)"),
-     Takes::number, 1, 1000000, N_("1 bis 1000000"), [](Options& o, long n) { o.every = n; }},
+     Takes::number, 1, 1000000, N_("1 bis 1000000"), [](Options& o, int64_t n) { o.every = n; }},
     {"--seed", nullptr, "N", N_("Startwert der Zufallsstörung, 0 bis 2^62 (Vorgabe: 1)"),
-     Takes::number, 0, 1L << 62, N_("0 bis 2^62"),
-     [](Options& o, long n) { o.seed = static_cast<uint64_t>(n); }},
+     Takes::number, 0, int64_t(1) << 62, N_("0 bis 2^62"),
+     [](Options& o, int64_t n) { o.seed = static_cast<uint64_t>(n); }},
     {"--output", nullptr, N_("DATEI"), N_("Zieldatei, '-' für die Standardausgabe"), Takes::file},
     {"--help", "-h", nullptr, N_("diese Hilfe"), Takes::help},
     {"--version", nullptr, nullptr, N_("Programm und Version"), Takes::version},
@@ -473,7 +474,7 @@ int callerror(const char* fmt, ...) {
     return 2;
 }
 
-bool number(const char* s, long lo, long hi, long& out) {
+bool number(const char* s, int64_t lo, int64_t hi, int64_t& out) {
     const char* end = s + std::strlen(s);
     auto r = std::from_chars(s, end, out);
     return r.ec == std::errc() && r.ptr == end && out >= lo && out <= hi;
@@ -502,7 +503,7 @@ int parse(int argc, char** argv, Options& o) {
         if (opt->takes == Takes::version) return 3;
         if (i + 1 >= argc) return callerror("%s ohne Wert", a);
         const char* v = argv[++i];
-        long n = 0;
+        int64_t n = 0;
         switch (opt->takes) {
             case Takes::number:
                 if (!number(v, opt->lo, opt->hi, n))
@@ -531,6 +532,7 @@ int main(int argc, char** argv) {
     // No file made below may get the number of a closed standard
     // descriptor (messages to standard error would land in it).
     int reopened = outfile_guardstdio();
+    sys_startprocess(argc, argv);
     startmessages();
     Options o;
     int p = parse(argc, argv, o);

@@ -1,5 +1,5 @@
 // The read-ahead threads (see ahead.h). Block k of a start covers the bytes
-// origin + k * blocksize on; it is read with pread(2), together with the byte
+// origin + k * blocksize on; it is read at its offset (sys_readat), with the byte
 // before it (to tell whether its first bytes end a token of the block
 // before) and LOOKAHEAD bytes behind it (to end its last token). The blocks
 // go round a ring of slots in file order: a worker claims the next block
@@ -12,12 +12,9 @@
 #include "trajectory/ahead.h"
 
 #include <sched.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sys/sysfile.h"
 #include "trajectory/format.h"
 #include "trajectory/scan.h"
 
@@ -104,8 +102,7 @@ int32_t capacity(int32_t blocksize) { return blocksize / 2 + 1; }  // a token an
 int32_t readat(int fd, char* to, int32_t n, int64_t from) {
     int32_t got = 0;
     while (got < n) {
-        ssize_t r = pread(fd, to + got, size_t(n - got), off_t(from + got));
-        if (r < 0 && errno == EINTR) continue;
+        int64_t r = sys_readat(fd, to + got, size_t(n - got), from + got);
         if (r <= 0) break;
         got += int32_t(r);
     }
@@ -271,7 +268,7 @@ int aheadthreads() {
         const char* env = std::getenv("ARMPLOT_THREADS");
         if (env && *env) {
             char* end = nullptr;
-            long v = std::strtol(env, &end, 10);
+            long long v = std::strtoll(env, &end, 10);
             if (*end == 0 && v >= 1 && v <= MAXTHREADS) return int(v);
         }
         return std::clamp(usablecpus(), 1, DEFAULTTHREADS);
@@ -297,7 +294,7 @@ namespace {
 // above it: a quota on any of them bounds the processor time of all
 // their members. 0 where none is set or nothing can be read.
 int cgroupcpus() {
-    FILE* f = std::fopen("/proc/self/cgroup", "r");
+    FILE* f = std::fopen("/proc/self/cgroup", "rb");
     if (!f) return 0;
     char line[4096], path[4096] = "";
     bool found = false;
@@ -313,7 +310,7 @@ int cgroupcpus() {
     std::string dir = path;
     for (;;) {
         std::string file = "/sys/fs/cgroup" + dir + (dir.empty() || dir.back() != '/' ? "/" : "") + "cpu.max";
-        if (FILE* m = std::fopen(file.c_str(), "r")) {
+        if (FILE* m = std::fopen(file.c_str(), "rb")) {
             char text[128] = "";
             if (std::fgets(text, sizeof text, m)) {
                 int c = cpumaxcpus(text);
@@ -347,10 +344,9 @@ bool aheadstart(AheadHandle& h, int fd, int64_t pos) {
     aheadstop(h);
     int threads = threadcount();
     int32_t blocksize = blockbytes();
-    struct stat st;
+    SysFileId st;
     if (threads <= 1 || scankind() == ScanKind::none || fd < 0 || pos < 0) return false;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size - pos < 2 * int64_t(blocksize))
-        return false;
+    if (!sys_fileidfd(fd, st) || !st.regular || st.size - pos < 2 * int64_t(blocksize)) return false;
     if (h.a && (h.a->blocksize != blocksize || h.a->workers != threads - 1)) destroy(h);
     if (!h.a && !(h.a = create(blocksize, threads - 1))) return false;
     Ahead& a = *h.a;

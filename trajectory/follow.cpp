@@ -6,12 +6,11 @@
 // complete; the reading of the numbers themselves is that of readrecord.
 #include "trajectory/follow.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/sys/sysfile.h"
 
 namespace {
 
@@ -33,13 +32,13 @@ GrowRead readcomplete(Traj& tr) {
 }
 
 FileChange filechange(const Traj& tr, const char* name) {
-    struct stat atname, open;
-    if (stat(name, &atname) != 0) return FileChange::same;
-    if (!streamisopen(tr.robodat) || fstat(tr.robodat.fd, &open) != 0) return FileChange::replaced;
-    if (atname.st_dev != open.st_dev || atname.st_ino != open.st_ino) return FileChange::replaced;
+    SysFileId atname, open;
+    if (!sys_fileid(name, atname)) return FileChange::same;
+    if (!streamisopen(tr.robodat) || !sys_fileidfd(tr.robodat.fd, open)) return FileChange::replaced;
+    if (atname.dev != open.dev || atname.ino != open.ino) return FileChange::replaced;
     // fdpos is where the last read from the file ended: the file had at
     // least that many bytes then.
-    if (open.st_size < tr.robodat.fdpos) return FileChange::truncated;
+    if (open.size < tr.robodat.fdpos) return FileChange::truncated;
     return FileChange::same;
 }
 
@@ -53,8 +52,8 @@ bool headcomplete(Traj& tr, int64_t& pos) {
 
 FileWait filewait(Traj& tr, const char* name) {
     if (!streamisopen(tr.robodat) && opendat(tr, name) != OpenResult::ok) {
-        struct stat st;
-        return stat(name, &st) != 0 && errno == ENOENT ? FileWait::missing : FileWait::refused;
+        SysFileId id;
+        return !sys_fileid(name, id) && errno == ENOENT ? FileWait::missing : FileWait::refused;
     }
     // The first word on its own: a file without keyword reads it again as
     // its first number, which would forget that it met the end of the file.
@@ -83,10 +82,9 @@ void placeof(int fd, int64_t off, DataEnd& e) {
     char buf[1 << 14];
     int64_t lines = 0, last = -1;
     for (int64_t at = 0; at < off;) {
-        ssize_t got = pread(fd, buf, size_t(std::min<int64_t>(sizeof buf, off - at)), at);
-        if (got < 0 && errno == EINTR) continue;
+        int64_t got = sys_readat(fd, buf, size_t(std::min<int64_t>(sizeof buf, off - at)), at);
         if (got <= 0) break;
-        for (ssize_t i = 0; i < got; i++)
+        for (int64_t i = 0; i < got; i++)
             if (buf[i] == '\n') lines++, last = at + i;
         at += got;
     }

@@ -14,7 +14,8 @@ bool isstdin(const char* name);
 // the first open.
 void stdingrows(bool on);
 
-// Opens a file argument for reading, as open(2) with flags would; for "-" a
-// descriptor of its own onto the copy of standard input, which is made at
-// the first call. -1 with errno on failure.
-int openinput(const char* name, int flags);
+// Opens a file argument for reading, for "-" a descriptor of its own onto
+// the copy of standard input, which is made at the first call. With
+// seekable, only what can be read again from an earlier position is taken
+// (sys_openseekable). -1 on failure.
+int openinput(const char* name, bool seekable);

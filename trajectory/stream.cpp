@@ -6,13 +6,9 @@
 // grammar relies on to stop its loops without a bounds test.
 #include "trajectory/stream.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
+#include "platform/sys/sysfile.h"
 #include "trajectory/format.h"
 #include "trajectory/stdin.h"
 
@@ -28,24 +24,6 @@ void emptybuf(Stream& s, int64_t pos) {
     ++s.filling;
 }
 
-ssize_t readfile(int fd, char* to, size_t n) {
-    ssize_t got;
-    do got = read(fd, to, n);
-    while (got < 0 && errno == EINTR);
-    return got;
-}
-
-// The reader goes back to earlier positions (the first record, the start
-// of the file), so it takes only data it can read again: a descriptor that
-// really moves to where it is sent. A FIFO, pipe, socket or terminal refuses
-// to move; /dev/zero, /dev/full, /dev/null and the like accept every seek but
-// stay at 0. A directory can be moved in but holds no data.
-bool readagain(int fd) {
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    return lseek(fd, 1, SEEK_SET) == 1 && lseek(fd, 0, SEEK_SET) == 0;
-}
-
 }  // namespace
 
 bool streamrefill(Stream& s) {
@@ -54,13 +32,8 @@ bool streamrefill(Stream& s) {
     emptybuf(s, next);
     s.stop = StreamStop::eof;
     if (s.fd < 0) return false;
-    if (s.fdpos != next) {
-        if (lseek(s.fd, next, SEEK_SET) < 0) return false;
-        s.fdpos = next;
-    }
-    ssize_t got = readfile(s.fd, s.buf, STREAMBUF);
+    int64_t got = sys_readfrom(s.fd, s.buf, STREAMBUF, next, s.fdpos);
     if (got <= 0) return false;
-    s.fdpos += got;
     // Nothing behind a Ctrl-Z is readable: the buffer ends before it.
     const char* z = static_cast<const char*>(std::memchr(s.buf, CTRLZ, size_t(got)));
     s.len = z ? int32_t(z - s.buf) : int32_t(got);
@@ -72,17 +45,10 @@ bool streamrefill(Stream& s) {
 bool streamopen(Stream& s, const char* name) {
     streamclose(s);
     if (!name) return false;
-    // O_NONBLOCK: opening a FIFO that has no writer returns at once instead
-    // of waiting for one; the FIFO is refused below in any case.
-    int fd;
-    do fd = openinput(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    while (fd < 0 && errno == EINTR);
+    // The reader goes back to earlier positions (the first record, the
+    // start of the file), so it takes only data it can read again.
+    int fd = openinput(name, true);
     if (fd < 0) return false;
-    int fl = fcntl(fd, F_GETFL);
-    if (!readagain(fd) || fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
-        close(fd);
-        return false;
-    }
     s.fd = fd;
     s.fdpos = 0;
     std::memset(s.buf, 0, sizeof s.buf);  // the wide loads never see undefined bytes
@@ -91,7 +57,7 @@ bool streamopen(Stream& s, const char* name) {
 }
 
 void streamclose(Stream& s) {
-    if (s.fd >= 0) close(s.fd);
+    if (s.fd >= 0) sys_close(s.fd);
     s.fd = -1;
     s.fdpos = 0;
     emptybuf(s, 0);

@@ -1,8 +1,8 @@
 // A buffered input stream over a file descriptor, made for reading trajectory
 // record files, with the token conversions the reader needs. The stream owns
-// one fixed buffer of STREAMBUF bytes and reads the file through it with
-// read(2); nothing is allocated while reading. A Ctrl-Z byte ends the
-// readable data exactly as the end of the file does.
+// one fixed buffer of STREAMBUF bytes and reads the file through it
+// (platform/sys/sysfile.h); nothing is allocated while reading. A Ctrl-Z byte ends the readable data exactly as the end of the
+// file does.
 //
 // Reading a number takes three stages, one file each: the stream itself
 // (stream.cpp: buffer, positions, Ctrl-Z), the token grammar (token.cpp:

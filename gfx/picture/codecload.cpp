@@ -13,7 +13,7 @@ const Codecs* codecs(std::string& why) {
     }
     Module m;
     std::string reason;
-    if (loadmodule(m, "armplot-codecs.so", "ARMPLOT_CODECS_MODULE", N_("Bildmodul"), CODECS_ENTRY, reason)) {
+    if (loadmodule(m, "armplot-codecs", "ARMPLOT_CODECS_MODULE", N_("Bildmodul"), CODECS_ENTRY, reason)) {
         const Codecs* c = reinterpret_cast<const Codecs* (*)()>(m.entry)();
         if (c != nullptr && c->abi == CODECS_ABI && c->screen == sizeof(Screen))
             loaded = c;

@@ -1,19 +1,21 @@
-// Module lookup and loading (module.h): the program's own folder comes from
-// /proc/self/exe, so that it holds also when the program was started
-// through a link or from another folder. Only a regular file goes to the
-// dynamic loader: it opens a FIFO for reading and would wait for a writer
-// for ever, and opening a device can set it going.
+// Module lookup and loading (module.h): the program's own folder is the
+// one the system names for the running program, so that it holds also when
+// the program was started through a link or from another folder. Only a
+// regular file goes to the dynamic loader: it opens a FIFO for reading and
+// would wait for a writer for ever, and opening a device can set it going.
 #include "gfx/picture/module.h"
 #include "gfx/picture/language.h"
 
-#include <dlfcn.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
+
+#include "platform/sys/sysfile.h"
 
 #ifndef ARMPLOT_MODULE_DIR
 #define ARMPLOT_MODULE_DIR "../lib/armplot"
+#endif
+// How the system names a loadable library (".so", ".dll").
+#ifndef ARMPLOT_MODULE_SUFFIX
+#define ARMPLOT_MODULE_SUFFIX ".so"
 #endif
 
 namespace {
@@ -21,17 +23,11 @@ namespace {
 // The folder of the running program with a '/' at its end; empty when the
 // system does not tell.
 std::string programdir() {
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
-    if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) return "";
-    std::string path(buf, static_cast<size_t>(n));
+    std::string path = sys_programpath();
     return path.substr(0, path.rfind('/') + 1);
 }
 
-bool exists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
+bool exists(const std::string& path) { return sys_kind(path.c_str()) != SysKind::none; }
 
 // The module's file, or empty with the reason.
 std::string findmodule(const char* file, const char* var, const std::string& what, std::string& reason) {
@@ -39,7 +35,7 @@ std::string findmodule(const char* file, const char* var, const std::string& wha
     if (named != nullptr && *named != 0) {
         // A name without a folder would make dlopen search the library path.
         std::string path = named;
-        if (path.find('/') == std::string::npos) path = "./" + path;
+        if (!sys_hasfolder(path)) path = "./" + path;
         if (exists(path)) return path;
         reason = textf(tr("%s %s fehlt"), tr(what.c_str()), path.c_str());
         return "";
@@ -69,40 +65,44 @@ std::string findmodule(const char* file, const char* var, const std::string& wha
 // library there anyway; what matters is that a FIFO, a device or a folder
 // lying at the name is refused.
 const char* notregular(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return nullptr;
-    if (S_ISDIR(st.st_mode)) return tr("ein Ordner");
-    if (S_ISFIFO(st.st_mode)) return tr("eine FIFO");
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return tr("ein Gerät");
-    if (S_ISSOCK(st.st_mode)) return tr("ein Socket");
+    switch (sys_kind(path.c_str())) {
+    case SysKind::none:
+    case SysKind::regular: return nullptr;
+    case SysKind::folder: return tr("ein Ordner");
+    case SysKind::fifo: return tr("eine FIFO");
+    case SysKind::device: return tr("ein Gerät");
+    case SysKind::socket: return tr("ein Socket");
+    case SysKind::other: break;
+    }
     return tr("etwas anderes");
 }
 
 }  // namespace
 
-bool loadmodule(Module& m, const char* file, const char* var, const char* what, const char* entry,
+bool loadmodule(Module& m, const char* name, const char* var, const char* what, const char* entry,
                 std::string& reason) {
-    m.path = findmodule(file, var, what, reason);
+    std::string file = std::string(name) + ARMPLOT_MODULE_SUFFIX;
+    m.path = findmodule(file.c_str(), var, what, reason);
     if (m.path.empty()) return false;
     if (const char* kind = notregular(m.path)) {
         reason = textf(tr("%s %s ist keine gewöhnliche Datei, sondern %s"), tr(what), m.path.c_str(), kind);
         m.path.clear();
         return false;
     }
-    m.lib = dlopen(m.path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string err;
+    m.lib = sys_loadlib(m.path.c_str(), err);
     if (m.lib == nullptr) {
-        const char* err = dlerror();
-        reason = textf(tr("%s %s nicht ladbar: %s"), tr(what), m.path.c_str(), err ? err : "?");
+        reason = textf(tr("%s %s nicht ladbar: %s"), tr(what), m.path.c_str(), err.c_str());
         return false;
     }
-    m.entry = dlsym(m.lib, entry);
+    m.entry = sys_findsym(m.lib, entry);
     if (m.entry == nullptr) dropmodule(m, what, reason);
     return m.entry != nullptr;
 }
 
 void dropmodule(Module& m, const char* what, std::string& reason) {
     reason = textf(tr("%s %s passt nicht zu diesem Programm"), tr(what), m.path.c_str());
-    dlclose(m.lib);
+    sys_unloadlib(m.lib);
     m.lib = nullptr;
     m.entry = nullptr;
 }

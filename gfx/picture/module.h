@@ -9,16 +9,16 @@
 #include <string>
 
 struct Module {
-    void* lib = nullptr;    // dlopen's handle
+    void* lib = nullptr;    // the loader's handle
     void* entry = nullptr;  // the address of the entry function
     std::string path;       // the module's file
 };
 
 // Finds and opens the module and looks up its entry function; false with
 // the reason in reason. what names the module in the reason
-// ("Fenstermodul"), file is its file name, var the variable that may name
-// its file instead.
-bool loadmodule(Module& m, const char* file, const char* var, const char* what, const char* entry,
+// ("Fenstermodul"), name is its file name without the system's ending for
+// libraries (".so"), var the variable that may name its file instead.
+bool loadmodule(Module& m, const char* name, const char* var, const char* what, const char* entry,
                 std::string& reason);
 // Unloads a module whose table does not fit the program; reason tells so.
 void dropmodule(Module& m, const char* what, std::string& reason);

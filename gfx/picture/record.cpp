@@ -8,15 +8,13 @@
 #include "gfx/picture/record.h"
 #include "gfx/picture/language.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "gfx/picture/codecs.h"
 #include "gfx/picture/safefile.h"
+#include "platform/sys/sysfile.h"
 
 namespace {
 
@@ -35,7 +33,7 @@ struct Recording {
     GifEncoder* gif = nullptr;
     OutFile file;              // see gfx/picture/safefile.h
     bool stream = false;       // a FIFO or terminal: written in order, no trailer in between
-    off_t trailer = 0;         // file offset of the trailer byte
+    int64_t trailer = 0;       // file offset of the trailer byte
     std::vector<uint8_t> out;  // encoded bytes not yet in the file
     int32_t width = 0, height = 0;
     bool pending = false;      // a frame waits for its duration
@@ -55,9 +53,9 @@ void collect(void* ctx, const void* data, size_t n) {
 int64_t centis(int64_t ms) { return (ms + 5) / 10; }
 
 // Writes at offset at, or in order where the file cannot seek (at < 0).
-bool writeall(int fd, const uint8_t* p, size_t n, off_t at) {
+bool writeall(int fd, const uint8_t* p, size_t n, int64_t at) {
     while (n > 0) {
-        ssize_t k = at < 0 ? write(fd, p, n) : pwrite(fd, p, n, at);
+        int64_t k = sys_writeat(fd, p, n, at);
         if (k < 0 && errno == EINTR) continue;
         if (k <= 0) {
             if (k == 0) errno = EIO;
@@ -93,10 +91,10 @@ bool flush(Recording& r, bool last, std::string& why) {
     if (!ok) {
         why = std::strerror(errno);
         // Best effort: drop what came in behind the old trailer.
-        (void)!ftruncate(r.file.fd, r.trailer + 1);
+        (void)sys_truncate(r.file.fd, r.trailer + 1);
         return false;
     }
-    r.trailer += static_cast<off_t>(n);
+    r.trailer += static_cast<int64_t>(n);
     return true;
 }
 
@@ -211,7 +209,7 @@ Recording* rec_open(Screen& s, const char* path, std::string& why) {
         delete r;
         return nullptr;
     }
-    r->stream = lseek(r->file.fd, 0, SEEK_CUR) < 0 && errno == ESPIPE;
+    r->stream = sys_isstream(r->file.fd);
     // From now on drawing keeps the touched rectangle, the only place where
     // the next frame can differ.
     s.tracktouch = true;

@@ -1,10 +1,7 @@
 // The checker's window onto the file's bytes: what stands between and
 // behind the tokens the reader converts, lines and columns, and how a
 // number is written.
-#include <unistd.h>
-
-#include <cerrno>
-
+#include "platform/sys/sysfile.h"
 #include "tools/check/check.h"
 
 namespace checker {
@@ -12,9 +9,7 @@ namespace checker {
 // Brings offset off into the window; false at the end of the file.
 bool fetch(ByteView& z, int64_t off) {
     if (off >= z.base && off < z.base + z.len) return true;
-    ssize_t got;
-    do got = pread(z.fd, z.buf, sizeof z.buf, off);
-    while (got < 0 && errno == EINTR);
+    int64_t got = sys_readat(z.fd, z.buf, sizeof z.buf, off);
     z.base = off;
     z.len = got > 0 ? static_cast<int32_t>(got) : 0;
     return z.len > 0;

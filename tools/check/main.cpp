@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/sys/sysfile.h"
 #include "tools/check/check.h"
 #include "viewer/console.h"
 
@@ -115,6 +116,7 @@ void usage(FILE* f) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    sys_startprocess(argc, argv);
     startmessages();
     CmdLine cl = parsecmdline(argc, argv);
     if (cl.help) {

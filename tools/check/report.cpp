@@ -1,11 +1,9 @@
 // The report of one file: the findings in file order with the causes and
 // their consequences, the summary line, and the check of one file.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
+
+#include "platform/sys/sysfile.h"
 
 #include "tools/check/check.h"
 #include "trajectory/stdin.h"
@@ -132,34 +130,17 @@ static void tablerow(const char* name, const Pass* l, int64_t findings, const ch
     std::putchar('\n');
 }
 
-// Whether a descriptor can be read again from its start, as the viewer
-// needs: a pipe, a FIFO or a device such as /dev/zero cannot.
-static bool rereadable(int fd) {
-    return lseek(fd, 1, SEEK_SET) == 1 && lseek(fd, 0, SEEK_SET) == 0;
-}
-
 // Why a file the reader refused cannot be read: the system's own words for
 // a missing file, a folder or a missing permission; for "-" those about
 // standard input, when it is closed, a folder or open only for writing.
 static void whyunreadable(const char* name, char* why, size_t cap) {
     int err = 0;
-    struct stat st;
-    if (std::strcmp(name, "-") == 0) {
-        int fl = fcntl(0, F_GETFL);
-        if (fl < 0 || fstat(0, &st) != 0) err = errno;
-        else if (S_ISDIR(st.st_mode)) err = EISDIR;
-        else if ((fl & O_ACCMODE) == O_WRONLY) err = EBADF;
-        if (err != 0) {
-            std::snprintf(why, cap, tr("die Standardeingabe: %s"), std::strerror(err));
-            return;
-        }
+    if (std::strcmp(name, "-") == 0 && (err = sys_stdinproblem()) != 0) {
+        std::snprintf(why, cap, tr("die Standardeingabe: %s"), std::strerror(err));
+        return;
     }
-    int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) err = errno;
-    else if (fstat(fd, &st) != 0) err = errno;
-    else if (S_ISDIR(st.st_mode)) err = EISDIR;
-    bool again = err == 0 && rereadable(fd);
-    if (fd >= 0) close(fd);
+    bool again = false;
+    err = sys_openproblem(name, again);
     if (err != 0) std::snprintf(why, cap, "%s", std::strerror(err));
     else if (!again)
         std::snprintf(why, cap, "%s", tr("sie lässt sich nicht wieder von vorn lesen (eine Pipe, "
@@ -181,7 +162,7 @@ int checkfile(const char* name, bool all, bool table) {
     p.z.base = p.z.len = 0;
     p.z.countedto = p.z.lines = 0;
     p.z.lastend = -1;
-    if (opendat(p.tr, name) != OpenResult::ok || (p.z.fd = openinput(name, O_RDONLY | O_CLOEXEC)) < 0) {
+    if (opendat(p.tr, name) != OpenResult::ok || (p.z.fd = openinput(name, false)) < 0) {
         closedat(p.tr);
         char why[160];
         whyunreadable(name, why, sizeof why);
@@ -218,7 +199,7 @@ int checkfile(const char* name, bool all, bool table) {
         if (!firstline) summary(p, r, findings, hidden);
     }
     closedat(p.tr);
-    close(p.z.fd);
+    sys_close(p.z.fd);
     return findings > 0 ? 1 : 0;
 }
 
