@@ -82,6 +82,17 @@ fetch() {
     done
 }
 
+# Runs a step of a library's build with its output in a log, shown only
+# when the step fails.
+logged() {
+    local log=$deps/log
+    if ! "$@" >"$log" 2>&1; then
+        tail -40 "$log" >&2
+        echo "Schritt fehlgeschlagen: $*" >&2
+        exit 1
+    fi
+}
+
 # --- The libraries, cross-built once into $deps/prefix -------------------
 # zlib, libpng and giflib become static libraries that the picture module
 # takes in whole; SDL2 becomes SDL2.dll beside the programs.
@@ -96,7 +107,7 @@ staticlib() {
     mkdir -p "$deps/obj/$lib"
     for f in "$@"; do
         obj=$deps/obj/$lib/${f%.c}.o
-        $cc -O2 -I"$dir" -I"$prefix/include" -c "$dir/$f" -o "$obj"
+        logged $cc -O2 -I"$dir" -I"$prefix/include" -c "$dir/$f" -o "$obj"
     done
     rm -f "$prefix/lib/$lib.a"
     $ar rcs "$prefix/lib/$lib.a" "$deps/obj/$lib"/*.o
@@ -123,20 +134,22 @@ build_libpng() {
     src=$(srcdir libpng1.6)
     rm -rf "$deps/obj/libpng"
     mkdir -p "$deps/obj/libpng"
-    (cd "$deps/obj/libpng" &&
-        "$src/configure" -q --host=$triple --prefix="$prefix" --disable-shared --enable-static \
-            CC=$cc CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" >/dev/null &&
-        make -s -j"$jobs" >/dev/null 2>&1 && make -s install >/dev/null 2>&1)
+    cd "$deps/obj/libpng"
+    logged "$src/configure" --host=$triple --prefix="$prefix" --disable-shared --enable-static \
+        CC=$cc CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib"
+    logged make -j"$jobs"
+    logged make install
+    cd "$here"
 }
 
 build_sdl2() {
     local src
     src=$(srcdir libsdl2)
-    cmake -S "$src" -B "$deps/obj/sdl2" -DCMAKE_TOOLCHAIN_FILE="$here/tools/mingw-w64.cmake" \
+    logged cmake -S "$src" -B "$deps/obj/sdl2" -DCMAKE_TOOLCHAIN_FILE="$here/tools/mingw-w64.cmake" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-        -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF >/dev/null
-    cmake --build "$deps/obj/sdl2" -j"$jobs" >/dev/null
-    cmake --install "$deps/obj/sdl2" >/dev/null
+        -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF
+    logged cmake --build "$deps/obj/sdl2" -j"$jobs"
+    logged cmake --install "$deps/obj/sdl2"
 }
 
 mkdir -p "$prefix/include" "$prefix/lib" "$prefix/bin"
@@ -147,3 +160,44 @@ for lib in zlib giflib libpng sdl2; do
     "build_$lib"
     touch "$deps/done-$lib"
 done
+
+# --- The programs and the modules ----------------------------------------
+version=$(sed -n 's/^project(armplot VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")
+tests=OFF
+[ "$runtests" = 1 ] && tests=ON
+cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/tools/mingw-w64.cmake" \
+    -DARMPLOT_WINDOWS_DEPS="$prefix" -DCMAKE_BUILD_TYPE=Release -DARMPLOT_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$jobs" --target armplot1 armplot armplot-gen armplot-check
+
+# The libraries the programs and modules load, beside them: the C++
+# runtime of the compiler (its threads through winpthread) and SDL2.
+gccdir=$($triple-g++-posix -print-file-name=libstdc++-6.dll)
+runtime=("$gccdir" "$(dirname "$gccdir")/libgcc_s_seh-1.dll"
+         "$($triple-gcc-posix -print-file-name=libwinpthread-1.dll)" "$prefix/bin/SDL2.dll")
+for f in "${runtime[@]}"; do
+    [ -f "$f" ] || { echo "$f fehlt" >&2; exit 1; }
+    cp "$f" "$build/"
+done
+
+# --- The zip --------------------------------------------------------------
+name=armplot-$version-win64
+stage=$build/zip/$name
+rm -rf "$build/zip" "$build/$name.zip"
+mkdir -p "$stage/examples" "$stage/licenses"
+cp "$build"/armplot1.exe "$build"/armplot.exe "$build"/armplot-gen.exe "$build"/armplot-check.exe \
+   "$build"/armplot-codecs.dll "$build"/armplot-window.dll "$stage/"
+for f in "${runtime[@]}"; do cp "$f" "$stage/"; done
+cp "$here"/examples/*.dat "$stage/examples/"
+cp "$here/README.md" "$stage/"
+# What the libraries in the zip are under: Debian's copyright files of
+# their sources, and the compiler's runtime licence.
+for p in zlib giflib libpng1.6 libsdl2; do cp "$(srcdir "$p")/debian/copyright" "$stage/licenses/$p.txt"; done
+for f in /usr/share/doc/gcc-mingw-w64-base/copyright /usr/share/doc/mingw-w64-x86-64-dev/copyright; do
+    [ -f "$f" ] && cp "$f" "$stage/licenses/$(basename "$(dirname "$f")").txt"
+done
+(cd "$build/zip" && zip -q -r -X "$build/$name.zip" "$name")
+echo "Fertig: $build/$name.zip"
+
+if [ "$runtests" = 1 ]; then
+    exec "$here/tests/windows.sh" "$build" "$here/build"
+fi
