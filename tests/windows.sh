@@ -89,12 +89,18 @@ if [ "$genok" = 1 ] && diff -r "$work/gen-win" "$work/gen-lin" >/dev/null; then
 else
     bad "armplot-gen schreibt in jedem Modus dieselben Dateien" "$(diff -r "$work/gen-win" "$work/gen-lin" 2>&1 | head -5)"
 fi
+# A file long enough for the reader's threads (many blocks of 64 KiB).
+for side in win lin; do
+    (cd "$work/gen-$side" && ${side}run armplot-gen --mode convergence --links 12 --records 6000 --seed 5 \
+        --output threads.dat)
+done
 # A file written on Windows: CRLF line ends, a Ctrl-Z at the end and
 # something behind it that no reader may see.
 sed 's/$/\r/' "$here/examples/obstacle.dat" >"$work/crlf.dat"
 printf '\032Rest hinter Strg-Z 1 2 3\r\n' >>"$work/crlf.dat"
 for side in win lin; do
     cp "$work"/gen-lin/*.dat "$work/run-$side/data/"
+    mv "$work/run-$side/data/threads.dat" "$work/run-$side/threads.dat"
     cp "$work/crlf.dat" "$work/run-$side/data/crlf.dat"
 done
 
@@ -123,6 +129,19 @@ if cmp -s "$work/lin/armplot1-crlf-k1.snap.bmp" "$work/lin/armplot1-obstacle-k1.
     ok "eine CRLF-Datei mit Strg-Z zeigt dasselbe Bild wie die LF-Datei"
 else
     bad "eine CRLF-Datei mit Strg-Z zeigt dasselbe Bild wie die LF-Datei"
+fi
+
+# The long file read by four threads.
+for side in win lin; do
+    ARMPLOT_THREADS=4 headless "$side" threads armplot1 "x" threads.dat
+done
+if [ "$(stat -c %s "$work/run-lin/threads.dat")" -gt 1000000 ] &&
+    cmp -s "$work/gen-win/threads.dat" "$work/gen-lin/threads.dat" &&
+    cmp -s "$work/win/threads.snap.bmp" "$work/lin/threads.snap.bmp" &&
+    cmp -s "$work/win/threads.out" "$work/lin/threads.out"; then
+    ok "eine lange Datei mit vier Lesefäden wie unter Linux"
+else
+    bad "eine lange Datei mit vier Lesefäden wie unter Linux"
 fi
 
 # --- PNG snapshot and GIF recording through the codec module ---------------
@@ -208,6 +227,23 @@ if cmp -s "$o/gen.dat" "$o/gen-lin.dat" && [ -z "$(leftover)" ]; then
     ok "armplot-gen ersetzt eine alte Datei"
 else
     bad "armplot-gen ersetzt eine alte Datei"
+fi
+
+# Ctrl-C while a file is being written: wine hands SIGINT to the program
+# as the console's Ctrl-C. The temporary file goes, the old file stays.
+echo alt >"$o/big.dat"
+(cd "$o" && exec "$wine" "$win/armplot-gen.exe" --records 100000000 --output big.dat >/dev/null 2>&1) &
+pid=$!
+for _ in $(seq 100); do [ -n "$(leftover)" ] && break; sleep 0.1; done
+had=$(leftover)
+kill -INT "$pid" 2>/dev/null
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -KILL "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+if [ -n "$had" ] && [ -z "$(leftover)" ] && [ "$(cat "$o/big.dat")" = alt ]; then
+    ok "Strg-C beim Schreiben lässt keine temporäre Datei und die alte Datei zurück"
+else
+    bad "Strg-C beim Schreiben lässt keine temporäre Datei und die alte Datei zurück" "vorher: $had, nachher: $(leftover)"
 fi
 
 # --- A followed file that grows ---------------------------------------------
