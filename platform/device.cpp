@@ -15,6 +15,7 @@
 #include "gfx/picture/picfile.h"
 #include "gfx/picture/safefile.h"
 #include "gfx/picture/language.h"
+#include "platform/sys/sysfile.h"
 
 using namespace devicejobs;
 
@@ -31,7 +32,10 @@ bool openwindow(Device& d, std::string& why) {
 
 void startprogram(int argc, char** argv) {
     outfile_guardstdio();
+    sys_startprocess(argc, argv);
+#ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
+#endif
     outfile_protect(argc - 1, argv + 1);
 }
 

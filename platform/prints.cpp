@@ -1,8 +1,6 @@
 // Screen prints: Print Screen and F12 in the window write the screen as
 // a PNG into the current folder, named by the program, the file and the
 // time.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <ctime>
 #include <string_view>
@@ -11,6 +9,7 @@
 #include "platform/device.h"
 #include "gfx/picture/picfile.h"
 #include "gfx/picture/language.h"
+#include "platform/sys/sysfile.h"
 
 std::string printname(const std::string& program, const std::string& file, std::time_t when) {
     std::string name = program.empty() ? "armplot" : program;
@@ -26,7 +25,7 @@ std::string printname(const std::string& program, const std::string& file, std::
     }
     char stamp[32];
     std::tm tm{};
-    localtime_r(&when, &tm);
+    sys_localtime(when, tm);
     std::strftime(stamp, sizeof stamp, "-%Y%m%d-%H%M%S", &tm);
     return name + stamp;
 }
@@ -40,8 +39,7 @@ void screenprint(Device& d) {
     // A second picture in the same second gets a number, so no picture is
     // lost.
     std::string name = stem + ".png";
-    struct stat st;
-    for (int n = 2; n < 100 && stat(name.c_str(), &st) == 0; ++n) name = stem + "-" + std::to_string(n) + ".png";
+    for (int n = 2; n < 100 && sys_kind(name.c_str()) != SysKind::none; ++n) name = stem + "-" + std::to_string(n) + ".png";
     std::string why;
     if (!write_picture(d.scr, name.c_str(), why)) {
         std::fprintf(stderr, tr("\nBildschirmfoto %s kann nicht geschrieben werden: %s\n"), name.c_str(),

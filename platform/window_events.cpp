@@ -2,7 +2,9 @@
 // the window's own keys (Pause, Print Screen, F12, F11), which never reach
 // the program, the mouse over the picture, closing and losing the window,
 // and the waits for events and for a file descriptor.
+#ifndef _WIN32
 #include <poll.h>
+#endif
 
 #include <cstring>
 
@@ -175,6 +177,14 @@ void waitfor(Device& d, SdlWindow& w, int timeout_ms) {
     w.lastpump = SDL_GetTicks64();
 }
 
+#ifdef _WIN32
+// Windows gives neither the display's connection nor a file watch as a
+// descriptor (both are -1 there): the window looks at the file between
+// short waits for its events.
+bool readable(int) { return false; }
+
+void waitboth(Device& d, SdlWindow& w, int, int timeout_ms) { waitfor(d, w, timeout_ms); }
+#else
 bool readable(int fd) {
     if (fd < 0) return false;
     pollfd p{fd, POLLIN, 0};
@@ -193,6 +203,7 @@ void waitboth(Device& d, SdlWindow& w, int fd, int timeout_ms) {
     drain(d, w);
     w.lastpump = SDL_GetTicks64();
 }
+#endif
 
 // The drivers that show nothing: SDL falls back to them without a display,
 

@@ -102,6 +102,15 @@ bool makewindow(Device& d, SdlWindow& w, std::string& why) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         w.ren = SDL_CreateRenderer(w.win, -1, SDL_RENDERER_SOFTWARE);
     }
+    if (w.ren == nullptr && !d.cfg.software) {
+        // The accelerated renderer may have made SDL create the window anew
+        // for GL and lost it when that failed (wine without GL): a fresh
+        // window takes SDL's own renderer.
+        SDL_DestroyWindow(w.win);
+        w.win = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, fw, fh,
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+        if (w.win != nullptr) w.ren = SDL_CreateRenderer(w.win, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (w.ren == nullptr) {
         why = nowindow(d.cfg.program, SDL_GetError());
         return false;

@@ -25,10 +25,8 @@ fi
 export WINEPREFIX=$win/wineprefix WINEDEBUG=-all
 # No dialogs offering Mono or Gecko, which a console program never needs.
 export WINEDLLOVERRIDES="mscoree=;mshtml="
-if [ ! -e "$WINEPREFIX/system.reg" ]; then
-    "$wine" wineboot -i >/dev/null 2>&1
-    "$wine"server -w 2>/dev/null || "$(dirname "$wine")/wineserver" -w 2>/dev/null || true
-fi
+wineserver=$(command -v wineserver || echo "$(dirname "$wine")/wineserver")
+[ -e "$WINEPREFIX/system.reg" ] || "$wine" wineboot -i >/dev/null 2>&1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 passed=0 failed=0 skipped=0
@@ -59,12 +57,12 @@ headless() {  # side name prog keys args...
     mkdir -p "$out"
     (
         cd "$work/run-$side" || exit 1
-        rm -f data/*.bmp
+        rm -f data/*.bmp crlf/*.bmp
         ARMPLOT_SCREEN=headless ARMPLOT_KEYS="$keys" ARMPLOT_SNAPSHOT="snap.bmp" \
             "${side}run" "$prog" "$@" >"$out/$name.out" 2>"$out/$name.err"
         echo $? >"$out/$name.rc"
         [ -e snap.bmp ] && mv snap.bmp "$out/$name.snap.bmp"
-        for b in data/*.bmp; do
+        for b in data/*.bmp crlf/*.bmp; do
             [ -e "$b" ] && mv "$b" "$out/$name.saved-$(basename "$b")"
         done
     )
@@ -96,12 +94,15 @@ for side in win lin; do
 done
 # A file written on Windows: CRLF line ends, a Ctrl-Z at the end and
 # something behind it that no reader may see.
-sed 's/$/\r/' "$here/examples/obstacle.dat" >"$work/crlf.dat"
-printf '\032Rest hinter Strg-Z 1 2 3\r\n' >>"$work/crlf.dat"
+# It has the name of the example it is made of, in a folder of its own, as
+# the picture shows the file's name.
+mkdir -p "$work/crlf"
+sed 's/$/\r/' "$here/examples/obstacle.dat" >"$work/crlf/obstacle.dat"
+printf '\032Rest hinter Strg-Z 1 2 3\r\n' >>"$work/crlf/obstacle.dat"
 for side in win lin; do
     cp "$work"/gen-lin/*.dat "$work/run-$side/data/"
     mv "$work/run-$side/data/threads.dat" "$work/run-$side/threads.dat"
-    cp "$work/crlf.dat" "$work/run-$side/data/crlf.dat"
+    cp -r "$work/crlf" "$work/run-$side/"
 done
 
 # --- Headless runs of both viewers ------------------------------------------
@@ -116,6 +117,9 @@ for prog in armplot1 armplot; do
         done
     done
     for side in win lin; do
+        for ki in "${!keyscripts[@]}"; do
+            headless "$side" "$prog-crlf-k$ki" "$prog" "${keyscripts[$ki]}" crlf/obstacle.dat
+        done
         headless "$side" "$prog-neg" "$prog" "x x" data/periodic.dat data/convergence.dat /n4
         headless "$side" "$prog-missing" "$prog" "x x" data/obstacle.dat data/nothere.dat
         headless "$side" "$prog-usage" "$prog" "x"
@@ -159,25 +163,26 @@ mkdir -p "$work/check-win" "$work/check-lin"
 for side in win lin; do
     (
         cd "$here/tests/data/check" || exit 1
-        for f in *.dat cause/*.dat "$work/crlf.dat"; do
+        for f in *.dat cause/*.dat "$work/crlf/obstacle.dat"; do
             n=$(basename "$f" .dat)
             [ "${f%%/*}" = cause ] && n=cause-$n
+            [ "$f" = "$work/crlf/obstacle.dat" ] && n=crlf-ctrlz
             ${side}run armplot-check "$f" >"$work/check-$side/$n.out" 2>&1
             echo $? >>"$work/check-$side/$n.out"
         done
     )
 done
-sed -i "s|$work/||" "$work"/check-*/crlf.out
+sed -i "s|$work/||" "$work"/check-*/crlf-ctrlz.out
 same "armplot-check meldet dasselbe ($(ls "$work/check-lin" | wc -l) Dateien)" "$work/check-win" "$work/check-lin"
 
 # --- The output-file rules ---------------------------------------------------
 o=$work/out
 mkdir -p "$o/folder.bmp"
-cp "$here/examples/obstacle.dat" "$o/in.dat"
+cp "$here/examples/obstacle.dat" "$o/obstacle.dat"
 snap() {  # target [more args]; output and status into $o/last
     local t=$1
     shift
-    (cd "$o" && ARMPLOT_SCREEN=headless ARMPLOT_KEYS=x ARMPLOT_SNAPSHOT="$t" winrun armplot1 in.dat "$@" \
+    (cd "$o" && ARMPLOT_SCREEN=headless ARMPLOT_KEYS=x ARMPLOT_SNAPSHOT="$t" winrun armplot1 obstacle.dat "$@" \
         >last.out 2>last.err; echo $? >last.rc)
 }
 leftover() { ls -A "$o" | grep '^\.armplot-' || true; }
@@ -199,15 +204,15 @@ else
     bad "eine schreibgeschützte Datei bleibt, wie sie ist" "$(cat "$o/last.err"; leftover)"
 fi
 chmod u+w "$o/ro.bmp"
-snap in.dat
-if cmp -s "$o/in.dat" "$here/examples/obstacle.dat" && grep -q 'ist eine Eingabedatei dieses Aufrufs' "$o/last.err"; then
+snap obstacle.dat
+if cmp -s "$o/obstacle.dat" "$here/examples/obstacle.dat" && grep -q 'ist eine Eingabedatei dieses Aufrufs' "$o/last.err"; then
     ok "die gelesene Datei wird nicht überschrieben"
 else
     bad "die gelesene Datei wird nicht überschrieben" "$(cat "$o/last.err")"
 fi
 snap folder.bmp
 cp "$o/last.err" "$o/folder.win"
-(cd "$o" && ARMPLOT_SCREEN=headless ARMPLOT_KEYS=x ARMPLOT_SNAPSHOT=folder.bmp linrun armplot1 in.dat \
+(cd "$o" && ARMPLOT_SCREEN=headless ARMPLOT_KEYS=x ARMPLOT_SNAPSHOT=folder.bmp linrun armplot1 obstacle.dat \
     >/dev/null 2>folder.lin)
 if cmp -s "$o/folder.win" "$o/folder.lin" && [ -s "$o/folder.lin" ]; then
     ok "ein Ordner am Namen wird gemeldet wie unter Linux"
@@ -264,6 +269,10 @@ else
 fi
 
 # --- The window in a private X server ---------------------------------------
+# The wine server of the runs before knows no display; the window's run
+# starts one of its own.
+"$wineserver" -k 2>/dev/null
+"$wineserver" -w 2>/dev/null
 if [ -x "$here/tests/windows_window.sh" ]; then
     if msg=$("$here/tests/windows_window.sh" "$win" "$lin" "$wine" 2>&1); then
         ok "ein Fenster unter wine öffnet, zeigt das Bild und nimmt Tasten"

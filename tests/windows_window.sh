@@ -7,7 +7,7 @@
 # Use: tests/windows_window.sh WINBUILD LINUXBUILD WINE
 # Exit status: 0 passed, 1 failed, 77 skipped (no X server can be started).
 set -u
-win=${1:?Use: tests/windows_window.sh WINBUILD LINUXBUILD WINE}
+win=$(cd "${1:?Use: tests/windows_window.sh WINBUILD LINUXBUILD WINE}" && pwd)
 build=${2:?}
 wine=${3:?}
 name=windows_window
@@ -16,6 +16,9 @@ source "$(dirname "$0")/support/window_lib.sh"
 
 start_x 1280x1024x24 || skip "no X server can be started: Xvfb says '$(tail -n 1 "$work/xvfb.log" 2>/dev/null)'"
 export WINEPREFIX=$win/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+# The pointer away from where the window opens, so that the title shows no
+# values under it.
+xdotool mousemove 1279 1023 2>/dev/null
 
 headless armplot1 "$work/kurz.dat" "x q" "$work/h.bmp" || { fail "headless run on Linux"; exit 1; }
 rgb_of "$work/h.bmp" 1 "$work/h.rgb"
@@ -31,7 +34,7 @@ if [ -z "$wid" ]; then
     exit 1
 fi
 timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null
-xdotool mousemove 0 0 2>/dev/null
+
 got=$(window_size)
 [ "$got" = 1024x768 ] && pass "the window is 1024x768" || fail "the window is $got, expected 1024x768"
 if window_shows "$work/h.rgb" "$work/shot"; then
@@ -39,9 +42,12 @@ if window_shows "$work/h.rgb" "$work/shot"; then
 else
     fail "the window does not show the headless picture (see $work/shot.png)"
 fi
-title=$(xdotool getwindowname "$wid" 2>/dev/null)
+# wine hands the title's dashes to X as "-", and it may report the pointer
+# over the window where it is not (the values under the mouse then show).
+title=$(xprop -id "$wid" _NET_WM_NAME 2>/dev/null | sed 's/–/-/g')
 case "$title" in
-    "armplot1 – kurz.dat – Datensatz 2, t = 0.1 – Dateiende: "*) pass "title: $title" ;;
+    *"\"armplot1 - kurz.dat - Datensatz 2, t = 0.1 - "*"Dateiende: w = noch einmal, s = speichern, andere Taste = beenden\"")
+        pass "title: $title" ;;
     *) fail "title: $title" ;;
 esac
 type_keys q

@@ -167,7 +167,7 @@ tests=OFF
 [ "$runtests" = 1 ] && tests=ON
 cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/tools/mingw-w64.cmake" \
     -DARMPLOT_WINDOWS_DEPS="$prefix" -DCMAKE_BUILD_TYPE=Release -DARMPLOT_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$jobs" --target armplot1 armplot armplot-gen armplot-check
+cmake --build "$build" -j"$jobs" --target armplot1 armplot armplot-gen armplot-check >/dev/null
 
 # The libraries the programs and modules load, beside them: the C++
 # runtime of the compiler (its threads through winpthread) and SDL2.
@@ -187,6 +187,8 @@ mkdir -p "$stage/examples" "$stage/licenses"
 cp "$build"/armplot1.exe "$build"/armplot.exe "$build"/armplot-gen.exe "$build"/armplot-check.exe \
    "$build"/armplot-codecs.dll "$build"/armplot-window.dll "$stage/"
 for f in "${runtime[@]}"; do cp "$f" "$stage/"; done
+# Without their debugging symbols the C++ runtime alone shrinks by 20 MB.
+$triple-strip --strip-unneeded "$stage"/*.exe "$stage"/*.dll
 cp "$here"/examples/*.dat "$stage/examples/"
 cp "$here/README.md" "$stage/"
 # What the libraries in the zip are under: Debian's copyright files of
