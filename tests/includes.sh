@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that the sources include one way only: viewer -> scene -> export
 # and platform -> gfx/picture -> gfx, the scene and the platform on plot, plot
-# on the file format alone, and trajectory includes nothing of the others.
+# on the file format alone, and trajectory includes nothing of the others
+# but the system layer (platform/sys/), which includes nothing of them.
 # The build checks the same through the rooms' include trees (see the top
 # CMakeLists.txt); this check also covers the system headers. Every
 # include against the direction is printed as
@@ -14,9 +15,9 @@
 #                                      tree and checks that each is reported)
 set -uo pipefail
 
-# Libraries of the platform (SDL, Xlib) and of the file formats, by their
-# headers.
-platformonly='^SDL2?/|^SDL[A-Za-z0-9_]*\.h$|^X11/|^sys/inotify\.h$|^linux/'
+# Libraries of the platform (SDL, Xlib, the Windows API) and of the file
+# formats, by their headers.
+platformonly='^SDL2?/|^SDL[A-Za-z0-9_]*\.h$|^X11/|^sys/inotify\.h$|^linux/|^windows\.h$|^shellapi\.h$'
 formats='^(png|pngconf|gif_lib|zlib)\.h$'
 # The compiler's own vector intrinsics, which are no library.
 intrinsics='^[a-z]*intrin\.h$'
@@ -26,13 +27,14 @@ intrinsics='^[a-z]*intrin\.h$'
 allowed() {
     case "$1" in
         gfx) echo '^gfx/[^/]+$' ;;
-        gfx/picture) echo '^gfx/[^/]+$|^gfx/picture/' ;;
+        gfx/picture) echo '^gfx/[^/]+$|^gfx/picture/|^platform/sys/' ;;
         platform) echo '^gfx/[^/]+$|^gfx/picture/|^platform/|^plot/' ;;
         export) echo '^export/|^gfx/' ;;
         scene)
             echo '^scene/|^export/|^platform/|^gfx/|^trajectory/|^plot/' ;;
         plot) echo '^plot/|^trajectory/format\.h$' ;;
-        trajectory) echo '^trajectory/' ;;
+        trajectory) echo '^trajectory/|^platform/sys/sysfile\.h$' ;;
+        platform/sys) echo '^platform/sys/' ;;
         *) echo '' ;;
     esac
 }
@@ -42,6 +44,7 @@ allowed() {
 folderof() {
     case "$1" in
         gfx/picture/*) echo gfx/picture ;;
+        platform/sys/*) echo platform/sys ;;
         gfx/*/*) echo "${1%/*}" ;;
         */*) echo "${1%%/*}" ;;
         *) echo . ;;
@@ -52,8 +55,8 @@ folderof() {
 # file FILE of folder DIR goes against the direction, nothing when it is fine.
 verdict() {
     local file=$1 dir=$2 kind=$3 name=$4
-    if [[ $name =~ $platformonly && $dir != platform ]]; then
-        echo "SDL, X11 and Linux only in platform/"
+    if [[ $name =~ $platformonly && $dir != platform && $dir != platform/sys ]]; then
+        echo "SDL, X11, Linux and Windows only in platform/"
     elif [[ $name =~ $formats && $dir != gfx/picture && $dir != bench ]]; then
         echo "picture file libraries only in gfx/picture/"
     elif [[ $kind == a && $dir == gfx && ( $name == *.h || $name == */* ) && ! $name =~ $intrinsics ]]; then
@@ -99,15 +102,16 @@ check() {
 selftest() {
     local t
     t=$(mktemp -d)
-    mkdir -p "$t"/{gfx/picture,platform,export,scene,trajectory,plot,viewer}
+    mkdir -p "$t"/{gfx/picture,platform/sys,export,scene,trajectory,plot,viewer}
     printf '#include "gfx/screen.h"\n#include <cstdint>\n#include "gfx/picture/bmp.h"\n' >"$t/gfx/a.cpp"
     printf '#include <unistd.h>\n  #  include <SDL.h>\n// #include "scene/scene.h"\n' >"$t/gfx/b.h"
     printf '#include "gfx/picture/bmp.h"\n#include <png.h>\n#include "platform/device.h"\n' >"$t/gfx/picture/p.cpp"
     printf '#include <SDL.h>\n#include "gfx/picture/picfile.h"\n#include "scene/scene.h"\n#include <X11/Xlib.h>\n#include <sys/inotify.h>\n' >"$t/platform/d.cpp"
     printf '#include "gfx/picture/picfile.h"\n#include "scene/scene.h"\n#include "platform/device.h"\n' >"$t/export/e.cpp"
     printf '#include "plot/profile.h"\n#include "viewer/mapping.h"\n#include "viewer/messages.h"\n' >"$t/scene/s.cpp"
-    printf '#include <unistd.h>\n#include "trajectory/traj.h"\n#include "gfx/screen.h"\n#include <gif_lib.h>\n' >"$t/trajectory/t.cpp"
-    printf '#include "scene/scene.h"\n#include <SDL2/SDL.h>\n#include <X11/Xlib.h>\n#include <sys/inotify.h>\n' >"$t/viewer/v.cpp"
+    printf '#include <unistd.h>\n#include "trajectory/traj.h"\n#include "gfx/screen.h"\n#include <gif_lib.h>\n#include "platform/sys/sysfile.h"\n#include "platform/device.h"\n' >"$t/trajectory/t.cpp"
+    printf '#include <windows.h>\n#include "platform/sys/syswin.h"\n#include "trajectory/traj.h"\n' >"$t/platform/sys/w.cpp"
+    printf '#include "scene/scene.h"\n#include <SDL2/SDL.h>\n#include <X11/Xlib.h>\n#include <sys/inotify.h>\n#include <windows.h>\n' >"$t/viewer/v.cpp"
     printf '#include "trajectory/format.h"\n#include "scene/state.h"\n#include "trajectory/traj.h"\n#include "gfx/screen.h"\n' >"$t/plot/m.h"
     local want got
     want=$(cat <<'EOF'
@@ -115,9 +119,10 @@ export/e.cpp:2: includes scene/scene.h (against the direction of export/)
 export/e.cpp:3: includes platform/device.h (against the direction of export/)
 gfx/a.cpp:3: includes gfx/picture/bmp.h (against the direction of gfx/)
 gfx/b.h:1: includes unistd.h (gfx/ uses the C++ standard library only)
-gfx/b.h:2: includes SDL.h (SDL, X11 and Linux only in platform/)
+gfx/b.h:2: includes SDL.h (SDL, X11, Linux and Windows only in platform/)
 gfx/picture/p.cpp:3: includes platform/device.h (against the direction of gfx/picture/)
 platform/d.cpp:3: includes scene/scene.h (against the direction of platform/)
+platform/sys/w.cpp:3: includes trajectory/traj.h (against the direction of platform/sys/)
 plot/m.h:2: includes scene/state.h (against the direction of plot/)
 plot/m.h:3: includes trajectory/traj.h (against the direction of plot/)
 plot/m.h:4: includes gfx/screen.h (against the direction of plot/)
@@ -125,9 +130,11 @@ scene/s.cpp:2: includes viewer/mapping.h (against the direction of scene/)
 scene/s.cpp:3: includes viewer/messages.h (against the direction of scene/)
 trajectory/t.cpp:3: includes gfx/screen.h (against the direction of trajectory/)
 trajectory/t.cpp:4: includes gif_lib.h (picture file libraries only in gfx/picture/)
-viewer/v.cpp:2: includes SDL2/SDL.h (SDL, X11 and Linux only in platform/)
-viewer/v.cpp:3: includes X11/Xlib.h (SDL, X11 and Linux only in platform/)
-viewer/v.cpp:4: includes sys/inotify.h (SDL, X11 and Linux only in platform/)
+trajectory/t.cpp:6: includes platform/device.h (against the direction of trajectory/)
+viewer/v.cpp:2: includes SDL2/SDL.h (SDL, X11, Linux and Windows only in platform/)
+viewer/v.cpp:3: includes X11/Xlib.h (SDL, X11, Linux and Windows only in platform/)
+viewer/v.cpp:4: includes sys/inotify.h (SDL, X11, Linux and Windows only in platform/)
+viewer/v.cpp:5: includes windows.h (SDL, X11, Linux and Windows only in platform/)
 EOF
 )
     got=$(check "$t")
