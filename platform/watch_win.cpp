@@ -1,8 +1,8 @@
 // Change notification for one file on Windows (see watch.h): none is used.
 // Windows' notifications (ReadDirectoryChangesW) come on handles that
 // cannot be waited on together with SDL's window, so the program looks at
-// the file after every wait instead: every 20 ms headless and every 100 ms
-// in a window, which shows a new record well within a tenth of a second.
+// the file after every wait instead (every 20 ms, headless and in a
+// window), which shows a new record well within a tenth of a second.
 #include "platform/watch.h"
 
 #include <chrono>

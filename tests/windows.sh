@@ -103,6 +103,8 @@ for side in win lin; do
     cp "$work"/gen-lin/*.dat "$work/run-$side/data/"
     mv "$work/run-$side/data/threads.dat" "$work/run-$side/threads.dat"
     cp -r "$work/crlf" "$work/run-$side/"
+    # A name that is no ASCII reaches the program whole.
+    cp "$here/examples/obstacle.dat" "$work/run-$side/data/Läufe.dat"
 done
 
 # --- Headless runs of both viewers ------------------------------------------

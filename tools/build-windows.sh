@@ -190,7 +190,7 @@ for f in "${runtime[@]}"; do cp "$f" "$stage/"; done
 # Without their debugging symbols the C++ runtime alone shrinks by 20 MB.
 $triple-strip --strip-unneeded "$stage"/*.exe "$stage"/*.dll
 cp "$here"/examples/*.dat "$stage/examples/"
-cp "$here/README.md" "$stage/"
+cp "$here/README.md" "$here/LICENSE" "$stage/"
 # What the libraries in the zip are under: Debian's copyright files of
 # their sources, and the compiler's runtime licence.
 for p in zlib giflib libpng1.6 libsdl2; do cp "$(srcdir "$p")/debian/copyright" "$stage/licenses/$p.txt"; done

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Sets up what is missing (with the test kit), builds, and runs the whole
-# test suite, a short fuzzing stage and the suite again under the
-# sanitizers. Every stage runs even when one before it failed; the last
-# line sums up: "Tests: N passed, M failed, K skipped" over both suites,
-# the fuzzing stage counted as one test. The exit status is 0 only when
+# test suite, a short fuzzing stage, the suite again under the sanitizers
+# and, where wine is installed (the test kit has it), the Windows build
+# under wine. Every stage runs even when one before it failed; the last
+# line sums up: "Tests: N passed, M failed, K skipped" over both suites and
+# the Windows checks, the fuzzing stage counted as one test. The exit status is 0 only when
 # nothing failed. The builds run on CMAKE_BUILD_PARALLEL_LEVEL jobs and the
 # tests on CTEST_PARALLEL_LEVEL when they are set, on all cores otherwise;
 # the folders are those of the presets in CMakePresets.json (build/,
@@ -41,8 +42,18 @@ fuzzfailed=0
     ctest --output-on-failure -j"$testjobs"
 ) 2>&1 | tee "$logs/asan" || true
 
-# The sum of both suites from ctest's own summary lines; a suite without
-# one did not run and counts as failed.
+# The Windows build and its checks under wine (tools/build-windows.sh
+# --test). The libraries for Windows are cross-built once into
+# build-windows-deps/ and kept there for later runs.
+windows=0
+if command -v wine64 >/dev/null || [ -x /usr/lib/wine/wine64 ] || command -v wine >/dev/null; then
+    windows=1
+    "$here/tools/build-windows.sh" --test 2>&1 | tee "$logs/windows" || true
+fi
+
+# The sum of both suites from ctest's own summary lines and of the Windows
+# checks from theirs; a stage without its line did not run and counts as
+# failed.
 passed=0 failed=$fuzzfailed skipped=0
 [ "$fuzzfailed" = 0 ] && passed=1
 for log in "$logs/suite" "$logs/asan"; do
@@ -57,6 +68,17 @@ for log in "$logs/suite" "$logs/asan"; do
     failed=$((failed + bad))
     skipped=$((skipped + skip))
 done
+if [ "$windows" = 1 ]; then
+    line=$(grep -E '^Windows: [0-9]+ passed, [0-9]+ failed, [0-9]+ skipped$' "$logs/windows" | tail -1 || true)
+    if [ -z "$line" ]; then
+        failed=$((failed + 1))
+    else
+        read -r good bad skip < <(sed -E 's/^Windows: ([0-9]+) passed, ([0-9]+) failed, ([0-9]+) skipped$/\1 \2 \3/' <<<"$line")
+        passed=$((passed + good))
+        failed=$((failed + bad))
+        skipped=$((skipped + skip))
+    fi
+fi
 if [ "$failed" = 0 ]; then
     echo "Alle Tests bestanden."
 else

@@ -12,7 +12,8 @@
 #   without it  also the test kit (GoogleTest, giflib and cgif, Xvfb,
 #               xdotool, ImageMagick, openbox, man-db, dpkg-dev, lintian,
 #               locales, Python with pybind11 and numpy for the Python
-#               package), and everything is built.
+#               package, and mingw-w64, wine and zip for the Windows build),
+#               and everything is built.
 #   --preset    the configure preset (default, asan, fuzz, bench); default
 #               when not given.
 # The build runs on CMAKE_BUILD_PARALLEL_LEVEL jobs when it is set, on all
@@ -35,7 +36,7 @@ packages=(cmake g++ make pkg-config gettext libsdl2-dev libpng-dev)
 # pybind11 and numpy are for the Python package; locales makes the locales
 # the tests of the messages' languages run in.
 testkit=(libgtest-dev libgif-dev libcgif-dev python3-matplotlib xvfb xdotool x11-apps imagemagick python3 openbox man-db dpkg-dev lintian
-         pybind11-dev python3-dev python3-numpy locales)
+         pybind11-dev python3-dev python3-numpy locales mingw-w64 wine wine64 zip)
 [ "$programs" = 1 ] || packages+=("${testkit[@]}")
 missing=()
 for p in "${packages[@]}"; do
