@@ -10,7 +10,9 @@
 #   cross-built once into build-windows-deps/, where later builds find them.
 #   The programs and both modules are built into build-windows/.
 #   --test  also builds the tests and runs them under wine (tests/windows.sh).
-# ARMPLOT_WINDOWS_DEPS names another folder for the libraries.
+# ARMPLOT_WINDOWS_DEPS names another folder for the libraries; the builds
+# run on CMAKE_BUILD_PARALLEL_LEVEL jobs when it is set, on all cores
+# otherwise.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 runtests=0
@@ -18,8 +20,7 @@ if [ "${1:-}" = --test ]; then runtests=1; shift; fi
 deps=${ARMPLOT_WINDOWS_DEPS:-$here/build-windows-deps}
 build=$here/build-windows
 triple=x86_64-w64-mingw32
-jobs=$(nproc)
-[ "$jobs" -gt 6 ] && jobs=6
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 # --- What the build needs on this machine --------------------------------
 needpackages() {
@@ -163,10 +164,8 @@ done
 
 # --- The programs and the modules ----------------------------------------
 version=$(sed -n 's/^project(armplot VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")
-tests=OFF
-[ "$runtests" = 1 ] && tests=ON
-cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/tools/mingw-w64.cmake" \
-    -DARMPLOT_WINDOWS_DEPS="$prefix" -DCMAKE_BUILD_TYPE=Release -DARMPLOT_TESTS=OFF >/dev/null
+# The folder and the toolchain are those of the preset "windows".
+cmake -S "$here" --preset windows -B "$build" -DARMPLOT_WINDOWS_DEPS="$prefix" >/dev/null
 cmake --build "$build" -j"$jobs" --target armplot1 armplot armplot-gen armplot-check >/dev/null
 
 # The libraries the programs and modules load, beside them: the C++
