@@ -196,6 +196,16 @@ if [ "$(head -c 2 "$o/old.bmp")" = BM ] && cmp -s "$o/old.bmp" "$work/lin/armplo
 else
     bad "ein Bild ersetzt eine alte Datei ganz, ohne Reste" "$(cat "$o/last.err"; leftover)"
 fi
+mkdir -p "$o/real"
+echo alt >"$o/real/pic.bmp"
+ln -s real/pic.bmp "$o/link.bmp"
+snap link.bmp
+if [ -L "$o/link.bmp" ] && cmp -s "$o/real/pic.bmp" "$work/lin/armplot1-obstacle-k0.snap.bmp" &&
+    [ -z "$(leftover)" ] && [ -z "$(ls -A "$o/real" | grep '^\.armplot-')" ]; then
+    ok "ein Bild auf einen Link ersetzt die Datei, auf die er zeigt"
+else
+    bad "ein Bild auf einen Link ersetzt die Datei, auf die er zeigt" "$(cat "$o/last.err"; ls -la "$o" "$o/real")"
+fi
 echo schreibgeschützt >"$o/ro.bmp"
 chmod a-w "$o/ro.bmp"
 snap ro.bmp

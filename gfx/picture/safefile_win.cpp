@@ -122,8 +122,8 @@ bool isprotected(const BY_HANDLE_FILE_INFORMATION& fi) {
     return false;
 }
 
-// The file a symbolic link or junction at path leads to, as the move must
-// replace that file and not the link.
+// The file's own name, wherever a symbolic link or junction on the way leads:
+// the move must replace that file and not the link.
 std::string finalname(const std::string& path) {
     HANDLE h = CreateFileW(sys_widen(path.c_str()).c_str(), FILE_READ_ATTRIBUTES, SHAREALL, nullptr,
                            OPEN_EXISTING, 0, nullptr);
@@ -151,9 +151,12 @@ std::string suffix() {
     return s;
 }
 
+// A folder named as Windows names a link's target (\\?\C:\...) takes
+// no '/' between its parts.
 std::string tempname(const std::string& dir) {
     char last = dir.empty() ? 0 : dir.back();
-    return (last == '/' || last == '\\' ? dir : dir + "/") + ".armplot-" + suffix();
+    char sep = dir.find('\\') != std::string::npos ? '\\' : '/';
+    return (last == '/' || last == '\\' ? dir : dir + sep) + ".armplot-" + suffix();
 }
 
 // The temporary file beside the target, known to the control handler from
@@ -265,7 +268,7 @@ bool outfile_create(OutFile& o, const char* path, std::string& why) {
         return false;
     }
     if (exists && (at.fi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return fail(why, "anlegen", EISDIR);
-    o.target = exists && (at.fi.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? finalname(path) : path;
+    o.target = exists ? finalname(path) : path;
     if (exists) {
         // A read-only file stays as it is, as a plain open for writing
         // would leave it; so does one the user may not write.

@@ -142,7 +142,8 @@ std::string sys_errortext(DWORD err) {
 // language reach the program whole; argv's array is the program's own to
 // change, the strings stay until the program ends.
 void sys_startprocess(int argc, char** argv) {
-    for (FILE* f : {stdin, stdout, stderr}) _setmode(_fileno(f), _O_BINARY);
+    for (FILE* f : {stdin, stdout, stderr})
+        if (_fileno(f) >= 0) _setmode(_fileno(f), _O_BINARY);
     SetConsoleOutputCP(CP_UTF8);
     int n = 0;
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n);
