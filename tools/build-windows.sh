@@ -3,13 +3,13 @@
 # compilers and packs them into armplot-VERSION-win64.zip.
 #
 # Use: tools/build-windows.sh [--test]
-#   The libraries the programs need for Windows (zlib, libpng, giflib,
-#   SDL2) come as Debian source packages, fetched through an apt
-#   configuration of this script's own (the system's package sources with
-#   "deb-src" for "deb"; the system's configuration stays as it is) and
-#   cross-built once into build-windows-deps/, where later builds find them.
+#   The libraries the programs need for Windows (zlib, libpng, SDL2) come
+#   as Debian source packages, fetched through an apt configuration of this
+#   script's own (the system's package sources with "deb-src" for "deb";
+#   the system's configuration stays as it is) and cross-built once into
+#   build-windows-deps/, where later builds find them.
 #   The programs and both modules are built into build-windows/.
-#   --test  also builds the tests and runs them under wine (tests/windows.sh).
+#   --test  then runs the Windows tests under wine (tests/windows.sh).
 # ARMPLOT_WINDOWS_DEPS names another folder for the libraries; the builds
 # run on CMAKE_BUILD_PARALLEL_LEVEL jobs when it is set, on all cores
 # otherwise.
@@ -95,7 +95,7 @@ logged() {
 }
 
 # --- The libraries, cross-built once into $deps/prefix -------------------
-# zlib, libpng and giflib become static libraries that the picture module
+# zlib and libpng become static libraries that the picture module
 # takes in whole; SDL2 becomes SDL2.dll beside the programs.
 prefix=$deps/prefix
 cc=$triple-gcc-posix
@@ -122,14 +122,6 @@ build_zlib() {
     cp "$src/zlib.h" "$src/zconf.h" "$prefix/include/"
 }
 
-build_giflib() {
-    local src
-    src=$(srcdir giflib)
-    staticlib libgif "$src" dgif_lib.c egif_lib.c gifalloc.c gif_err.c gif_font.c gif_hash.c \
-        openbsd-reallocarray.c quantize.c
-    cp "$src/gif_lib.h" "$prefix/include/"
-}
-
 build_libpng() {
     local src
     src=$(srcdir libpng1.6)
@@ -154,8 +146,8 @@ build_sdl2() {
 }
 
 mkdir -p "$prefix/include" "$prefix/lib" "$prefix/bin"
-fetch zlib giflib libpng1.6 libsdl2
-for lib in zlib giflib libpng sdl2; do
+fetch zlib libpng1.6 libsdl2
+for lib in zlib libpng sdl2; do
     [ -e "$deps/done-$lib" ] && continue
     echo "Baue $lib für Windows ..."
     "build_$lib"
@@ -192,7 +184,7 @@ cp "$here"/examples/*.dat "$stage/examples/"
 cp "$here/README.md" "$here/LICENSE" "$stage/"
 # What the libraries in the zip are under: Debian's copyright files of
 # their sources, and the compiler's runtime licence.
-for p in zlib giflib libpng1.6 libsdl2; do cp "$(srcdir "$p")/debian/copyright" "$stage/licenses/$p.txt"; done
+for p in zlib libpng1.6 libsdl2; do cp "$(srcdir "$p")/debian/copyright" "$stage/licenses/$p.txt"; done
 for f in /usr/share/doc/gcc-mingw-w64-base/copyright /usr/share/doc/mingw-w64-x86-64-dev/copyright; do
     [ -f "$f" ] && cp "$f" "$stage/licenses/$(basename "$(dirname "$f")").txt"
 done
