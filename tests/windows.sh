@@ -150,6 +150,16 @@ else
     bad "eine lange Datei mit vier Lesefäden wie unter Linux"
 fi
 
+# "-": standard input, copied into a temporary file that vanishes with the
+# program.
+for side in win lin; do
+    mkdir -p "$work/stdin-$side"
+    (cd "$work/stdin-$side" && ARMPLOT_SCREEN=headless ARMPLOT_KEYS="x w x" ARMPLOT_SNAPSHOT=snap.bmp \
+        ${side}run armplot1 - <"$here/examples/obstacle.dat" >out 2>&1; echo $? >rc
+     ${side}run armplot-check - <"$here/examples/obstacle.dat" >>out 2>&1; echo $? >>rc)
+done
+same "die Standardeingabe als Datei \"-\" wie unter Linux" "$work/stdin-win" "$work/stdin-lin"
+
 # --- PNG snapshot and GIF recording through the codec module ---------------
 for side in win lin; do
     mkdir -p "$work/pic-$side"
