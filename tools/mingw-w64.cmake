@@ -27,3 +27,6 @@ find_program(ARMPLOT_WINE NAMES wine64 wine PATHS /usr/lib/wine)
 if(ARMPLOT_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${ARMPLOT_WINE})
 endif()
+# Windows' C library has no gettext: the programs speak German there
+# (platform/sys/nointl/libintl.h).
+set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES ${CMAKE_CURRENT_LIST_DIR}/../platform/sys/nointl)

@@ -4,7 +4,6 @@
 #include "viewer/console.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
@@ -13,16 +12,15 @@
 #include <cstring>
 #include <string>
 
+#include "platform/sys/sysfile.h"
+
 #ifndef ARMPLOT_LOCALE_DIR
 #define ARMPLOT_LOCALE_DIR "../share/locale"
 #endif
 
 namespace {
 
-bool isdir(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+bool isdir(const std::string& path) { return sys_kind(path.c_str()) == SysKind::folder; }
 
 // The folder of the catalogues: named, in the build folder beside the
 // program, or installed relative to the program's folder, so that a tree
@@ -30,10 +28,8 @@ bool isdir(const std::string& path) {
 std::string localedir() {
     const char* named = std::getenv("ARMPLOT_LOCALEDIR");
     if (named != nullptr && *named != 0) return named;
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
-    if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) return "";
-    std::string path(buf, static_cast<size_t>(n));
+    std::string path = sys_programpath();
+    if (path.empty()) return "";
     std::string dir = path.substr(0, path.rfind('/') + 1);
     if (isdir(dir + "locale")) return dir + "locale";
     return dir + ARMPLOT_LOCALE_DIR;
