@@ -3,6 +3,8 @@
 // extended keys included, is no command.
 #include "scene/keytable.h"
 
+#include "scene/scene.h"
+
 namespace {
 
 enum Row : uint8_t { gone, q, c, digit, s, w, other, rows };
@@ -58,8 +60,14 @@ void playkey(Scene& st, KeyAction a) {
     Play& p = st.play;
     switch (a) {
         case KeyAction::quit: p.quit = 1; break;
-        case KeyAction::erase: p.wegv = 0; break;
-        case KeyAction::toggle: p.wegv = p.wegv == 0 ? st.weg : 0; break;
+        case KeyAction::erase:
+            p.wegv = 0;
+            seekkeep(st);
+            break;
+        case KeyAction::toggle:
+            p.wegv = p.wegv == 0 ? st.weg : 0;
+            seekkeep(st);
+            break;
         case KeyAction::delay: {
             int d = p.gchar - '0';
             st.wait = static_cast<uint16_t>(st.wf * d * d);

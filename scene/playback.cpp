@@ -193,6 +193,7 @@ void startrecords(Scene& st) {
     title_phase(*st.dev, Phase::playing);
     const Layout& l = *st.layout;
     if (st.grflag == 1) bar(st.dev->scr, l.erase[0], l.erase[1], l.erase[2], l.erase[3]);
+    seekbase(st);
 }
 
 }  // namespace

@@ -65,6 +65,21 @@ void followend(Scene& st);
 // for the key 'w' (the head is re-read), else on or gone.
 Next endplayback(Scene& st);
 
+// Seeking in a pause (seek.cpp). seekbase keeps what the records are
+// played again from, at the start of a playback's records; seekkeep notes a
+// change of the keep interval at the current record. seekto shows the
+// picture the playback draws at record target (counted from 1): played
+// again from the start of the records when it lies before the current one,
+// else played on, either way without delays and without showing the
+// records between. It stops early where the data end. False when the
+// playback has no base to seek from.
+void seekbase(Scene& st);
+void seekkeep(Scene& st);
+bool seekto(Scene& st, int32_t target);
+
+// The record drawn at time t of the playback, counted from 1 (at least 1).
+int32_t recordattime(const Scene& st, double t);
+
 // The arm through the anz points of P in the current colour; the current
 // position ends at the tip.
 void drawarm(Scene& st, const double (*P)[2]);

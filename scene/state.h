@@ -70,6 +70,30 @@ struct Play {
     int32_t rows[2][MAXANZ - 1] = {};  // angle rows of each frame's record
 };
 
+// A change of the keep interval in force ('c'): from the record after the
+// nt-th on, wegv holds.
+struct KeepChange {
+    int32_t nt;
+    int32_t wegv;
+};
+constexpr int32_t MAXKEEPCHANGES = 4096;
+
+// What a seek plays the records again from: the picture, the playback state
+// and the arm before the first record as the records began, and the changes
+// of the keep interval made since, so that the records played again are
+// drawn as they were. Fixed in size: a seek costs no memory however long
+// the file.
+struct SeekBase {
+    bool ok = false;       // taken at the start of this playback's records
+    Screen scr;            // the picture then
+    Play play;             // the playback state then
+    double ortalt[MAXANZ][2] = {};
+    double winkelalt[MAXANZ - 1] = {};
+    int32_t nchanges = 0;
+    bool lost = false;     // more changes than the table holds: the later ones are not replayed
+    KeepChange changes[MAXKEEPCHANGES] = {};
+};
+
 struct Scene {
     Device* dev = nullptr;
     Traj* traj = nullptr;
@@ -104,4 +128,5 @@ struct Scene {
 
     Play play;
     Follow follow;           // follow mode: on, and the watch of the file
+    SeekBase seek;           // what a seek in a pause plays again from
 };

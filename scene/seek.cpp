@@ -1,0 +1,112 @@
+// Seeking in a pause: the picture at any record of the playback, made by
+// playing the records again from the picture the records began on, without
+// delays and without showing the records between. Nothing is kept per
+// record, so a seek costs the same memory in a file of any length; the
+// picture is the very one the playback draws, since the same records are
+// drawn by the same steps over the same picture.
+#include <cmath>
+#include <cstring>
+
+#include "scene/scene.h"
+#include "trajectory/follow.h"
+
+namespace {
+
+// The picture as the records began, with the whole screen counted as
+// drawn on, so that a recording takes it anew.
+void restorescreen(Screen& s, const Screen& base) {
+    std::memcpy(s.pix, base.pix, sizeof s.pix);
+    s.color = base.color;
+    s.fillcolor = base.fillcolor;
+    s.curx = base.curx;
+    s.cury = base.cury;
+    s.blank = false;
+    if (s.tracktouch) {
+        s.touchl = 0;
+        s.toucht = 0;
+        s.touchr = static_cast<int16_t>(s.width - 1);
+        s.touchb = static_cast<int16_t>(s.height - 1);
+    }
+}
+
+// Back to the start of the records: the picture, the playback state, the
+// arm before the first record and the file at the first record. The delay
+// in force stays; the keep changes after the target are forgotten, since
+// the playback goes on from there anew.
+void rewind(Scene& st, int32_t target) {
+    SeekBase& b = st.seek;
+    Traj& tr = *st.traj;
+    restorescreen(st.dev->scr, b.scr);
+    st.play = b.play;
+    std::memcpy(tr.ortalt, b.ortalt, sizeof tr.ortalt);
+    std::memcpy(tr.winkelalt, b.winkelalt, sizeof tr.winkelalt);
+    restorepos(tr);
+    int32_t keep = 0;
+    while (keep < b.nchanges && b.changes[keep].nt < target) ++keep;
+    b.nchanges = keep;
+}
+
+// The next record as the playback reads it: following a file, only a
+// complete one (and the first record's rows taken as followrecord takes
+// them).
+bool nextrecord(Scene& st) {
+    Traj& tr = *st.traj;
+    if (!st.follow.on) return readrecord(tr);
+    if (readcomplete(tr) != GrowRead::record) return false;
+    if (st.play.nt == 0) takefirst(st);
+    return true;
+}
+
+}  // namespace
+
+void seekbase(Scene& st) {
+    SeekBase& b = st.seek;
+    const Traj& tr = *st.traj;
+    b.scr = st.dev->scr;
+    b.play = st.play;
+    std::memcpy(b.ortalt, tr.ortalt, sizeof b.ortalt);
+    std::memcpy(b.winkelalt, tr.winkelalt, sizeof b.winkelalt);
+    b.nchanges = 0;
+    b.lost = false;
+    b.ok = true;
+}
+
+void seekkeep(Scene& st) {
+    SeekBase& b = st.seek;
+    if (!b.ok) return;
+    // A change at the same record replaces the one before it.
+    if (b.nchanges > 0 && b.changes[b.nchanges - 1].nt == st.play.nt) {
+        b.changes[b.nchanges - 1].wegv = st.play.wegv;
+        return;
+    }
+    if (b.nchanges == MAXKEEPCHANGES) {
+        b.lost = true;
+        return;
+    }
+    b.changes[b.nchanges++] = KeepChange{st.play.nt, st.play.wegv};
+}
+
+bool seekto(Scene& st, int32_t target) {
+    if (!st.seek.ok) return false;
+    Play& p = st.play;
+    if (target < 1) target = 1;
+    if (target < p.nt) rewind(st, target);
+    // The keep changes come back where the playback made them: a change
+    // at nt holds from the record after the nt-th on.
+    const SeekBase& b = st.seek;
+    int32_t i = 0;
+    while (i < b.nchanges && b.changes[i].nt < p.nt) ++i;
+    while (p.nt < target) {
+        while (i < b.nchanges && b.changes[i].nt <= p.nt) p.wegv = b.changes[i++].wegv;
+        if (!nextrecord(st)) break;
+        playrecord(st);
+    }
+    return true;
+}
+
+int32_t recordattime(const Scene& st, double t) {
+    double step = st.play.tjmpdt;
+    if (!(step > 0) || !(t > 0)) return 1;
+    double n = std::floor(t / step + 0.5) + 1;
+    return n >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(n);
+}
