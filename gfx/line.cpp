@@ -353,6 +353,37 @@ static void wholerun(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Linerun& ru
     run.count = n + 1;
 }
 
+// As drawrun, pixel by pixel, each from under where it holds a colour.
+static void drawrununder(Screen& s, const Screen& under, const Linerun& run, uint8_t colour) {
+    if (run.count <= 0)
+        return;
+    s.blank = false;
+    int32_t x = run.xmajor ? run.major : run.minor;
+    int32_t y = run.xmajor ? run.minor : run.major;
+    int32_t majorstep = run.xmajor ? 1 : s.width;
+    int32_t minorstep = run.minorstep * (run.xmajor ? s.width : 1);
+    int32_t at = y * s.width + x;
+    int64_t err = run.err;
+    for (int32_t i = 0; i < run.count; ++i) {
+        uint8_t u = under.pix[at];
+        s.pix[at] = u < 16 ? u : colour;
+        at += majorstep;
+        err += run.errstep;
+        if (err >= run.wrap) {
+            err -= run.wrap;
+            at += minorstep;
+        }
+    }
+}
+
+void lineunder(Screen& s, const Screen& under, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    Linerun run;
+    clipline(s, x1, y1, x2, y2, run);
+    if (run.count <= 0) return;
+    drawrununder(s, under, run, static_cast<uint8_t>(s.color));
+    if (s.tracktouch) touchline(s, x1, y1, x2, y2);
+}
+
 void line(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     Linerun run;
     if (onscreen(s, x1, y1) && onscreen(s, x2, y2))

@@ -47,6 +47,11 @@ void setfillstyle(Screen& s, int16_t pattern, int16_t colour);  // solid only
 void setlinepattern(Screen& s, uint16_t pattern);  // for line and lineto
 void bar(Screen& s, int16_t l, int16_t t, int16_t r, int16_t b);  // corners included
 void line(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2);  // ends included
+// The same pixels as line, each taken from under where under (a screen of
+// the same size) holds a colour there, else in the current colour: a line
+// painted over with what lies beneath it. Pixels of under above 15 hold
+// nothing. The current position does not move.
+void lineunder(Screen& s, const Screen& under, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void moveto(Screen& s, int16_t x, int16_t y);
 void lineto(Screen& s, int16_t x, int16_t y);
 void putpixel(Screen& s, int16_t x, int16_t y, int16_t colour);

@@ -17,6 +17,7 @@ void closingline(Scene& st) {
     Pt last = tipof(st, tr.ortalt);
     Pt first = screenpoint(st.scales, st.play.sx, st.play.sy);
     if (tr.anz >= 1) segment(st, last.x, last.y, first.x, first.y);
+    if (tr.anz >= 1) layerline(st, last, first, st.colours.colpath, st.pattern);
     setlinepattern(st.dev->scr, LINE_SOLID);
 }
 
@@ -42,11 +43,12 @@ Next replay(Scene& st) {
         delay(*st.dev, st.wait);
         readcyclic(tr);
         setcolor(s, st.colours.colbkg);
-        drawarm(st, tr.ortalt);
+        erasearm(st, tr.ortalt);
         setcolor(s, st.colours.colarm);
         drawarm(st, tr.ort);
         setcolor(s, st.colours.colpath);
         setlinepattern(s, st.pattern);
+        layerline(st, tipof(st, tr.ort), tipof(st, tr.ortalt), st.colours.colpath, st.pattern);
         penline(st, tipof(st, tr.ortalt));
         setlinepattern(s, LINE_SOLID);
         tippixel(st, tr.ort);

@@ -87,7 +87,7 @@ void drawrecordarm(Scene& st, const Frame& f) {
     int anz = st.traj->anz;
     if (f.armmode == ARM_ERASE) {
         setcolor(s, st.colours.colbkg);
-        if (!samepoints(f.old, f.arm, anz)) drawpoints(st, f.old);
+        if (!samepoints(f.old, f.arm, anz)) erasepoints(st, f.old);
         setcolor(s, st.colours.colarm);
         drawpoints(st, f.arm);
     } else if (f.armmode == ARM_KEEP) {
@@ -105,6 +105,7 @@ void drawtip(Scene& st, const Frame& f) {
         penmove(st, Pt{NOPOS, NOPOS});
         return;
     }
+    layerline(st, f.arm[anz - 1], f.old[anz - 1], st.colours.colpath, st.pattern);
     setlinepattern(st.dev->scr, st.pattern);
     penline(st, f.old[anz - 1]);
     setlinepattern(st.dev->scr, LINE_SOLID);

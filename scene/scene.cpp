@@ -5,6 +5,7 @@
 #include "scene/scene.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -96,6 +97,35 @@ void basecross(Scene& st) {
     setcolor(s, st.colours.colbahn);
     line(s, l.crossh0.x, l.crossh0.y, l.crossh1.x, l.crossh1.y);
     line(s, l.crossv0.x, l.crossv0.y, l.crossv1.x, l.crossv1.y);
+    int16_t c = st.colours.colbahn;
+    layerline(st, Pt{l.crossh0.x, l.crossh0.y}, Pt{l.crossh1.x, l.crossh1.y}, c);
+    layerline(st, Pt{l.crossv0.x, l.crossv0.y}, Pt{l.crossv1.x, l.crossv1.y}, c);
+}
+
+// The obstacle outline into the layer under the arms: its points and the
+// edges the screen gets, those between two points with a screen position.
+void layerobstacle(Scene& st) {
+    const Traj& tr = *st.traj;
+    int16_t c = st.colours.colhind;
+    for (int i = 0; i < tr.hind; ++i) {
+        Pt h = screenpoint(st.scales, tr.hindp[i][0], tr.hindp[i][1]);
+        if (h.ok()) putpixel(st.clean.layer, low16(h.x), low16(h.y), c);
+        if (tr.verb[i] != 0) layerline(st, h, screenpoint(st.scales, tr.hindp[i + 1][0], tr.hindp[i + 1][1]), c);
+    }
+}
+
+void layerarm(Scene& st, const double (*P)[2], int16_t colour) {
+    for (int i = 1; i < st.traj->anz; ++i)
+        layerline(st, screenpoint(st.scales, P[i - 1][0], P[i - 1][1]), screenpoint(st.scales, P[i][0], P[i][1]),
+                  colour);
+}
+
+// The layer starts empty with the picture.
+void startlayer(Scene& st) {
+    Screen& layer = st.clean.layer;
+    layer.width = st.dev->scr.width;
+    layer.height = st.dev->scr.height;
+    std::memset(layer.pix, LAYER_NONE, sizeof layer.pix);
 }
 
 // Every point is marked by a pixel; verb[i] decides the edge from point i
@@ -118,6 +148,7 @@ void obstacle(Scene& st) {
         else
             penmove(st, h);
     }
+    if (st.clean.on) layerobstacle(st);
 }
 
 }  // namespace
@@ -154,6 +185,39 @@ void drawpoints(Scene& st, const Pt* pts) {
     for (int i = 1; i < anz; ++i) penline(st, pts[i]);
 }
 
+void layerline(Scene& st, Pt a, Pt b, int16_t colour, uint16_t pattern) {
+    if (!st.clean.on || !a.ok() || !b.ok()) return;
+    Screen& layer = st.clean.layer;
+    setcolor(layer, colour);
+    setlinepattern(layer, pattern);
+    line(layer, low16(a.x), low16(a.y), low16(b.x), low16(b.y));
+    setlinepattern(layer, LINE_SOLID);
+}
+
+void erasepoints(Scene& st, const Pt* pts) {
+    if (!st.clean.on) {
+        drawpoints(st, pts);
+        return;
+    }
+    Screen& s = st.dev->scr;
+    for (int i = 1; i < st.traj->anz; ++i)
+        if (pts[i - 1].ok() && pts[i].ok())
+            lineunder(s, st.clean.layer, low16(pts[i - 1].x), low16(pts[i - 1].y), low16(pts[i].x), low16(pts[i].y));
+    // Where drawpoints leaves the pen: at the last point.
+    int anz = st.traj->anz;
+    if (anz >= 1) penmove(st, pts[anz - 1]);
+}
+
+void erasearm(Scene& st, const double (*P)[2]) {
+    if (!st.clean.on) {
+        drawarm(st, P);
+        return;
+    }
+    Pt pts[MAXANZ];
+    screenpoints(st.scales, P, st.traj->anz, pts);
+    erasepoints(st, pts);
+}
+
 Pt tipof(const Scene& st, const double (*P)[2]) {
     int anz = st.traj->anz;
     if (anz < 1) return Pt{NOPOS, NOPOS};
@@ -177,6 +241,7 @@ void drawscene(Scene& st) {
     const Layout& l = *st.layout;
     setfillstyle(s, 1, st.colours.colbkg);
     if (st.grflag == 1) bar(s, 0, 0, low16(s.width - 1), low16(s.height - 1));
+    if (st.clean.on && st.grflag == 1) startlayer(st);
     axes(st);
     if (st.legend.runs > 0)
         drawlegend(st);
@@ -193,6 +258,7 @@ void drawscene(Scene& st) {
     readstart(*st.traj);
     setcolor(s, st.colours.colranf);
     drawarm(st, st.traj->ortalt);
+    if (st.clean.on) layerarm(st, st.traj->ortalt, st.colours.colranf);
     setcolor(s, st.colours.colsys);
     if (st.grflag == 1) text(s, l.prompt, "Für Start Taste drücken!");
 }

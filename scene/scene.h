@@ -93,6 +93,13 @@ void penmove(Scene& st, Pt p);
 void penline(Scene& st, Pt p);
 void segment(Scene& st, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
+// --clean: the line from a to b drawn into the layer under the arms too,
+// in colour and line pattern, where both have a screen position; and an arm painted over
+// with what the layer holds beneath it, else the background.
+void layerline(Scene& st, Pt a, Pt b, int16_t colour, uint16_t pattern = LINE_SOLID);
+void erasepoints(Scene& st, const Pt* pts);
+void erasearm(Scene& st, const double (*P)[2]);
+
 // Screen point of the tip of P, or no position for an arm without points.
 Pt tipof(const Scene& st, const double (*P)[2]);
 

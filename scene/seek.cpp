@@ -37,6 +37,7 @@ void rewind(Scene& st, int32_t target) {
     SeekBase& b = st.seek;
     Traj& tr = *st.traj;
     restorescreen(st.dev->scr, b.scr);
+    if (st.clean.on) std::memcpy(st.clean.layer.pix, b.layer.pix, sizeof b.layer.pix);
     st.play = b.play;
     std::memcpy(tr.ortalt, b.ortalt, sizeof tr.ortalt);
     std::memcpy(tr.winkelalt, b.winkelalt, sizeof tr.winkelalt);
@@ -63,6 +64,7 @@ void seekbase(Scene& st) {
     SeekBase& b = st.seek;
     const Traj& tr = *st.traj;
     b.scr = st.dev->scr;
+    if (st.clean.on) std::memcpy(b.layer.pix, st.clean.layer.pix, sizeof b.layer.pix);
     b.play = st.play;
     std::memcpy(b.ortalt, tr.ortalt, sizeof b.ortalt);
     std::memcpy(b.winkelalt, tr.winkelalt, sizeof b.winkelalt);

@@ -70,6 +70,16 @@ struct Play {
     int32_t rows[2][MAXANZ - 1] = {};  // angle rows of each frame's record
 };
 
+// The layer under the arms (--clean): the base cross, the obstacle outline,
+// the start configuration and the tip path of every file drawn so far, in
+// their colours, each pixel above 15 where none of them lies. An erased arm
+// gives back from it what it covered.
+constexpr uint8_t LAYER_NONE = 0xFF;
+struct Clean {
+    bool on = false;
+    Screen layer;
+};
+
 // A change of the keep interval in force ('c'): from the record after the
 // nt-th on, wegv holds.
 struct KeepChange {
@@ -87,6 +97,7 @@ struct SeekBase {
     bool ok = false;       // taken at the start of this playback's records
     Screen scr;            // the picture then
     Play play;             // the playback state then
+    Screen layer;          // the layer under the arms then (--clean)
     double ortalt[MAXANZ][2] = {};
     double winkelalt[MAXANZ - 1] = {};
     int32_t nchanges = 0;
@@ -129,4 +140,5 @@ struct Scene {
     Play play;
     Follow follow;           // follow mode: on, and the watch of the file
     SeekBase seek;           // what a seek in a pause plays again from
+    Clean clean;             // --clean: the layer an erased arm gives back
 };

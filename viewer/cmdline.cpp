@@ -38,6 +38,9 @@ constexpr Option options[] = {
     {"--follow", &CmdLine::follow,
      N_("folgt Dateien, die noch geschrieben werden: am Ende der Daten\n"
         "              wartet die Wiedergabe auf weitere Datensätze")},
+    {"--clean", &CmdLine::clean,
+     N_("ein gelöschter Arm gibt zurück, was er verdeckte: Hindernis,\n"
+        "              Basiskreuz, Startkonfiguration und Spitzenbahn")},
 };
 
 // The joints a file can have: one fewer than its arm's points.

@@ -236,6 +236,7 @@ int armplot_main(int argc, char** argv, const Deliverable& del) {
     r.joint = static_cast<int16_t>(cl.joint);
     r.scene.follow.on = cl.follow;
     stdingrows(cl.follow);
+    r.scene.clean.on = cl.clean;
     if (argc == 1) {
         printusage(del);
         return 0;
