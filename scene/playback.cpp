@@ -203,7 +203,7 @@ void startplayback(Scene& st) {
     Traj& tr = *st.traj;
     Play& p = st.play;
     p.tjmpdt = static_cast<double>(tr.tjmp) * tr.dt;
-    p.tf = computetf(st.scales, tr.tmax);
+    p.tf = computetf(st.scales, st.fit.on && st.fit.tmax > 0 ? st.fit.tmax : tr.tmax);
     tellscales(st);
     title_phase(*st.dev, Phase::start);
     p.nt = 0;

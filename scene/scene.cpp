@@ -91,15 +91,27 @@ void onejointlabel(Scene& st) {
     outtextxy(s, l.jointx0, l.jointy, label);
 }
 
+// The cross stands at the world origin: moved with it where the workspace
+// is fitted, in the same size.
 void basecross(Scene& st) {
     Screen& s = st.dev->scr;
     const Layout& l = *st.layout;
+    int32_t dx = 0, dy = 0;
+    if (st.fit.taken) {
+        Pt o = screenpoint(st.scales, 0, 0);
+        Pt own = screenpoint(scales_of(*st.fit.own), 0, 0);
+        if (!o.ok()) return;
+        dx = o.x - own.x;
+        dy = o.y - own.y;
+    }
+    Pt h0{l.crossh0.x + dx, l.crossh0.y + dy}, h1{l.crossh1.x + dx, l.crossh1.y + dy};
+    Pt v0{l.crossv0.x + dx, l.crossv0.y + dy}, v1{l.crossv1.x + dx, l.crossv1.y + dy};
     setcolor(s, st.colours.colbahn);
-    line(s, l.crossh0.x, l.crossh0.y, l.crossh1.x, l.crossh1.y);
-    line(s, l.crossv0.x, l.crossv0.y, l.crossv1.x, l.crossv1.y);
+    segment(st, h0.x, h0.y, h1.x, h1.y);
+    segment(st, v0.x, v0.y, v1.x, v1.y);
     int16_t c = st.colours.colbahn;
-    layerline(st, Pt{l.crossh0.x, l.crossh0.y}, Pt{l.crossh1.x, l.crossh1.y}, c);
-    layerline(st, Pt{l.crossv0.x, l.crossv0.y}, Pt{l.crossv1.x, l.crossv1.y}, c);
+    layerline(st, h0, h1, c);
+    layerline(st, v0, v1, c);
 }
 
 // The obstacle outline into the layer under the arms: its points and the
@@ -128,12 +140,13 @@ void startlayer(Scene& st) {
     std::memset(layer.pix, LAYER_NONE, sizeof layer.pix);
 }
 
-// Every point is marked by a pixel; verb[i] decides the edge from point i
+// Every point is marked by a pixel (the block read first unless read is
+// false: the fit has read it); verb[i] decides the edge from point i
 // to point i + 1, the last one back to point 0.
-void obstacle(Scene& st) {
+void obstacle(Scene& st, bool read) {
     Traj& tr = *st.traj;
     Screen& s = st.dev->scr;
-    readhind(tr);
+    if (read) readhind(tr);
     setcolor(s, st.colours.colhind);
     Pt h = screenpoint(st.scales, tr.hindp[0][0], tr.hindp[0][1]);
     penmove(st, h);
@@ -236,9 +249,21 @@ void tipmark(Scene& st, Pt tip) {
     if (tip.ok()) putpixel(st.dev->scr, low16(tip.x), low16(tip.y), st.colours.colarm);
 }
 
+// The fit reads the obstacle block, the start configuration and the
+// records before anything of the workspace is drawn.
+bool fitnow(Scene& st) {
+    if (!st.fit.on || st.grflag != 1) return false;
+    Traj& tr = *st.traj;
+    if (tr.hflag != MODE_PLAIN) readhind(tr);
+    readstart(tr);
+    fitfile(st);
+    return true;
+}
+
 void drawscene(Scene& st) {
     Screen& s = st.dev->scr;
     const Layout& l = *st.layout;
+    bool fitted = fitnow(st);
     setfillstyle(s, 1, st.colours.colbkg);
     if (st.grflag == 1) bar(s, 0, 0, low16(s.width - 1), low16(s.height - 1));
     if (st.clean.on && st.grflag == 1) startlayer(st);
@@ -254,8 +279,8 @@ void drawscene(Scene& st) {
     else
         jointlabels(st);
     basecross(st);
-    if (st.traj->hflag != MODE_PLAIN) obstacle(st);
-    readstart(*st.traj);
+    if (st.traj->hflag != MODE_PLAIN) obstacle(st, !fitted);
+    if (!fitted) readstart(*st.traj);
     setcolor(s, st.colours.colranf);
     drawarm(st, st.traj->ortalt);
     if (st.clean.on) layerarm(st, st.traj->ortalt, st.colours.colranf);

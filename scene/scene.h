@@ -65,6 +65,14 @@ void followend(Scene& st);
 // for the key 'w' (the head is re-read), else on or gone.
 Next endplayback(Scene& st);
 
+// --fit (fit.cpp). fitfile reads the records once from where the stream
+// stands (behind the start configuration) and back, and sets the scales of
+// the scene to the fit of the start configuration, the obstacle and every
+// arm, and the strip's time to the last record's where that lies past
+// tmax. fitleaves: a point of the arm P lies outside the workspace.
+void fitfile(Scene& st);
+bool fitleaves(const Scene& st, const double (*P)[2]);
+
 // Seeking in a pause (seek.cpp). seekbase keeps what the records are
 // played again from, at the start of a playback's records; seekkeep notes a
 // change of the keep interval at the current record. seekto shows the

@@ -80,6 +80,18 @@ struct Clean {
     Screen layer;
 };
 
+// --fit: the workspace's scale and origin chosen for the file, so that the
+// start configuration, the obstacle and every arm fit, and the time at the
+// strip's right edge when the records run past tmax. The scales of the
+// scene point at profile then.
+struct Fit {
+    bool on = false;
+    bool taken = false;    // fitted holds a fit for the picture
+    const Profile* own = nullptr;  // the program's profile
+    Profile fitted{};      // the program's profile with the fitted mx, my, zoom
+    double tmax = 0;       // time at the right edge of the strip (0: the file's tmax)
+};
+
 // A change of the keep interval in force ('c'): from the record after the
 // nt-th on, wegv holds.
 struct KeepChange {
@@ -141,4 +153,5 @@ struct Scene {
     Follow follow;           // follow mode: on, and the watch of the file
     SeekBase seek;           // what a seek in a pause plays again from
     Clean clean;             // --clean: the layer an erased arm gives back
+    Fit fit;                 // --fit: the scales chosen for the file
 };

@@ -3,6 +3,7 @@
 // gives back the scene beneath the arm (--clean).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -12,19 +13,25 @@
 
 namespace {
 
-// An arm of two links of length 1 from the origin, sweeping from the x axis
-// (the start configuration) through the angle `to` in n records, over an
-// obstacle square right of the base and over the base cross.
-std::string sweepfile(int n, double to) {
-    std::string s = "mit_Hindernis\n4\n3 1 1 " + std::to_string(n) + "\n";
-    s += "1.0 0.2 1\n1.6 0.2 1\n1.6 0.8 1\n1.0 0.8 1\n";
-    s += "0 0\n0 0 1 0 2 0\n";
+// An arm of two links of length len from the origin, sweeping from the x
+// axis (the start configuration) through the angle `to` in n records, over
+// an obstacle square right of the base and over the base cross. The strip
+// ends at time tmax (n - 1 records by default).
+std::string sweepfile(int n, double to, double len = 1, int tmax = 0) {
+    std::string s = "mit_Hindernis\n4\n3 1 1 " + std::to_string(tmax > 0 ? tmax : n - 1) + "\n";
+    char line[512];
+    const double sq[4][2] = {{1.0, 0.2}, {1.6, 0.2}, {1.6, 0.8}, {1.0, 0.8}};
+    for (const auto& q : sq) {
+        std::snprintf(line, sizeof line, "%.17g %.17g 1\n", q[0] * len, q[1] * len);
+        s += line;
+    }
+    std::snprintf(line, sizeof line, "0 0\n0 0 %.17g 0 %.17g 0\n", len, 2 * len);
+    s += line;
     for (int k = 0; k < n; ++k) {
         double a = to * k / (n - 1);
-        char rec[256];
-        std::snprintf(rec, sizeof rec, "0 0 %.17g %.17g %.17g %.17g %.17g 0 0.1\n", std::cos(a), std::sin(a),
-                      2 * std::cos(a), 2 * std::sin(a), a);
-        s += rec;
+        std::snprintf(line, sizeof line, "0 0 %.17g %.17g %.17g %.17g %.17g 0 0.1\n", len * std::cos(a),
+                      len * std::sin(a), 2 * len * std::cos(a), 2 * len * std::sin(a), a);
+        s += line;
     }
     return s;
 }
@@ -66,6 +73,61 @@ TEST(Clean, ErasedArmGivesBackSceneAndTipPath) {
             int bkg = neg ? 15 : 0;
             EXPECT_EQ(lost(all, clean, row, bkg), 0) << where;
             EXPECT_GT(lost(all, plain, row, bkg), 20) << where << ": the sweep must cover the scene";
+        }
+    }
+}
+
+struct Extent {
+    int l = 1 << 30, t = 1 << 30, r = -1, b = -1;
+};
+
+// Where colour c lies in rows fromrow and below.
+Extent extentof(const Picture& p, int c, int fromrow) {
+    Extent e;
+    for (int y = fromrow; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (p.at(x, y) == c) {
+                e.l = std::min(e.l, x);
+                e.r = std::max(e.r, x);
+                e.t = std::min(e.t, y);
+                e.b = std::max(e.b, y);
+            }
+    return e;
+}
+
+// --fit: a tiny and a huge arm both fill the workspace below the strip with
+// a margin (the sweep is higher than wide for the workspace, so its height
+// is what limits); without it the tiny one is a few pixels and the huge
+// one runs off the screen. Records past tmax stretch the time axis: the
+// cost curve ends inside the strip instead of at its edge.
+TEST(Fit, TinyAndHugeArmsFillTheWorkspace) {
+    std::string dir = tempdir();
+    for (const Deliverable* del : {&armplot1_deliverable, &armplot_deliverable}) {
+        for (double len : {0.02, 6.0}) {  // arms of 0.04 and of 12 units
+            std::string where = std::string(del->program) + " arm " + std::to_string(2 * len);
+            std::string f = writefile(dir, "arm.dat", sweepfile(60, 4.4, len, 30));
+            int top = del->profile->baserow + 1, h = del->profile->height;
+            Picture fit = shot(del->program, {"--fit", f}, "x", dir + "/fit.bmp");
+            Extent path = extentof(fit, 12, top);  // tip path and base cross
+            EXPECT_GE(path.t, top + 8) << where;
+            EXPECT_LE(path.b, h - 1 - 8) << where;
+            EXPECT_GE(path.b - path.t, 0.85 * (h - top)) << where;
+            EXPECT_GT(path.l, 0) << where;
+            EXPECT_LT(path.r, fit.width - 1) << where;
+            Extent cost = extentof(fit, 14, 0);
+            EXPECT_GT(cost.r, 0.85 * fit.width) << where;
+            EXPECT_LT(cost.r, fit.width - 1) << where;
+            Picture own = shot(del->program, {f}, "x", dir + "/own.bmp");
+            Extent ownpath = extentof(own, 12, top);
+            if (len < 1) {
+                EXPECT_LT(ownpath.b - ownpath.t, 0.25 * (h - top)) << where << ": the base cross alone";
+            } else {
+                // Through the strip or over an edge of the screen.
+                Extent all = extentof(own, 12, 0);
+                EXPECT_TRUE(all.t < top || ownpath.l == 0 || ownpath.r == own.width - 1 || ownpath.b == h - 1)
+                    << where << ": runs off the workspace";
+            }
+            EXPECT_EQ(extentof(own, 14, 0).r, own.width - 1) << where << ": cost curve cut at the edge";
         }
     }
 }

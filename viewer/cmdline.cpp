@@ -38,9 +38,12 @@ constexpr Option options[] = {
     {"--follow", &CmdLine::follow,
      N_("folgt Dateien, die noch geschrieben werden: am Ende der Daten\n"
         "              wartet die Wiedergabe auf weitere Datensätze")},
+    {"--fit", &CmdLine::fit,
+     N_("Maßstab und Ursprung so, dass Startkonfiguration, Hindernis und\n"
+        "              jeder Arm ins Bild passen; Zeitachse bis zum letzten Datensatz")},
     {"--clean", &CmdLine::clean,
      N_("ein gelöschter Arm gibt zurück, was er verdeckte: Hindernis,\n"
-        "              Basiskreuz, Startkonfiguration und Spitzenbahn")},
+        "              Kreuz am Fußpunkt, Startkonfiguration und Spitzenbahn")},
 };
 
 // The joints a file can have: one fewer than its arm's points.

@@ -13,6 +13,7 @@ struct CmdLine {
     int joint = 0;         // --joint K: only joint K's curve and number; 0 for all
     bool jointbad = false; // --joint without a joint number after it
     const char* jointarg = nullptr;  // what stood after --joint, when it was bad
+    bool fit = false;      // --fit: the workspace scaled to the file's arms, the strip to its last record
     bool clean = false;    // --clean: an erased arm gives back the scene and the tip path beneath it
     int first = 1;         // argv index of the first file argument
     const char* unknown = nullptr;  // the first file argument written like

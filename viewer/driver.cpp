@@ -205,6 +205,7 @@ void startrun(Run& r, const Deliverable& del, Device& dev, Traj& tr, int argc, c
     s.layout = del.layout;
     s.pictureexport = del.pictureexport;
     s.scales = scales_of(*del.profile);
+    s.fit.own = del.profile;
 }
 
 void startfile(Run& r) {
@@ -237,6 +238,7 @@ int armplot_main(int argc, char** argv, const Deliverable& del) {
     r.scene.follow.on = cl.follow;
     stdingrows(cl.follow);
     r.scene.clean.on = cl.clean;
+    r.scene.fit.on = cl.fit;
     if (argc == 1) {
         printusage(del);
         return 0;

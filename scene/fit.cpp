@@ -1,0 +1,95 @@
+// The fit of the workspace to a file (--fit): a first pass over the records
+// with the fast reader gives the box of every point the picture will draw
+// in the workspace (start configuration, obstacle, every arm); the scale and
+// the origin are chosen so that the box fills the workspace below the strip
+// with a margin, the same scale along both axes. Records that run past the
+// file's tmax stretch the strip's time axis to the last record's time.
+#include <algorithm>
+#include <cmath>
+
+#include "scene/scene.h"
+#include "trajectory/follow.h"
+
+namespace {
+
+// Part of the workspace left free at each side, and at least this many
+// pixels.
+constexpr double MARGIN = 0.05;
+constexpr double MINMARGIN = 8;
+
+struct Box {
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+};
+
+void take(Box& b, double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    b.x0 = std::min(b.x0, x);
+    b.x1 = std::max(b.x1, x);
+    b.y0 = std::min(b.y0, y);
+    b.y1 = std::max(b.y1, y);
+}
+
+void takepoints(Box& b, const double (*P)[2], int n) {
+    for (int i = 0; i < n; ++i) take(b, P[i][0], P[i][1]);
+}
+
+// The next record of the first pass: following a file, only a complete one.
+bool passrecord(Scene& st) {
+    Traj& tr = *st.traj;
+    if (!st.follow.on) return readrecord(tr);
+    return readcomplete(tr) == GrowRead::record;
+}
+
+// The scale and origin that put the box into the workspace with a margin.
+// A box without extent keeps the program's scale and only moves the origin.
+void placebox(Scene& st, const Box& b) {
+    const Profile& own = *st.fit.own;
+    Profile& p = st.fit.fitted;
+    p = own;
+    if (!(b.x0 <= b.x1)) return;  // no point with a position: nothing to fit
+    double left = 0, right = own.width - 1;
+    double top = own.baserow + 1, bottom = own.height - 1;
+    double mw = std::max(MINMARGIN, MARGIN * (right - left));
+    double mh = std::max(MINMARGIN, MARGIN * (bottom - top));
+    double w = b.x1 - b.x0, h = b.y1 - b.y0;
+    double zoom = own.zoom;
+    double zx = w > 0 ? (right - left - 2 * mw) / w : INFINITY;
+    double zy = h > 0 ? (bottom - top - 2 * mh) / h : INFINITY;
+    if (std::isfinite(std::min(zx, zy))) zoom = std::min(zx, zy);
+    if (!(zoom > 0) || !std::isfinite(zoom)) zoom = own.zoom;
+    p.zoom = zoom;
+    p.mx = (left + right) / 2 - zoom * (b.x0 + b.x1) / 2;
+    p.my = (top + bottom) / 2 + zoom * (b.y0 + b.y1) / 2;
+}
+
+}  // namespace
+
+void fitfile(Scene& st) {
+    Traj& tr = *st.traj;
+    Box b;
+    takepoints(b, tr.ortalt, tr.anz);
+    if (tr.hflag != MODE_PLAIN) takepoints(b, tr.hindp, tr.hind);
+    int64_t n = 0;
+    markpos(tr);
+    while (passrecord(st)) {
+        takepoints(b, tr.ort, tr.anz);
+        ++n;
+    }
+    restorepos(tr);
+    placebox(st, b);
+    st.scales.p = &st.fit.fitted;
+    // The last record is drawn at time (n - 1) * tjmp * dt.
+    double last = n > 0 ? static_cast<double>(n - 1) * static_cast<double>(tr.tjmp) * tr.dt : 0;
+    st.fit.tmax = std::isfinite(last) && last > tr.tmax ? last * (1 + MARGIN) : 0;
+    st.fit.taken = true;
+}
+
+bool fitleaves(const Scene& st, const double (*P)[2]) {
+    const Profile& own = *st.fit.own;
+    for (int i = 0; i < st.traj->anz; ++i) {
+        double x = worldcolumn(st.scales, P[i][0]), y = worldrow(st.scales, P[i][1]);
+        if (!std::isfinite(x) || !std::isfinite(y)) continue;
+        if (x < 0 || x > own.width - 1 || y < own.baserow + 1 || y > own.height - 1) return true;
+    }
+    return false;
+}
