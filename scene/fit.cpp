@@ -40,6 +40,17 @@ bool passrecord(Scene& st) {
     return readcomplete(tr) == GrowRead::record;
 }
 
+// Following a file, the box is taken larger about its middle, so that a
+// run that keeps growing outwards is fitted anew only now and then.
+constexpr double FOLLOWROOM = 1.5;
+
+void widen(Box& b, double f) {
+    if (!(b.x0 <= b.x1)) return;
+    double cx = (b.x0 + b.x1) / 2, cy = (b.y0 + b.y1) / 2;
+    double hw = (b.x1 - b.x0) / 2 * f, hh = (b.y1 - b.y0) / 2 * f;
+    b = Box{cx - hw, cy - hh, cx + hw, cy + hh};
+}
+
 // The scale and origin that put the box into the workspace with a margin.
 // A box without extent keeps the program's scale and only moves the origin.
 void placebox(Scene& st, const Box& b) {
@@ -76,6 +87,7 @@ void fitfile(Scene& st) {
         ++n;
     }
     restorepos(tr);
+    if (st.follow.on) widen(b, FOLLOWROOM);
     placebox(st, b);
     st.scales.p = &st.fit.fitted;
     // The last record is drawn at time (n - 1) * tjmp * dt.
@@ -92,4 +104,23 @@ bool fitleaves(const Scene& st, const double (*P)[2]) {
         if (x < 0 || x > own.width - 1 || y < own.baserow + 1 || y > own.height - 1) return true;
     }
     return false;
+}
+
+bool fitagain(Scene& st) {
+    if (!st.fit.on || !st.follow.on || st.grflag != 1 || !fitleaves(st, st.traj->ort)) return false;
+    Traj& tr = *st.traj;
+    SeekBase& b = st.seek;
+    // The playback goes on as it was: the record about to be drawn, the
+    // keep interval the records began with and the changes made since.
+    int32_t target = st.play.nt + 1;
+    int32_t wegv = b.play.wegv, nchanges = b.nchanges;
+    bool lost = b.lost;
+    rereadhead(tr);
+    drawscene(st);
+    playanew(st);
+    st.play.wegv = b.play.wegv = wegv;
+    b.nchanges = nchanges;
+    b.lost = lost;
+    seekto(st, target);
+    return true;
 }

@@ -259,6 +259,7 @@ Next playback(Scene& st) {
             FollowRead got = followrecord(st);
             if (got == FollowRead::gone) return Next::gone;
             if (got == FollowRead::end) break;
+            if (fitagain(st)) continue;
         } else if (!readrecord(tr)) {
             break;
         }

@@ -73,6 +73,12 @@ Next endplayback(Scene& st);
 void fitfile(Scene& st);
 bool fitleaves(const Scene& st, const double (*P)[2]);
 
+// Following a file with --fit: where the record just read leaves the
+// workspace, the picture is fitted anew to what the file holds now and
+// played again up to that record, which is then drawn. True then; false
+// (nothing done) when the record fits.
+bool fitagain(Scene& st);
+
 // Seeking in a pause (seek.cpp). seekbase keeps what the records are
 // played again from, at the start of a playback's records; seekkeep notes a
 // change of the keep interval at the current record. seekto shows the

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/watch.h"
+#include "plot/profile.h"
 #include "tests/support/guardedrun.h"
 #include "tests/support/runprog.h"
 #include "trajectory/follow.h"
@@ -856,6 +857,52 @@ TEST(FollowTiming, ANewRecordIsReadWithin100Milliseconds) {
         std::printf("%s: %zu records, from the write to the read: median %.2f ms, max %.2f ms\n", prog,
                     ms.size(), ms[ms.size() / 2], ms.back());
         EXPECT_LT(ms.back(), 100.0);
+    }
+}
+
+// --fit on a followed file that grows beyond its first fit: an arm that
+// grows from 0.04 to 12 units. The picture is fitted anew whenever an arm
+// leaves the workspace, so at the end the whole tip path lies in the
+// workspace below the strip and still fills a good part of it.
+TEST(Follow, FitIsTakenAgainWhenAnArmLeavesTheWorkspace) {
+    const int n = 80;
+    std::string text = "mit_Hindernis\n1\n3 1 1 " + std::to_string(n) + "\n0.01 0.01 0\n0 0\n0 0 0.02 0 0.04 0\n";
+    std::vector<size_t> ends;
+    for (int k = 0; k < n; ++k) {
+        double a = 4.4 * k / (n - 1), len = 0.02 * std::pow(300.0, double(k) / (n - 1));
+        char rec[256];
+        std::snprintf(rec, sizeof rec, "0 0 %.17g %.17g %.17g %.17g %.17g 0 0.1\n", len * std::cos(a),
+                      len * std::sin(a), 2 * len * std::cos(a), 2 * len * std::sin(a), a);
+        text += rec;
+        ends.push_back(text.size());
+    }
+    for (const char* prog : {"armplot1", "armplot"}) {
+        SCOPED_TRACE(prog);
+        std::string dir = tempdir();
+        std::string path = dir + "/lauf.dat";
+        size_t first = ends[9];
+        writefile(dir, "lauf.dat", text.substr(0, first));
+        Started run = start(prog, {"--follow", "--fit", path}, FOLLOWKEYS, dir + "/bild.bmp");
+        ASSERT_TRUE(waitread(run.pid, path, int64_t(first)));
+        std::vector<size_t> cuts(ends.begin() + 10, ends.end());
+        EXPECT_TRUE(writepieces(run.pid, path, text, first, cuts, false));
+        appendto(path, "\x1a");
+        ProgResult res = finish(run, 30);
+        EXPECT_EQ(res.status, 0) << res.err;
+        Picture pic;
+        ASSERT_TRUE(readbmp4(dir + "/bild.bmp", pic));
+        const Profile& pr = std::string(prog) == "armplot1" ? profile_svga : profile_vga;
+        int l = pic.width, t = pic.height, r = -1, b = -1;
+        for (int y = 0; y < pic.height; ++y)
+            for (int x = 0; x < pic.width; ++x)
+                if (pic.at(x, y) == 12) {  // tip path and base cross
+                    l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+                }
+        EXPECT_GT(t, pr.baserow) << "the tip path runs into the strip";
+        EXPECT_GT(l, 0);
+        EXPECT_LT(r, pic.width - 1);
+        EXPECT_LT(b, pic.height - 1);
+        EXPECT_GT(b - t, 0.4 * (pic.height - pr.baserow)) << "the path fills the workspace";
     }
 }
 
