@@ -120,6 +120,7 @@ bool fitagain(Scene& st) {
     playanew(st);
     st.play.wegv = b.play.wegv = wegv;
     b.nchanges = nchanges;
+    b.cur = 0;
     b.lost = lost;
     seekto(st, target);
     return true;

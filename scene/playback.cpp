@@ -263,6 +263,7 @@ Next playback(Scene& st) {
         } else if (!readrecord(tr)) {
             break;
         }
+        seekkeepfor(st);
         playrecord(st);
     }
     // A window closed during the last delay has had no key read since to

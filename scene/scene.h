@@ -80,15 +80,19 @@ bool fitleaves(const Scene& st, const double (*P)[2]);
 bool fitagain(Scene& st);
 
 // Seeking in a pause (seek.cpp). seekbase keeps what the records are
-// played again from, at the start of a playback's records; seekkeep notes a
-// change of the keep interval at the current record. seekto shows the
-// picture the playback draws at record target (counted from 1): played
-// again from the start of the records when it lies before the current one,
-// else played on, either way without delays and without showing the
-// records between. It stops early where the data end. False when the
-// playback has no base to seek from.
+// played again from, at the start of a playback's records. The changes of
+// the keep interval ('c') are the run's history: seekkeep notes one made at
+// the current record (forgetting those made at it and after it before a
+// seek back), seekkeepfor puts in force the ones noted for the record about
+// to be drawn, so that records drawn again after a seek back are drawn as
+// they were. seekto shows the picture the playback draws at record target
+// (counted from 1): played again from the start of the records when it
+// lies before the current one, else played on, either way without delays
+// and without showing the records between. It stops early where the data
+// end. False when the playback has no base to seek from.
 void seekbase(Scene& st);
 void seekkeep(Scene& st);
+void seekkeepfor(Scene& st);
 bool seekto(Scene& st, int32_t target);
 
 // The record drawn at time t of the playback, counted from 1 (at least 1).

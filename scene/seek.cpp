@@ -31,9 +31,8 @@ void restorescreen(Screen& s, const Screen& base) {
 
 // Back to the start of the records: the picture, the playback state, the
 // arm before the first record and the file at the first record. The delay
-// in force stays; the keep changes after the target are forgotten, since
-// the playback goes on from there anew.
-void rewind(Scene& st, int32_t target) {
+// in force and the keep changes stay.
+void rewind(Scene& st) {
     SeekBase& b = st.seek;
     Traj& tr = *st.traj;
     restorescreen(st.dev->scr, b.scr);
@@ -42,9 +41,7 @@ void rewind(Scene& st, int32_t target) {
     std::memcpy(tr.ortalt, b.ortalt, sizeof tr.ortalt);
     std::memcpy(tr.winkelalt, b.winkelalt, sizeof tr.winkelalt);
     restorepos(tr);
-    int32_t keep = 0;
-    while (keep < b.nchanges && b.changes[keep].nt < target) ++keep;
-    b.nchanges = keep;
+    b.cur = 0;
 }
 
 // The next record as the playback reads it: following a file, only a
@@ -62,6 +59,8 @@ bool nextrecord(Scene& st) {
 
 void seekbase(Scene& st) {
     SeekBase& b = st.seek;
+    b.ok = false;
+    if (!st.seekable && !(st.fit.on && st.follow.on)) return;
     const Traj& tr = *st.traj;
     b.scr = st.dev->scr;
     if (st.clean.on) std::memcpy(b.layer.pix, st.clean.layer.pix, sizeof b.layer.pix);
@@ -69,37 +68,40 @@ void seekbase(Scene& st) {
     std::memcpy(b.ortalt, tr.ortalt, sizeof b.ortalt);
     std::memcpy(b.winkelalt, tr.winkelalt, sizeof b.winkelalt);
     b.nchanges = 0;
+    b.cur = 0;
     b.lost = false;
     b.ok = true;
 }
 
+// A change made now, after a seek back, starts the run's history anew
+// from here: the changes made at this record and later the first time are
+// forgotten.
 void seekkeep(Scene& st) {
     SeekBase& b = st.seek;
     if (!b.ok) return;
-    // A change at the same record replaces the one before it.
-    if (b.nchanges > 0 && b.changes[b.nchanges - 1].nt == st.play.nt) {
-        b.changes[b.nchanges - 1].wegv = st.play.wegv;
-        return;
-    }
+    int32_t nt = st.play.nt;
+    while (b.nchanges > 0 && b.changes[b.nchanges - 1].nt >= nt) --b.nchanges;
     if (b.nchanges == MAXKEEPCHANGES) {
         b.lost = true;
-        return;
+    } else {
+        b.changes[b.nchanges++] = KeepChange{nt, st.play.wegv};
     }
-    b.changes[b.nchanges++] = KeepChange{st.play.nt, st.play.wegv};
+    b.cur = b.nchanges;
+}
+
+void seekkeepfor(Scene& st) {
+    SeekBase& b = st.seek;
+    Play& p = st.play;
+    while (b.cur < b.nchanges && b.changes[b.cur].nt <= p.nt) p.wegv = b.changes[b.cur++].wegv;
 }
 
 bool seekto(Scene& st, int32_t target) {
     if (!st.seek.ok) return false;
     Play& p = st.play;
     if (target < 1) target = 1;
-    if (target < p.nt) rewind(st, target);
-    // The keep changes come back where the playback made them: a change
-    // at nt holds from the record after the nt-th on.
-    const SeekBase& b = st.seek;
-    int32_t i = 0;
-    while (i < b.nchanges && b.changes[i].nt < p.nt) ++i;
+    if (target < p.nt) rewind(st);
     while (p.nt < target) {
-        while (i < b.nchanges && b.changes[i].nt <= p.nt) p.wegv = b.changes[i++].wegv;
+        seekkeepfor(st);
         if (!nextrecord(st)) break;
         playrecord(st);
     }

@@ -113,6 +113,7 @@ struct SeekBase {
     double ortalt[MAXANZ][2] = {};
     double winkelalt[MAXANZ - 1] = {};
     int32_t nchanges = 0;
+    int32_t cur = 0;       // the first change not yet in force in the picture
     bool lost = false;     // more changes than the table holds: the later ones are not replayed
     KeepChange changes[MAXKEEPCHANGES] = {};
 };
@@ -151,6 +152,10 @@ struct Scene {
 
     Play play;
     Follow follow;           // follow mode: on, and the watch of the file
+    // A seek can come: in a window, or with a pause in the key script. Only
+    // then (or for a fit taken again, --fit --follow) is the base of a
+    // seek kept, as it costs a copy of the picture per playback.
+    bool seekable = false;
     SeekBase seek;           // what a seek in a pause plays again from
     Clean clean;             // --clean: the layer an erased arm gives back
     Fit fit;                 // --fit: the scales chosen for the file

@@ -132,4 +132,49 @@ TEST(Fit, TinyAndHugeArmsFillTheWorkspace) {
     }
 }
 
+// Seek and step in a pause, driven by a headless key script ("pause" is
+// the window's Pause key; Left, Right, Home and End act in the pause, and
+// the key that ends the pause acts as well): the picture is, pixel for
+// pixel, that of a run stopped at the same record with q@N (q at the N-th
+// poll stops the run with N - 1 records drawn). Both programs, both
+// schemes, erasing and keeping with c toggling in between, in two modes.
+TEST(Seek, PictureAfterASeekIsThePlaybacksPictureAtThatRecord) {
+    struct Case {
+        const char* keys;  // with a pause
+        const char* same;  // a run stopped at the same record
+    };
+    const Case cases[] = {
+        {"x pause@30 left q", "x q@29"},
+        {"x pause@30 left left left right q", "x q@28"},
+        {"x pause@30 home q", "x q@2"},
+        {"x pause@30 home right right q", "x q@4"},
+        {"x pause@30 end q", "x q@201"},
+        {"x pause@10 pause pause end home q", "x q@2"},
+        {"x c@5 c@12 pause@30 left left q", "x c@5 c@12 q@28"},
+        {"x c@5 c@12 pause@30 home end left q", "x c@5 c@12 q@200"},
+        {"x c@5 pause@30 home right right right right right right right right right right q", "x c@5 q@12"},
+        {"c pause@20 left 5 q@1", "c q@19"},
+        // A seek back, a step, and c toggles anew: the later changes of
+        // the first pass are gone.
+        {"x c@5 c@12 pause@30 home right c pause@1 q", "x c@3 q@4"},
+    };
+    std::string dir = tempdir();
+    std::string gen = std::string(ARMPLOT_BIN) + "/armplot-gen";
+    for (const char* mode : {"obstacle", "distance"}) {
+        std::string f = dir + "/" + mode + ".dat";
+        std::string cmd = gen + " --mode " + mode + " --links 4 --records 200 --seed 5 --output " + f;
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        for (const Deliverable* del : {&armplot1_deliverable, &armplot_deliverable}) {
+            for (const char* opt : {"/3", "/n3", "/n"}) {
+                for (const Case& c : cases) {
+                    std::string where = std::string(del->program) + " " + mode + " " + opt + " '" + c.keys + "'";
+                    Picture seek = shot(del->program, {f, opt}, c.keys, dir + "/seek.bmp");
+                    Picture same = shot(del->program, {f, opt}, c.same, dir + "/same.bmp");
+                    EXPECT_TRUE(seek.pix == same.pix) << where;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
