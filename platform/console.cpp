@@ -32,24 +32,73 @@ namespace {
 // (milliseconds), unless the file changes or an event comes first.
 constexpr int WINDOW_WAIT_MS = 100;
 
-// Holds the program while Pause is in force, until the pause ends or a
-// step is asked for; the hold is no time of the animation. A step lets the
-// program on with the pause still in force.
+bool scriptleft(const Keyboard& kb) { return kb.next < kb.script.size(); }
+
+bool pausescript(const ScriptKey& k) { return k.code == 0 && k.scan == SCAN_PAUSE; }
+
+// A pause key of the script: the pause begins, or in a pause a step.
+void scriptpause(Console& c) {
+    ++c.kb.next;
+    if (c.paused) ++c.steps;
+    c.paused = true;
+}
+
+// One key of the script typed during a pause, as the window takes it: a
+// step, a seek, or the key that ends the pause, which stays for the
+// program and is seen by the poll that held. A used-up script is a
+// keyboard that is gone.
+void scriptpausekey(Device& d) {
+    Console& c = d.con;
+    Keyboard& kb = c.kb;
+    if (!scriptleft(kb)) {
+        c.closed = true;
+        return;
+    }
+    ScriptKey& k = kb.script[kb.next];
+    if (pausescript(k)) {
+        scriptpause(c);
+        return;
+    }
+    if (c.canseek && k.code == 0) {
+        SeekAsk ask = k.scan == SCAN_LEFT ? SeekAsk::back
+                      : k.scan == SCAN_HOME ? SeekAsk::first
+                      : k.scan == SCAN_END  ? SeekAsk::last
+                                            : SeekAsk::none;
+        if (ask != SeekAsk::none || k.scan == SCAN_RIGHT) {
+            ++kb.next;
+            if (ask == SeekAsk::none) ++c.steps;
+            c.seek = ask;
+            return;
+        }
+    }
+    if (k.at == 0 || k.at > kb.polls) k.at = kb.polls > 0 ? kb.polls : 1;
+    c.paused = false;
+}
+
+// Holds the program while Pause is in force, until the pause ends, a step
+// or a seek is asked for; the hold is no time of the animation. A step lets
+// the program on with the pause still in force; so does a seek, which the
+// program carries out before it holds again. Headless the script's keys
+// are the window's.
 void holdpause(Device& d) {
-    if (!d.con.paused) return;
+    Console& c = d.con;
+    if (!c.paused) return;
     int64_t at = animnow(d);
-    while (d.con.paused && d.con.steps == 0 && !d.con.closed) waitevent(d, -1);
-    if (d.con.paused && d.con.steps > 0 && !d.con.closed) {
-        --d.con.steps;
-        d.con.stepping = true;
-    } else {
-        d.con.paused = false;
-        d.con.steps = 0;
+    while (c.paused && c.steps == 0 && c.seek == SeekAsk::none && !c.closed) {
+        if (windowed(d))
+            waitevent(d, -1);
+        else
+            scriptpausekey(d);
+    }
+    if (c.closed || !c.paused) {
+        c.paused = false;
+        c.steps = 0;
+    } else if (c.seek == SeekAsk::none) {
+        --c.steps;
+        c.stepping = true;
     }
     setclock(d, at);
 }
-
-bool scriptleft(const Keyboard& kb) { return kb.next < kb.script.size(); }
 
 // A tagged script key is in the buffer once its poll has come.
 bool scriptvisible(const Keyboard& kb) {
@@ -84,8 +133,10 @@ int keypoll(Device& d, bool endstep) {
     Keyboard& kb = d.con.kb;
     if (d.con.closed || kb.second >= 0) return 1;
     ++kb.polls;
-    if (windowed(d)) {
-        pump(d, false);
+    if (windowed(d)) pump(d, false);
+    // Headless the script's pause keys are seen by the polls.
+    while (!windowed(d) && scriptvisible(kb) && pausescript(kb.script[kb.next])) scriptpause(d.con);
+    if (windowed(d) || d.con.paused) {
         if (endstep) d.con.stepping = false;
         if (!d.con.stepping) holdpause(d);
         if (d.con.closed) return 1;
@@ -113,6 +164,13 @@ int16_t getch(Device& d) {
         int16_t c = kb.second;
         kb.second = -1;
         return c;
+    }
+    // A pause key of the script before a blocking read is no key of the
+    // program, and the key read ends the pause, as in the window.
+    while (scriptleft(kb) && pausescript(kb.script[kb.next])) ++kb.next;
+    if (!windowed(d)) {
+        d.con.paused = false;
+        d.con.steps = 0;
     }
     // Keys already waiting are taken without waiting.
     if (scriptvisible(kb)) return takescript(kb);
@@ -162,6 +220,27 @@ void delay(Device& d, uint16_t ms) {
 bool keysusedup(Device& d) {
     if (windowed(d) || d.con.closed) return d.con.closed;
     return d.con.kb.second < 0 && !scriptleft(d.con.kb);
+}
+
+void setseekable(Device& d, bool on) {
+    d.con.canseek = on;
+    if (!on) d.con.seek = SeekAsk::none;
+}
+
+bool canpause(const Device& d) {
+    if (windowed(d)) return true;
+    for (const ScriptKey& k : d.con.kb.script)
+        if (pausescript(k)) return true;
+    return false;
+}
+
+bool seekpending(const Device& d) { return d.con.seek != SeekAsk::none; }
+
+SeekAsk takeseek(Device& d, double& t) {
+    SeekAsk a = d.con.seek;
+    t = d.con.seektime;
+    d.con.seek = SeekAsk::none;
+    return a;
 }
 
 bool nokeyahead(Device& d) {

@@ -32,6 +32,10 @@ struct DeviceConfig {
     std::string program;   // program name, for the names of screen prints
 };
 
+// What a seek in a pause asks for: the record before the one on the
+// screen, the first, the last one read, or the record at a time.
+enum class SeekAsk : uint8_t { none, back, first, last, attime };
+
 // The console: the keyboard buffer with the key script, and what the
 // window's own keys asked for.
 struct Console {
@@ -44,6 +48,13 @@ struct Console {
     bool paused = false;
     int32_t steps = 0;
     bool stepping = false;
+    // While the program plays records (canseek), Left, Home and End in the
+    // pause, or a click in the strip, ask for a seek: the hold returns with
+    // the pause still in force, and the program shows the record asked
+    // for (takeseek) before it holds again. Right is a step.
+    bool canseek = false;
+    SeekAsk seek = SeekAsk::none;
+    double seektime = 0;  // the time clicked, for SeekAsk::attime
 };
 
 // The texts of the window title as the program hands them over; the
@@ -203,6 +214,21 @@ void delay(Device& d, uint16_t ms);
 // step still lets the next record through however long the program waits
 // for that record.
 int kbhitwaiting(Device& d);
+
+// The program plays records now (a seek may be asked for in a pause), or no
+// longer: then a seek asked for is forgotten.
+void setseekable(Device& d, bool on);
+
+// A pause can come: the screen is a window, or the key script holds a
+// pause key.
+bool canpause(const Device& d);
+
+// A seek is asked for and not yet taken.
+bool seekpending(const Device& d);
+
+// The seek asked for in a pause, taken (SeekAsk::none when there is none);
+// t receives the time clicked.
+SeekAsk takeseek(Device& d, double& t);
 
 // True when no key can ever arrive for a poll any more: a headless script
 // that is used up or whose next key waits for a blocking read. A loop that

@@ -26,6 +26,7 @@ const NamedKey namedkeys[] = {
     {"up", 0, 72},     {"down", 0, 80},  {"left", 0, 75},  {"right", 0, 77},
     {"home", 0, 71},   {"end", 0, 79},   {"pgup", 0, 73},  {"pgdn", 0, 81},
     {"ins", 0, 82},    {"del", 0, 83},
+    {"pause", 0, SCAN_PAUSE},
 };
 
 bool iswhite(char c) {

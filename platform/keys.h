@@ -9,6 +9,13 @@
 // its own and waits in the buffer from the N-th kbhit poll on, counted since
 // the program last waited at a blocking read. A key without @N waits for the
 // next blocking read and polls do not see it.
+//
+// The token pause is the window's Pause key, which the program never sees:
+// seen by a poll (pause@N), it holds the playback there as in a window.
+// During the pause the keys that follow are typed one after another,
+// whatever their @N: pause again is a step of one record, left, right,
+// home and end step and seek as in the window, and any other key ends the
+// pause and is the program's, seen by the poll that held.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,6 +28,11 @@ struct ScriptKey {
 };
 
 constexpr int KEYBUFSIZE = 64;
+
+// The scan of the script key pause: no PC scan code, no key of the program.
+constexpr int16_t SCAN_PAUSE = 256;
+// The PC scan codes of the keys that step and seek in a pause.
+constexpr int16_t SCAN_HOME = 71, SCAN_LEFT = 75, SCAN_RIGHT = 77, SCAN_END = 79;
 
 struct Keyboard {
     std::vector<ScriptKey> script;  // parsed once at start-up

@@ -72,9 +72,6 @@ struct SdlWindow {
     char pointtext[160] = {};
     bool framed = false;   // placed with the decorations known
     uint64_t opened = 0;   // SDL_GetTicks64 when shown
-    // The key that ended a pause: its text and its repeats are dropped
-    // until it is let go.
-    SDL_Scancode swallow = SDL_SCANCODE_UNKNOWN;
     uint32_t argb[16];       // the palette in the texture's format
     uint8_t shown[MAXSCRH * MAXSCRW];  // the framebuffer as last uploaded
 };

@@ -1,6 +1,7 @@
 // The SDL window backend's events: typed keys into the device's keyboard,
-// the window's own keys (Pause, Print Screen, F12, F11), which never reach
-// the program, the mouse over the picture, closing and losing the window,
+// the window's own keys (Pause, Print Screen, F12, F11, and the keys that
+// step and seek in a pause), which never reach the program, a click in the
+// strip in a pause, the mouse over the picture, closing and losing the window,
 // and the waits for events and for a file descriptor.
 #ifndef _WIN32
 #include <poll.h>
@@ -62,8 +63,23 @@ bool modifier(SDL_Keycode k) {
     }
 }
 
-// Pause, Print Screen, F12 and F11 do their work here; true for them. Pause
-// during the pause asks for one step; a held Pause does not repeat.
+// Left, Right, Home and End in a pause while the program plays records:
+// a step back, a step, the first record, the last one read. True for them.
+bool seekkey(Device& d, SDL_Keycode k) {
+    Console& c = d.con;
+    if (!c.paused || !c.canseek) return false;
+    switch (k) {
+        case SDLK_LEFT: c.seek = SeekAsk::back; return true;
+        case SDLK_RIGHT: ++c.steps; return true;
+        case SDLK_HOME: c.seek = SeekAsk::first; return true;
+        case SDLK_END: c.seek = SeekAsk::last; return true;
+        default: return false;
+    }
+}
+
+// Pause, Print Screen, F12 and F11 do their work here, and the keys that
+// step and seek in a pause; true for them. Pause during the pause asks for
+// one step; a held Pause does not repeat.
 bool ownkey(Device& d, SdlWindow& w, const SDL_KeyboardEvent& key) {
     bool first = key.repeat == 0;
     switch (key.keysym.sym) {
@@ -80,38 +96,36 @@ bool ownkey(Device& d, SdlWindow& w, const SDL_KeyboardEvent& key) {
             if (first) togglefullscreen(w);
             return true;
         default:
-            return false;
+            return seekkey(d, key.keysym.sym);
     }
 }
 
-// The first key pressed in a pause ends it and is dropped, together with its
-// text and its repeats until it is let go. True when the key is dropped.
-bool pausekey(Device& d, SdlWindow& w, const SDL_KeyboardEvent& key) {
-    if (modifier(key.keysym.sym)) return false;
-    if (key.keysym.scancode == w.swallow) return true;
-    // Another key: the text of the one that ended the pause came before it.
-    w.swallow = SDL_SCANCODE_UNKNOWN;
-    if (!d.con.paused) return false;
+// The first key pressed in a pause ends it and is the program's as any
+// other key: q ends the playback, a digit sets the delay.
+void pausekey(Device& d, const SDL_KeyboardEvent& key) {
+    if (modifier(key.keysym.sym) || !d.con.paused) return;
     d.con.paused = false;
     d.con.steps = 0;
-    w.swallow = key.keysym.scancode;
-    return true;
 }
 
 // The window's own keys, as the PC's keyboard handled them below every
 // program. True when the event is used up here.
 bool desktopkey(Device& d, SdlWindow& w, const SDL_Event& ev) {
-    switch (ev.type) {
-        case SDL_TEXTINPUT:
-            return w.swallow != SDL_SCANCODE_UNKNOWN;
-        case SDL_KEYUP:
-            if (ev.key.keysym.scancode == w.swallow) w.swallow = SDL_SCANCODE_UNKNOWN;
-            return false;
-        case SDL_KEYDOWN:
-            return ownkey(d, w, ev.key) || pausekey(d, w, ev.key);
-        default:
-            return false;
-    }
+    if (ev.type != SDL_KEYDOWN) return false;
+    if (ownkey(d, w, ev.key)) return true;
+    pausekey(d, ev.key);
+    return false;
+}
+
+// A click (or a drag) in the strip during a pause asks for the record at
+// the time of the column under the mouse.
+void stripclick(Device& d, const SdlWindow& w) {
+    Console& c = d.con;
+    if (!c.paused || !c.canseek || !w.pointing) return;
+    double t = 0;
+    if (!readout_time(d.title.readout, w.px, w.py, t)) return;
+    c.seek = SeekAsk::attime;
+    c.seektime = t;
 }
 
 void handle(Device& d, SdlWindow& w, const SDL_Event& ev) {
@@ -143,6 +157,11 @@ void handle(Device& d, SdlWindow& w, const SDL_Event& ev) {
             break;
         case SDL_MOUSEMOTION:
             pointat(d, w, ev.motion.x, ev.motion.y);
+            if ((ev.motion.state & SDL_BUTTON_LMASK) != 0) stripclick(d, w);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            pointat(d, w, ev.button.x, ev.button.y);
+            if (ev.button.button == SDL_BUTTON_LEFT) stripclick(d, w);
             break;
         case SDL_SYSWMEVENT:
             xwatch_event(ev);

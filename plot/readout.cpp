@@ -121,6 +121,15 @@ bool readout_value(const Readout& ro, Quantity q, int32_t pixel, char* out, size
     return false;
 }
 
+bool readout_time(const Readout& ro, int px, int py, double& t) {
+    if (!ro.set || std::isnan(ro.tf) || !(ro.tf > 0)) return false;
+    const Profile& p = *ro.scales.p;
+    int striptop = static_cast<int16_t>(p.axisrow - static_cast<int16_t>(p.halfheight));
+    if (px < 0 || px >= p.width || py < striptop || py > p.baserow) return false;
+    t = guess(ro, Quantity::time, px);
+    return std::isfinite(t);
+}
+
 void readout_text(const Readout& ro, int px, int py, char* out, size_t n) {
     if (n == 0) return;
     out[0] = 0;

@@ -36,6 +36,10 @@ int32_t readout_pixel(const Readout& ro, Quantity q, double v);
 // no value maps there.
 bool readout_value(const Readout& ro, Quantity q, int32_t pixel, char* out, size_t n);
 
+// The time of the strip's column px where (px, py) lies in the strip and
+// the strip has a time axis: the middle of the times of that column.
+bool readout_time(const Readout& ro, int px, int py, double& t);
+
 // The text of the values under the pixel (px, py) of the picture: over the
 // plot strip "t = .., U = .., <measure> = .., Winkel = ..°" (the time only
 // where the strip has a time axis, the measure only in mode 3), over the

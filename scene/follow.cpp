@@ -160,6 +160,9 @@ FollowRead followrecord(Scene& st) {
         Turn t = change != FileChange::same || !headok ? startanew(st, change == FileChange::replaced)
                                                         : waitturn(st);
         if (t != Turn::waited) return leave(st, ended(t));
+        // The stream stands at the record it waits for: the record loop
+        // may seek from here.
+        if (seekpending(*st.dev)) return leave(st, FollowRead::seek);
     }
 }
 

@@ -195,6 +195,7 @@ void startrecords(Scene& st) {
     const Layout& l = *st.layout;
     if (st.grflag == 1) bar(st.dev->scr, l.erase[0], l.erase[1], l.erase[2], l.erase[3]);
     seekbase(st);
+    setseekable(*st.dev, st.seek.ok);
 }
 
 }  // namespace
@@ -253,12 +254,16 @@ Next playback(Scene& st) {
         if (a == KeyAction::gone) return Next::gone;
         playkey(st, a);
         if (p.quit != 0) break;
+        // A seek in a pause shows its record, and the pause holds again.
+        if (seekasked(st)) continue;
         delay(*st.dev, st.wait);
+        if (seekasked(st)) continue;
         // Following, the end of the data is where the file may grow.
         if (st.follow.on) {
             FollowRead got = followrecord(st);
             if (got == FollowRead::gone) return Next::gone;
             if (got == FollowRead::end) break;
+            if (got == FollowRead::seek) continue;
             if (fitagain(st)) continue;
         } else if (!readrecord(tr)) {
             break;
@@ -266,6 +271,7 @@ Next playback(Scene& st) {
         seekkeepfor(st);
         playrecord(st);
     }
+    setseekable(*st.dev, false);
     // A window closed during the last delay has had no key read since to
     // tell of it.
     return st.dev->con.closed ? Next::gone : Next::on;

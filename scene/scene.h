@@ -40,6 +40,7 @@ void takefirst(Scene& st);
 enum class FollowRead : uint8_t {
     record,  // a complete record is there to be drawn
     end,     // the playback ends: 'q', a used-up key script, data that end for good
+    seek,    // a seek was asked for in a pause while the reading waited
     gone,    // the keyboard is gone: the run ends where it stands
 };
 
@@ -94,6 +95,11 @@ void seekbase(Scene& st);
 void seekkeep(Scene& st);
 void seekkeepfor(Scene& st);
 bool seekto(Scene& st, int32_t target);
+
+// Carries out the seek asked for in a pause, if one is: the record before,
+// the first, the last one read (following a file: the newest complete
+// one), or the record at the time clicked in the strip. True when one was.
+bool seekasked(Scene& st);
 
 // The record drawn at time t of the playback, counted from 1 (at least 1).
 int32_t recordattime(const Scene& st, double t);

@@ -5,6 +5,7 @@
 // picture is the very one the playback draws, since the same records are
 // drawn by the same steps over the same picture.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "scene/scene.h"
@@ -105,6 +106,22 @@ bool seekto(Scene& st, int32_t target) {
         if (!nextrecord(st)) break;
         playrecord(st);
     }
+    return true;
+}
+
+bool seekasked(Scene& st) {
+    double t = 0;
+    SeekAsk a = takeseek(*st.dev, t);
+    int32_t nt = st.play.nt;
+    int32_t target = nt;
+    switch (a) {
+        case SeekAsk::none: return false;
+        case SeekAsk::back: target = nt > 1 ? nt - 1 : nt; break;
+        case SeekAsk::first: target = 1; break;
+        case SeekAsk::last: target = INT32_MAX; break;
+        case SeekAsk::attime: target = recordattime(st, t); break;
+    }
+    seekto(st, target);
     return true;
 }
 

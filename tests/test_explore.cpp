@@ -144,6 +144,7 @@ TEST(Seek, PictureAfterASeekIsThePlaybacksPictureAtThatRecord) {
         const char* same;  // a run stopped at the same record
     };
     const Case cases[] = {
+        {"x pause@30 q", "x q@30"},  // q ends the pause and the playback
         {"x pause@30 left q", "x q@29"},
         {"x pause@30 left left left right q", "x q@28"},
         {"x pause@30 home q", "x q@2"},
@@ -153,7 +154,9 @@ TEST(Seek, PictureAfterASeekIsThePlaybacksPictureAtThatRecord) {
         {"x c@5 c@12 pause@30 left left q", "x c@5 c@12 q@28"},
         {"x c@5 c@12 pause@30 home end left q", "x c@5 c@12 q@200"},
         {"x c@5 pause@30 home right right right right right right right right right right q", "x c@5 q@12"},
-        {"c pause@20 left 5 q@1", "c q@19"},
+        // The digit ends the pause and sets the delay; the playback goes on
+        // with the next record until q.
+        {"c pause@20 left 5 q@1", "c q@20"},
         // A seek back, a step, and c toggles anew: the later changes of
         // the first pass are gone.
         {"x c@5 c@12 pause@30 home right c pause@1 q", "x c@3 q@4"},

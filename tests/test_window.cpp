@@ -447,7 +447,7 @@ std::vector<std::string> filesin(const std::string& dir) {
 TEST_F(DummyWindow, WindowKeysNeverReachTheProgram) {
     openquiet();
     // F11 twice: full screen and back; Pause, then 'x' ends the pause and
-    // is dropped with its text; then 'q' is a key of the program again.
+    // is the program's as any key; then 'q' is a key of the program too.
     presskey(SDLK_F11, nullptr);
     presskey(SDLK_F11, nullptr);
     presskey(SDLK_PAUSE, nullptr);
@@ -456,16 +456,12 @@ TEST_F(DummyWindow, WindowKeysNeverReachTheProgram) {
     push(keyevent(SDLK_LSHIFT));  // a modifier alone does not end it
     win_pump(*d, true);
     EXPECT_TRUE(d->con.paused);
-    push(keyevent(SDLK_x));
-    push(keyevent(SDLK_x, KMOD_NONE, SDL_KEYDOWN, 1));  // held: its repeat
-    push(textevent("x"));
-    push(textevent("x"));
-    push(keyevent(SDLK_x, KMOD_NONE, SDL_KEYUP));
+    presskey(SDLK_x, "x");
     presskey(SDLK_q, "q");
     win_pump(*d, true);
     EXPECT_FALSE(d->con.paused);
     std::vector<int16_t> got(d->con.kb.buf + d->con.kb.head, d->con.kb.buf + d->con.kb.head + d->con.kb.count);
-    EXPECT_EQ(got, (std::vector<int16_t>{'q'}));
+    EXPECT_EQ(got, (std::vector<int16_t>{'x', 'q'}));
     // Not left in the full screen.
     SDL_Window* win = window();
     ASSERT_NE(win, nullptr);
@@ -487,7 +483,12 @@ TEST_F(DummyWindow, PauseHoldsTheNextKeyPollUntilAKey) {
     double held = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     typist.join();
     EXPECT_GE(held, 0.25);
-    EXPECT_EQ(hit, 0);  // the key that ended the pause is not the program's
+    // The key that ended the pause is the program's (its text may come
+    // with the next pump).
+    (void)hit;
+    win_pump(*d, true);
+    EXPECT_EQ(d->con.kb.count, 1);
+    EXPECT_EQ(getch(*d), 'c');
     EXPECT_FALSE(d->con.paused);
     // Closing the window ends a pause too.
     presskey(SDLK_PAUSE, nullptr);
@@ -587,10 +588,43 @@ TEST_F(DummyWindow, PauseAgainLetsOneRecordThroughAndHoldsAgain) {
     done = true;
     watchdog.join();
     EXPECT_GE(held, 0.25);
-    EXPECT_EQ(hit, 0);
+    (void)hit;
+    win_pump(*d, true);
+    EXPECT_EQ(d->con.kb.count, 1);
     EXPECT_FALSE(d->con.paused);
     EXPECT_FALSE(d->con.closed);
     EXPECT_EQ(d->con.steps, 0);
+}
+
+// While the program plays records, Left, Home and End in a pause ask for a
+// seek and Right for a step, all without ending the pause or reaching the
+// program; elsewhere (the replay, the final key) they end the pause and are
+// the program's keys.
+TEST_F(DummyWindow, SeekKeysInAPauseAskForASeek) {
+    openquiet();
+    setseekable(*d, true);
+    presskey(SDLK_PAUSE, nullptr);
+    const std::pair<SDL_Keycode, SeekAsk> keys[] = {
+        {SDLK_LEFT, SeekAsk::back}, {SDLK_HOME, SeekAsk::first}, {SDLK_END, SeekAsk::last}};
+    for (const auto& [key, ask] : keys) {
+        presskey(key, nullptr);
+        win_pump(*d, true);
+        EXPECT_TRUE(d->con.paused);
+        double t = -1;
+        EXPECT_EQ(takeseek(*d, t), ask);
+        EXPECT_EQ(takeseek(*d, t), SeekAsk::none);
+    }
+    presskey(SDLK_RIGHT, nullptr);
+    win_pump(*d, true);
+    EXPECT_EQ(d->con.steps, 1);
+    EXPECT_EQ(d->con.kb.count, 0);
+    setseekable(*d, false);
+    d->con.steps = 0;
+    presskey(SDLK_LEFT, nullptr);
+    win_pump(*d, true);
+    EXPECT_FALSE(d->con.paused);
+    std::vector<int16_t> got(d->con.kb.buf + d->con.kb.head, d->con.kb.buf + d->con.kb.head + d->con.kb.count);
+    EXPECT_EQ(got, (std::vector<int16_t>{0, 75}));
 }
 
 TEST_F(DummyWindow, TitleTellsTheStateAndThePictureWritten) {

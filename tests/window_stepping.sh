@@ -2,7 +2,10 @@
 # End-to-end test of stepping in the window: while Pause holds, each press
 # of Pause draws exactly one more record (the record number in the title
 # goes up by one and then stands) or one more step of a periodic file's
-# replay, and holds again; another key ends the pause and is not passed on.
+# replay, and holds again; another key ends the pause and is the program's
+# (q then ends the playback). Left, Home, End and a click in the strip seek
+# in the pause: the window shows the picture of a headless run stopped at
+# that record.
 # It waits for what the window shows, so a slow machine only makes it
 # slower; its waits are bounded, hence its CTest label "timing".
 #
@@ -50,14 +53,58 @@ if start_window armplot1 "$work/lang.dat" "2" "$work/step.w.bmp"; then
             fail "step $step: record $got, $want wanted"
     done
     screenshot "$work/step.a"
-    type_keys q
+    type_keys space
     { window_shows "$work/step.h.rgb" "$work/step.c" || window_shows "$work/step.h.rgb" "$work/step.c"; } &&
-        pass "q ends the pause, the playback goes on to its end" ||
+        pass "space ends the pause, the playback goes on to its end" ||
         fail "after the steps: the playback did not go on to its end (see $work/step.c.png)"
     type_keys x
     ends_as_headless "steps" "$work/step.w.bmp" "$work/step.h.bmp"
 else
     fail "steps: no window appeared"
+fi
+
+# Seeking in the pause: two steps back, the first record, a click in the
+# strip at its middle column, the last record; each time the window shows
+# the headless picture of that record (q at the poll after it). Then q ends
+# the pause and the playback at once.
+shows_record() {  # LABEL N
+    headless armplot1 "$work/lang.dat" "2 q@$(($2 + 1))" "$work/seek$2.h.bmp"
+    rgb_of "$work/seek$2.h.bmp" 1 "$work/seek$2.h.rgb"
+    if wait_title "* – Datensatz $2, * – angehalten: *" && window_shows "$work/seek$2.h.rgb" "$work/seek$2.shot"; then
+        pass "$1: record $2, the picture of a run stopped there"
+    else
+        fail "$1: title '$title', record $2 wanted (see $work/seek$2.shot.png)"
+    fi
+}
+if start_window armplot1 "$work/lang.dat" "2" "$work/seek.w.bmp"; then
+    sleep 0.3
+    type_keys Pause
+    wait_title "* – angehalten: *" || fail "seek, Pause: title '$title'"
+    sleep 0.3
+    n=$(record_of "$(title_of)")
+    if [ -n "$n" ] && [ "$n" -gt 3 ]; then
+        type_keys Left Left
+        shows_record "Left Left" $((n - 2))
+    else
+        fail "seek: paused at record '$n'"
+    fi
+    type_keys Home
+    shows_record "Home" 1
+    type_keys Right
+    shows_record "Right" 2
+    # Column 512 of 1024 stands for t = 1.5 of tmax 3: record 151 at dt 0.01.
+    xdotool mousemove --window "$wid" 512 60 click 1
+    shows_record "click in the strip" 151
+    xdotool mousemove 0 0
+    type_keys End
+    shows_record "End" 300
+    type_keys q
+    wait_title "* – Datensatz 300, * – Dateiende: *" && pass "q in the pause ends the playback" ||
+        fail "q in the pause: title '$title'"
+    type_keys x
+    ends_as_headless "seek" "$work/seek.w.bmp" "$work/step.h.bmp"
+else
+    fail "seek: no window appeared"
 fi
 
 # The replay of a periodic file: in the pause the arm stands; a step moves

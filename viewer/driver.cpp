@@ -116,6 +116,7 @@ int openfile(Run& r) {
         closedat(tr);
         return 1;
     }
+    r.scene.seekable = canpause(*r.scene.dev);
     ++r.scene.grflag;
     return -1;
 }
