@@ -151,7 +151,7 @@ TEST(CmdLine, HelpAndManualNameEveryVariableAndWindowKey) {
             std::vector<std::string> vars = helpnames(help, lang.helpvars);
             EXPECT_EQ(std::set<std::string>(vars.begin(), vars.end()), code);
             std::vector<std::string> names = helpnames(help, lang.helpkeys);
-            EXPECT_EQ(names.size(), 3u);
+            EXPECT_EQ(names.size(), 7u);
             for (const std::string& name : names)
                 for (std::string word : {name.substr(0, name.find(", ")),
                                          name.find(", ") == std::string::npos ? name : name.substr(name.find(", ") + 2)})

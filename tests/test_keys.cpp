@@ -22,6 +22,7 @@ TEST(KeyScript, Parses) {
         {"space enter esc tab backspace", {{32, 0, 0}, {13, 0, 0}, {27, 0, 0}, {9, 0, 0}, {8, 0, 0}}},
         {"f1 f10 up down left right", {{0, 59, 0}, {0, 68, 0}, {0, 72, 0}, {0, 80, 0}, {0, 75, 0}, {0, 77, 0}}},
         {"home end pgup pgdn ins del", {{0, 71, 0}, {0, 79, 0}, {0, 73, 0}, {0, 81, 0}, {0, 82, 0}, {0, 83, 0}}},
+        {"pause pause@4", {{0, SCAN_PAUSE, 0}, {0, SCAN_PAUSE, 4}}},
         {"q@50 c@1 f2@7 @ @@3", {{'q', 0, 50}, {'c', 0, 1}, {0, 60, 7}, {'@', 0, 0}, {'@', 0, 3}}},
     };
     for (const ParseCase& c : cases) {
@@ -104,6 +105,39 @@ TEST(Console, ExtendedKeysGiveZeroThenTheirScanCode) {
     EXPECT_EQ(getch(d), 0);
     EXPECT_EQ(getch(d), 72);  // does not wait, does not restart the count
     EXPECT_EQ(getch(d), 'a');
+}
+
+// The script's pause key: seen by a poll, it holds there while the keys
+// after it are typed into the pause; a step lets one poll through; a seek
+// key asks for a seek only while the program plays records; the key that
+// ends the pause is seen by the poll that held. Before a blocking read a
+// pause is no key of the program.
+TEST(Console, ScriptPauseHoldsThePollAndTakesTheKeysAfterIt) {
+    Device& d = headless("x pause@2 pause left right home z q@100");
+    setseekable(d, true);
+    EXPECT_EQ(getch(d), 'x');
+    EXPECT_EQ(kbhit(d), 0);
+    EXPECT_EQ(kbhit(d), 0);  // the pause: the step of the second pause lets it on
+    EXPECT_TRUE(d.con.paused);
+    EXPECT_EQ(kbhit(d), 0);  // holds: left asks for a seek back
+    double t = 0;
+    EXPECT_EQ(takeseek(d, t), SeekAsk::back);
+    EXPECT_EQ(kbhit(d), 0);  // right: a step
+    EXPECT_EQ(takeseek(d, t), SeekAsk::none);
+    EXPECT_EQ(kbhit(d), 0);  // home
+    EXPECT_EQ(takeseek(d, t), SeekAsk::first);
+    EXPECT_EQ(kbhit(d), 1);  // z ends the pause and is seen at once
+    EXPECT_FALSE(d.con.paused);
+    EXPECT_EQ(getch(d), 'z');
+    EXPECT_EQ(kbhit(d), 0);  // q waits for its poll again
+    Device& e = headless("pause left x");
+    EXPECT_EQ(getch(e), 0);  // left: the pause before a blocking read is dropped
+    EXPECT_EQ(getch(e), 75);
+    EXPECT_FALSE(e.con.paused);
+    Device& f = headless("x pause@1");
+    EXPECT_EQ(getch(f), 'x');
+    EXPECT_EQ(kbhit(f), 1);  // used up in the pause: the keyboard is gone
+    EXPECT_TRUE(f.con.closed);
 }
 
 TEST(Console, HeadlessDelayReturnsAtOnce) {

@@ -83,8 +83,16 @@ constexpr HelpEntry environment[] = {
 };
 
 constexpr HelpEntry windowkeys[] = {
-    {"Pause", N_("hält die Wiedergabe bis zur nächsten Taste an; Pause während\n"
+    {"Pause", N_("hält die Wiedergabe an; die nächste Taste setzt sie fort und\n"
+                 "wirkt (q beendet, eine Ziffer setzt die Wartezeit); Pause während\n"
                  "des Anhaltens zeichnet genau einen Datensatz weiter")},
+    {N_("Linkspfeil, Rechtspfeil"), N_("während des Anhaltens: ein Datensatz zurück, einer weiter")},
+    {N_("Pos1, Ende"), N_("während des Anhaltens: zum ersten, zum letzten gelesenen Datensatz")},
+    {N_("Klick"), N_("während des Anhaltens ein Klick oder Ziehen im Streifen: zum\n"
+                     "Datensatz dieser Zeit; das Bild ist genau das der Wiedergabe dort")},
+    {N_("Mausrad"), N_("über dem Arbeitsraum, während der Wiedergabe und des Anhaltens:\n"
+                       "vergrößert (vom Bildschirm weg: verkleinert) um die Maus herum;\n"
+                       "Ziehen verschiebt, ein Doppelklick gibt den Maßstab der Datei zurück")},
     {N_("Druck, F12"), N_("schreibt das Bild als %s-DATEI-JJJJMMTT-HHMMSS.png in den\n"
                           "aktuellen Ordner")},
     {"F11", N_("schaltet den Vollbildmodus ein und aus")},
