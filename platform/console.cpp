@@ -84,7 +84,7 @@ void holdpause(Device& d) {
     Console& c = d.con;
     if (!c.paused) return;
     int64_t at = animnow(d);
-    while (c.paused && c.steps == 0 && c.seek == SeekAsk::none && !c.closed) {
+    while (c.paused && c.steps == 0 && c.seek == SeekAsk::none && !c.view.asked && !c.closed) {
         if (windowed(d))
             waitevent(d, -1);
         else
@@ -93,7 +93,7 @@ void holdpause(Device& d) {
     if (c.closed || !c.paused) {
         c.paused = false;
         c.steps = 0;
-    } else if (c.seek == SeekAsk::none) {
+    } else if (c.seek == SeekAsk::none && !c.view.asked) {
         --c.steps;
         c.stepping = true;
     }
@@ -224,7 +224,16 @@ bool keysusedup(Device& d) {
 
 void setseekable(Device& d, bool on) {
     d.con.canseek = on;
-    if (!on) d.con.seek = SeekAsk::none;
+    if (!on) {
+        d.con.seek = SeekAsk::none;
+        d.con.view = ViewAsk{};
+    }
+}
+
+ViewAsk takeview(Device& d) {
+    ViewAsk v = d.con.view;
+    d.con.view = ViewAsk{};
+    return v;
 }
 
 bool canpause(const Device& d) {
@@ -235,6 +244,8 @@ bool canpause(const Device& d) {
 }
 
 bool seekpending(const Device& d) { return d.con.seek != SeekAsk::none; }
+
+bool viewpending(const Device& d) { return d.con.view.asked; }
 
 SeekAsk takeseek(Device& d, double& t) {
     SeekAsk a = d.con.seek;

@@ -36,6 +36,15 @@ struct DeviceConfig {
 // screen, the first, the last one read, or the record at a time.
 enum class SeekAsk : uint8_t { none, back, first, last, attime };
 
+// What the mouse asks of the workspace's view (see Console::view).
+struct ViewAsk {
+    bool asked = false;
+    int32_t notches = 0;
+    int32_t viewx = 0, viewy = 0;
+    int32_t dragx = 0, dragy = 0;
+    bool reset = false;
+};
+
 // The console: the keyboard buffer with the key script, and what the
 // window's own keys asked for.
 struct Console {
@@ -55,6 +64,12 @@ struct Console {
     bool canseek = false;
     SeekAsk seek = SeekAsk::none;
     double seektime = 0;  // the time clicked, for SeekAsk::attime
+    // While the program plays records, the wheel over the workspace, a
+    // drag in it and a double-click ask for another view: the wheel's
+    // notches (up: nearer) about the picture pixel (viewx, viewy), the
+    // pixels dragged, or the file's own scale (viewreset). The program
+    // draws the picture anew (takeview); a pause holds on after it.
+    ViewAsk view;
 };
 
 // The texts of the window title as the program hands them over; the
@@ -223,8 +238,12 @@ void setseekable(Device& d, bool on);
 // pause key.
 bool canpause(const Device& d);
 
-// A seek is asked for and not yet taken.
+// The view the mouse asked for, taken (asked false when none).
+ViewAsk takeview(Device& d);
+
+// A seek, or another view, is asked for and not yet taken.
 bool seekpending(const Device& d);
+bool viewpending(const Device& d);
 
 // The seek asked for in a pause, taken (SeekAsk::none when there is none);
 // t receives the time clicked.

@@ -66,6 +66,9 @@ struct SdlWindow {
     int mousex = 0, mousey = 0;
     bool pointing = false;
     int px = 0, py = 0;
+    // A drag with the left button over the workspace: where it stood last.
+    bool dragging = false;
+    int dragx = 0, dragy = 0;
     bool pointok = false;
     int textpx = 0, textpy = 0;
     uint32_t textreadout = 0;

@@ -128,6 +128,48 @@ void stripclick(Device& d, const SdlWindow& w) {
     c.seektime = t;
 }
 
+// The workspace lies below the strip.
+bool overworkspace(const Device& d, const SdlWindow& w) {
+    const Readout& ro = d.title.readout;
+    return w.pointing && ro.set && w.py > ro.scales.p->baserow;
+}
+
+// The wheel, a drag and a double-click over the workspace while the
+// program plays records: another view of it.
+void wheel(Device& d, const SdlWindow& w, int notches) {
+    if (!d.con.canseek || !overworkspace(d, w) || notches == 0) return;
+    ViewAsk& v = d.con.view;
+    v.asked = true;
+    v.notches += notches;
+    v.viewx = w.px;
+    v.viewy = w.py;
+}
+
+void drag(Device& d, SdlWindow& w) {
+    int px = w.px, py = w.py;
+    bool was = w.dragging;
+    w.dragging = overworkspace(d, w);
+    if (!was || !w.dragging || !d.con.canseek) {
+        w.dragx = px;
+        w.dragy = py;
+        return;
+    }
+    if (px == w.dragx && py == w.dragy) return;
+    ViewAsk& v = d.con.view;
+    v.asked = true;
+    v.dragx += px - w.dragx;
+    v.dragy += py - w.dragy;
+    w.dragx = px;
+    w.dragy = py;
+}
+
+void doubleclick(Device& d, const SdlWindow& w) {
+    if (!d.con.canseek || !overworkspace(d, w)) return;
+    d.con.view = ViewAsk{};
+    d.con.view.asked = true;
+    d.con.view.reset = true;
+}
+
 void handle(Device& d, SdlWindow& w, const SDL_Event& ev) {
     int16_t codes[SDLKEYMAX];
     if (desktopkey(d, w, ev)) return;
@@ -157,11 +199,24 @@ void handle(Device& d, SdlWindow& w, const SDL_Event& ev) {
             break;
         case SDL_MOUSEMOTION:
             pointat(d, w, ev.motion.x, ev.motion.y);
-            if ((ev.motion.state & SDL_BUTTON_LMASK) != 0) stripclick(d, w);
+            if ((ev.motion.state & SDL_BUTTON_LMASK) != 0) {
+                stripclick(d, w);
+                drag(d, w);
+            }
             break;
         case SDL_MOUSEBUTTONDOWN:
             pointat(d, w, ev.button.x, ev.button.y);
-            if (ev.button.button == SDL_BUTTON_LEFT) stripclick(d, w);
+            if (ev.button.button != SDL_BUTTON_LEFT) break;
+            stripclick(d, w);
+            w.dragging = false;
+            drag(d, w);
+            if (ev.button.clicks == 2) doubleclick(d, w);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            w.dragging = false;
+            break;
+        case SDL_MOUSEWHEEL:
+            wheel(d, w, ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y);
             break;
         case SDL_SYSWMEVENT:
             xwatch_event(ev);

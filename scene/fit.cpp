@@ -106,13 +106,14 @@ bool fitleaves(const Scene& st, const double (*P)[2]) {
     return false;
 }
 
-bool fitagain(Scene& st) {
-    if (!st.fit.on || !st.follow.on || st.grflag != 1 || !fitleaves(st, st.traj->ort)) return false;
+namespace {
+
+// The picture drawn anew at the scales in force and played again up to
+// record target, as the playback went: the keep interval the records began
+// with and the changes made since.
+void drawagain(Scene& st, int32_t target) {
     Traj& tr = *st.traj;
     SeekBase& b = st.seek;
-    // The playback goes on as it was: the record about to be drawn, the
-    // keep interval the records began with and the changes made since.
-    int32_t target = st.play.nt + 1;
     int32_t wegv = b.play.wegv, nchanges = b.nchanges;
     bool lost = b.lost;
     rereadhead(tr);
@@ -123,5 +124,44 @@ bool fitagain(Scene& st) {
     b.cur = 0;
     b.lost = lost;
     seekto(st, target);
+}
+
+}  // namespace
+
+bool fitagain(Scene& st) {
+    if (!st.fit.on || st.fit.view || !st.follow.on || st.grflag != 1 || !fitleaves(st, st.traj->ort)) return false;
+    drawagain(st, st.play.nt + 1);
+    return true;
+}
+
+// The wheel zooms by this factor a notch, about the pixel under the mouse.
+constexpr double NOTCH = 1.25;
+
+bool viewasked(Scene& st) {
+    ViewAsk v = takeview(*st.dev);
+    if (!v.asked) return false;
+    if (st.grflag != 1 || !st.seek.ok) return false;  // the picture of one file only
+    Profile& p = st.fit.fitted;
+    if (st.scales.p != &p) p = *st.scales.p;
+    if (v.reset) {
+        st.fit.view = false;
+        p = *st.fit.own;
+    } else {
+        Profile n = p;
+        if (v.notches != 0) {
+            // The world point under the mouse stays under it.
+            double wx = (v.viewx + 0.5 - p.mx) / p.zoom, wy = (p.my - v.viewy - 0.5) / p.zoom;
+            n.zoom = p.zoom * std::pow(NOTCH, v.notches);
+            n.mx = v.viewx + 0.5 - n.zoom * wx;
+            n.my = v.viewy + 0.5 + n.zoom * wy;
+        }
+        n.mx += v.dragx;
+        n.my += v.dragy;
+        if (!std::isfinite(n.zoom) || !(n.zoom > 0) || !std::isfinite(n.mx) || !std::isfinite(n.my)) return true;
+        p = n;
+        st.fit.view = true;
+    }
+    st.scales.p = &p;
+    drawagain(st, st.play.nt);
     return true;
 }

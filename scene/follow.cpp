@@ -162,7 +162,7 @@ FollowRead followrecord(Scene& st) {
         if (t != Turn::waited) return leave(st, ended(t));
         // The stream stands at the record it waits for: the record loop
         // may seek from here.
-        if (seekpending(*st.dev)) return leave(st, FollowRead::seek);
+        if (seekpending(*st.dev) || viewpending(*st.dev)) return leave(st, FollowRead::seek);
     }
 }
 

@@ -255,15 +255,18 @@ Next playback(Scene& st) {
         playkey(st, a);
         if (p.quit != 0) break;
         // A seek in a pause shows its record, and the pause holds again.
-        if (seekasked(st)) continue;
+        if (seekasked(st) || viewasked(st)) continue;
         delay(*st.dev, st.wait);
-        if (seekasked(st)) continue;
+        if (seekasked(st) || viewasked(st)) continue;
         // Following, the end of the data is where the file may grow.
         if (st.follow.on) {
             FollowRead got = followrecord(st);
             if (got == FollowRead::gone) return Next::gone;
             if (got == FollowRead::end) break;
-            if (got == FollowRead::seek) continue;
+            if (got == FollowRead::seek) {
+                if (!seekasked(st)) viewasked(st);
+                continue;
+            }
             if (fitagain(st)) continue;
         } else if (!readrecord(tr)) {
             break;

@@ -97,7 +97,7 @@ void basecross(Scene& st) {
     Screen& s = st.dev->scr;
     const Layout& l = *st.layout;
     int32_t dx = 0, dy = 0;
-    if (st.fit.taken) {
+    if (st.scales.p != st.fit.own && st.fit.own != nullptr) {
         Pt o = screenpoint(st.scales, 0, 0);
         Pt own = screenpoint(scales_of(*st.fit.own), 0, 0);
         if (!o.ok()) return;
@@ -252,7 +252,7 @@ void tipmark(Scene& st, Pt tip) {
 // The fit reads the obstacle block, the start configuration and the
 // records before anything of the workspace is drawn.
 bool fitnow(Scene& st) {
-    if (!st.fit.on || st.grflag != 1) return false;
+    if (!st.fit.on || st.fit.view || st.grflag != 1) return false;
     Traj& tr = *st.traj;
     if (tr.hflag != MODE_PLAIN) readhind(tr);
     readstart(tr);

@@ -80,6 +80,13 @@ bool fitleaves(const Scene& st, const double (*P)[2]);
 // (nothing done) when the record fits.
 bool fitagain(Scene& st);
 
+// Zoom and pan in the window (fit.cpp): the view the mouse asked for, if it
+// did: the workspace's scale and origin changed (the wheel about the pixel
+// under the mouse, a drag, a double-click back to the file's own scale),
+// the picture drawn anew at them and played again up to the current
+// record. True when it asked. Only for the first file of the picture.
+bool viewasked(Scene& st);
+
 // Seeking in a pause (seek.cpp). seekbase keeps what the records are
 // played again from, at the start of a playback's records. The changes of
 // the keep interval ('c') are the run's history: seekkeep notes one made at

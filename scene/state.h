@@ -87,6 +87,7 @@ struct Clean {
 struct Fit {
     bool on = false;
     bool taken = false;    // fitted holds a fit for the picture
+    bool view = false;     // fitted holds a view the mouse chose (zoom, pan): no fit is taken
     const Profile* own = nullptr;  // the program's profile
     Profile fitted{};      // the program's profile with the fitted mx, my, zoom
     double tmax = 0;       // time at the right edge of the strip (0: the file's tmax)

@@ -107,6 +107,54 @@ else
     fail "seek: no window appeared"
 fi
 
+# Zoom and pan in the pause: two notches of the wheel about the mouse keep
+# the world point under it and bring the one 100 pixels to its right 1.25²
+# times nearer; a drag moves the picture with the mouse; a double-click
+# gives back the file's own scale, the very picture before.
+x_of() { sed -n 's/.* Maus: x = \([-0-9.e+]*\), y = .*/\1/p' <<<"$(title_of)"; }
+at_x() {  # COLUMN ROW: the world x under the picture pixel, from the title
+    xdotool mousemove --window "$wid" "$1" "$2"
+    sleep 0.4
+    x_of
+}
+near() { awk -v a="$1" -v b="$2" -v tol="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= tol) }'; }
+if start_window armplot1 "$work/lang.dat" "2" "$work/zoom.w.bmp"; then
+    sleep 0.3
+    type_keys Pause
+    wait_title "* – angehalten: *" || fail "zoom, Pause: title '$title'"
+    x0=$(at_x 500 560)
+    x1=$(at_x 400 560)
+    screenshot "$work/zoom.a"
+    xdotool click 4 click 4
+    sleep 0.6
+    x2=$(at_x 400 560)
+    x3=$(at_x 500 560)
+    # One pixel is 1/55 units before the zoom.
+    if [ -n "$x0" ] && near "$x1" "$x2" 0.02 && near "$(awk -v a="$x0" -v b="$x1" 'BEGIN { print b + (a - b) / 1.5625 }')" "$x3" 0.02; then
+        pass "wheel: zoomed about the mouse (x $x1 stays, $x0 at column 500 becomes $x3)"
+    else
+        fail "wheel: x under the mouse $x1 -> $x2, at column 500 $x0 -> $x3"
+    fi
+    xdotool mousemove --window "$wid" 400 560 mousedown 1 mousemove --window "$wid" 350 560 mousemove --window "$wid" 300 560 mouseup 1
+    sleep 0.6
+    x4=$(at_x 300 560)
+    near "$x2" "$x4" 0.02 && pass "drag: the picture moves with the mouse ($x2 now at column 300)" ||
+        fail "drag: x $x2 at column 400 before, $x4 at column 300 after"
+    xdotool mousemove --window "$wid" 400 560 click --repeat 2 --delay 80 1
+    sleep 0.6
+    xdotool mousemove 0 0
+    if window_shows "$work/zoom.a.rgb" "$work/zoom.b"; then
+        pass "double-click: the file's own scale, the picture as before"
+    else
+        fail "double-click: the picture differs from the one before the zoom (see $work/zoom.b.png)"
+    fi
+    type_keys q x
+    wait_exit
+    [ "$rc" -eq 0 ] || fail "zoom: exit status $rc"
+else
+    fail "zoom: no window appeared"
+fi
+
 # The replay of a periodic file: in the pause the arm stands; a step moves
 # it once and it stands again.
 if start_window armplot1 "$examples/periodic.dat" "1" "$work/rstep.w.bmp"; then
