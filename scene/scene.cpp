@@ -121,7 +121,7 @@ void layerobstacle(Scene& st) {
     int16_t c = st.colours.colhind;
     for (int i = 0; i < tr.hind; ++i) {
         Pt h = screenpoint(st.scales, tr.hindp[i][0], tr.hindp[i][1]);
-        if (h.ok()) putpixel(st.clean.layer, low16(h.x), low16(h.y), c);
+        if (h.ok()) putpixel(*st.clean.layer, low16(h.x), low16(h.y), c);
         if (tr.verb[i] != 0) layerline(st, h, screenpoint(st.scales, tr.hindp[i + 1][0], tr.hindp[i + 1][1]), c);
     }
 }
@@ -134,7 +134,7 @@ void layerarm(Scene& st, const double (*P)[2], int16_t colour) {
 
 // The layer starts empty with the picture.
 void startlayer(Scene& st) {
-    Screen& layer = st.clean.layer;
+    Screen& layer = *st.clean.layer;
     layer.width = st.dev->scr.width;
     layer.height = st.dev->scr.height;
     std::memset(layer.pix, LAYER_NONE, sizeof layer.pix);
@@ -200,7 +200,7 @@ void drawpoints(Scene& st, const Pt* pts) {
 
 void layerline(Scene& st, Pt a, Pt b, int16_t colour, uint16_t pattern) {
     if (!st.clean.on || !a.ok() || !b.ok()) return;
-    Screen& layer = st.clean.layer;
+    Screen& layer = *st.clean.layer;
     setcolor(layer, colour);
     setlinepattern(layer, pattern);
     line(layer, low16(a.x), low16(a.y), low16(b.x), low16(b.y));
@@ -215,7 +215,7 @@ void erasepoints(Scene& st, const Pt* pts) {
     Screen& s = st.dev->scr;
     for (int i = 1; i < st.traj->anz; ++i)
         if (pts[i - 1].ok() && pts[i].ok())
-            lineunder(s, st.clean.layer, low16(pts[i - 1].x), low16(pts[i - 1].y), low16(pts[i].x), low16(pts[i].y));
+            lineunder(s, *st.clean.layer, low16(pts[i - 1].x), low16(pts[i - 1].y), low16(pts[i].x), low16(pts[i].y));
     // Where drawpoints leaves the pen: at the last point.
     int anz = st.traj->anz;
     if (anz >= 1) penmove(st, pts[anz - 1]);

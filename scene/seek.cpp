@@ -36,8 +36,8 @@ void restorescreen(Screen& s, const Screen& base) {
 void rewind(Scene& st) {
     SeekBase& b = st.seek;
     Traj& tr = *st.traj;
-    restorescreen(st.dev->scr, b.scr);
-    if (st.clean.on) std::memcpy(st.clean.layer.pix, b.layer.pix, sizeof b.layer.pix);
+    restorescreen(st.dev->scr, *b.scr);
+    if (st.clean.on) std::memcpy(st.clean.layer->pix, b.layer->pix, sizeof b.layer->pix);
     st.play = b.play;
     std::memcpy(tr.ortalt, b.ortalt, sizeof tr.ortalt);
     std::memcpy(tr.winkelalt, b.winkelalt, sizeof tr.winkelalt);
@@ -61,10 +61,10 @@ bool nextrecord(Scene& st) {
 void seekbase(Scene& st) {
     SeekBase& b = st.seek;
     b.ok = false;
-    if (!st.seekable && !(st.fit.on && st.follow.on)) return;
+    if (b.scr == nullptr || (!st.seekable && !(st.fit.on && st.follow.on))) return;
     const Traj& tr = *st.traj;
-    b.scr = st.dev->scr;
-    if (st.clean.on) std::memcpy(b.layer.pix, st.clean.layer.pix, sizeof b.layer.pix);
+    *b.scr = st.dev->scr;
+    if (st.clean.on) std::memcpy(b.layer->pix, st.clean.layer->pix, sizeof b.layer->pix);
     b.play = st.play;
     std::memcpy(b.ortalt, tr.ortalt, sizeof b.ortalt);
     std::memcpy(b.winkelalt, tr.winkelalt, sizeof b.winkelalt);

@@ -77,7 +77,7 @@ struct Play {
 constexpr uint8_t LAYER_NONE = 0xFF;
 struct Clean {
     bool on = false;
-    Screen layer;
+    Screen* layer = nullptr;  // in ScenePictures
 };
 
 // --fit: the workspace's scale and origin chosen for the file, so that the
@@ -108,15 +108,24 @@ constexpr int32_t MAXKEEPCHANGES = 4096;
 // the file.
 struct SeekBase {
     bool ok = false;       // taken at the start of this playback's records
-    Screen scr;            // the picture then
-    Play play;             // the playback state then
-    Screen layer;          // the layer under the arms then (--clean)
+    Screen* scr = nullptr;    // the picture then (in ScenePictures)
+    Play play;                // the playback state then
+    Screen* layer = nullptr;  // the layer under the arms then (--clean; in ScenePictures)
     double ortalt[MAXANZ][2] = {};
     double winkelalt[MAXANZ - 1] = {};
     int32_t nchanges = 0;
     int32_t cur = 0;       // the first change not yet in force in the picture
     bool lost = false;     // more changes than the table holds: the later ones are not replayed
     KeepChange changes[MAXKEEPCHANGES] = {};
+};
+
+// The pictures the scene keeps besides the screen: the layer under the arms
+// and the copies a seek starts from. Large, so held once by the program in
+// static storage; the scene points at them.
+struct ScenePictures {
+    Screen layer;
+    Screen seekscr;
+    Screen seeklayer;
 };
 
 struct Scene {

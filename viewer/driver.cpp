@@ -207,6 +207,10 @@ void startrun(Run& r, const Deliverable& del, Device& dev, Traj& tr, int argc, c
     s.pictureexport = del.pictureexport;
     s.scales = scales_of(*del.profile);
     s.fit.own = del.profile;
+    static ScenePictures pics;
+    s.clean.layer = &pics.layer;
+    s.seek.scr = &pics.seekscr;
+    s.seek.layer = &pics.seeklayer;
 }
 
 void startfile(Run& r) {
