@@ -327,6 +327,31 @@ TEST(Line, RandomLinesMatchReference) {
     }
 }
 
+// lineunder sets the pixels line sets, on screen and clipped: from beneath
+// where the screen under holds a colour, else in the current colour.
+TEST(Line, LineUnderSetsTheLinesPixelsFromBeneath) {
+    std::mt19937 rng(7);
+    for (auto [w, h] : sizes) {
+        auto drawn = newscreen(w, h), under = newscreen(w, h), got = newscreen(w, h);
+        for (int i = 0; i < w * h; ++i) under->pix[i] = (i % 3 == 0) ? uint8_t(i % 16) : 0xFF;
+        for (int i = 0; i < 600; ++i) {
+            int far = pick(rng, 0, 1) ? 40 : 3000;
+            int16_t x1 = int16_t(pick(rng, -far, w + far)), y1 = int16_t(pick(rng, -far, h + far));
+            int16_t x2 = int16_t(pick(rng, -far, w + far)), y2 = int16_t(pick(rng, -far, h + far));
+            std::memset(drawn->pix, 0, sizeof drawn->pix);
+            std::memset(got->pix, 0, sizeof got->pix);
+            setcolor(*drawn, 9);
+            line(*drawn, x1, y1, x2, y2);
+            setcolor(*got, 9);
+            lineunder(*got, *under, x1, y1, x2, y2);
+            for (int k = 0; k < w * h; ++k) {
+                int want = drawn->pix[k] == 0 ? 0 : (under->pix[k] < 16 ? under->pix[k] : 9);
+                ASSERT_EQ(got->pix[k], want) << x1 << "," << y1 << " " << x2 << "," << y2 << " at " << k;
+            }
+        }
+    }
+}
+
 // The clipped run holds only the visible steps, so the drawing loop, which
 // walks the run, never touches the invisible part of a long line.
 TEST(Line, CostFollowsVisiblePixelsNotLength) {
