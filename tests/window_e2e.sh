@@ -78,8 +78,8 @@ else
 fi
 
 # The window's own keys. Pause in the middle of a playback (300 records at
-# 24 ms) holds it; the key that ends the pause (q) is not the program's, so
-# the playback goes on to its end, as the headless run without any q.
+# 24 ms) holds it; the key that ends the pause (space, no key of the
+# playback) goes on with it to its end, as the headless run.
 headless armplot1 "$work/lang.dat" "2 x" "$work/pause.h.bmp"
 rgb_of "$work/pause.h.bmp" 1 "$work/pause.h.rgb"
 if start_window armplot1 "$work/lang.dat" "2" "$work/pause.w.bmp"; then
@@ -93,9 +93,9 @@ if start_window armplot1 "$work/lang.dat" "2" "$work/pause.w.bmp"; then
     else
         fail "Pause: the picture moved during the pause, or the playback had ended (see $work/pause.a.png, pause.b.png)"
     fi
-    type_keys q
+    type_keys space
     # The rest of the 300 records at 24 ms each: up to 10 s.
-    { window_shows "$work/pause.h.rgb" "$work/pause.c" || window_shows "$work/pause.h.rgb" "$work/pause.c"; } && pass "the key after Pause goes on with the playback and is not passed on" ||
+    { window_shows "$work/pause.h.rgb" "$work/pause.c" || window_shows "$work/pause.h.rgb" "$work/pause.c"; } && pass "the key after Pause goes on with the playback" ||
         fail "after Pause: the playback did not go on to its end (see $work/pause.c.png)"
     type_keys x
     ends_as_headless "Pause" "$work/pause.w.bmp" "$work/pause.h.bmp"

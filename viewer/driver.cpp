@@ -61,6 +61,7 @@ bool startgraphics(Run& r) {
     if (config_from_env(d.cfg, why) &&
         initgraph(d, r.del->profile->width, r.del->profile->height, why)) {
         r.screen = true;
+        r.scene.seekable = canpause(d);
         return true;
     }
     printstartfailure(why);
@@ -116,7 +117,6 @@ int openfile(Run& r) {
         closedat(tr);
         return 1;
     }
-    r.scene.seekable = canpause(*r.scene.dev);
     ++r.scene.grflag;
     return -1;
 }
