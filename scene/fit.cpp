@@ -92,7 +92,8 @@ void fitfile(Scene& st) {
     st.scales.p = &st.fit.fitted;
     // The last record is drawn at time (n - 1) * tjmp * dt.
     double last = n > 0 ? static_cast<double>(n - 1) * static_cast<double>(tr.tjmp) * tr.dt : 0;
-    st.fit.tmax = std::isfinite(last) && last > tr.tmax ? last * (1 + MARGIN) : 0;
+    double room = st.follow.on ? FOLLOWROOM : 1 + MARGIN;
+    st.fit.tmax = std::isfinite(last) && last > tr.tmax ? last * room : 0;
     st.fit.taken = true;
 }
 
@@ -128,8 +129,15 @@ void drawagain(Scene& st, int32_t target) {
 
 }  // namespace
 
+// The record about to be drawn lies right of the strip's time axis.
+bool pastaxis(const Scene& st) {
+    const Play& p = st.play;
+    return std::isfinite(p.tf) && p.t * p.tf > st.scales.p->timewidth;
+}
+
 bool fitagain(Scene& st) {
-    if (!st.fit.on || st.fit.view || !st.follow.on || st.grflag != 1 || !fitleaves(st, st.traj->ort)) return false;
+    if (!st.fit.on || st.fit.view || !st.follow.on || st.grflag != 1) return false;
+    if (!fitleaves(st, st.traj->ort) && !pastaxis(st)) return false;
     drawagain(st, st.play.nt + 1);
     return true;
 }

@@ -75,7 +75,7 @@ void fitfile(Scene& st);
 bool fitleaves(const Scene& st, const double (*P)[2]);
 
 // Following a file with --fit: where the record just read leaves the
-// workspace, the picture is fitted anew to what the file holds now and
+// workspace or runs past the strip's time axis, the picture is fitted anew to what the file holds now and
 // played again up to that record, which is then drawn. True then; false
 // (nothing done) when the record fits.
 bool fitagain(Scene& st);

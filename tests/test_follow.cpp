@@ -861,15 +861,19 @@ TEST(FollowTiming, ANewRecordIsReadWithin100Milliseconds) {
 }
 
 // --fit on a followed file that grows beyond its first fit: an arm that
-// grows from 0.04 to 12 units. The picture is fitted anew whenever an arm
-// leaves the workspace, so at the end the whole tip path lies in the
-// workspace below the strip and still fills a good part of it.
+// grows from 0.04 to 12 units, in records that run past tmax. The picture
+// is fitted anew whenever an arm leaves the workspace or a record the time
+// axis, so at the end the whole tip path lies in the workspace below the
+// strip and still fills a good part of it, and the cost curve ends inside
+// the strip.
 TEST(Follow, FitIsTakenAgainWhenAnArmLeavesTheWorkspace) {
     const int n = 80;
-    std::string text = "mit_Hindernis\n1\n3 1 1 " + std::to_string(n) + "\n0.01 0.01 0\n0 0\n0 0 0.02 0 0.04 0\n";
+    // tmax 20: the records run past the strip's time axis as well.
+    std::string text = "mit_Hindernis\n1\n3 1 1 20\n0.01 0.01 0\n0 0\n0 0 0.02 0 0.04 0\n";
     std::vector<size_t> ends;
     for (int k = 0; k < n; ++k) {
-        double a = 4.4 * k / (n - 1), len = 0.02 * std::pow(300.0, double(k) / (n - 1));
+        // The arm turns and grows until record 50 and stands after it.
+        double a = 4.4 * std::min(k, 50) / 50.0, len = 0.02 * std::pow(300.0, std::min(k, 50) / 50.0);
         char rec[256];
         std::snprintf(rec, sizeof rec, "0 0 %.17g %.17g %.17g %.17g %.17g 0 0.1\n", len * std::cos(a),
                       len * std::sin(a), 2 * len * std::cos(a), 2 * len * std::sin(a), a);
@@ -903,6 +907,12 @@ TEST(Follow, FitIsTakenAgainWhenAnArmLeavesTheWorkspace) {
         EXPECT_LT(r, pic.width - 1);
         EXPECT_LT(b, pic.height - 1);
         EXPECT_GT(b - t, 0.4 * (pic.height - pr.baserow)) << "the path fills the workspace";
+        int costright = -1;  // the cost curve ends inside the strip
+        for (int y = 0; y <= pr.baserow; ++y)
+            for (int x = 0; x < pic.width; ++x)
+                if (pic.at(x, y) == 14) costright = std::max(costright, x);
+        EXPECT_GT(costright, pic.width / 2);
+        EXPECT_LT(costright, pic.width - 1) << "the time axis is fitted to the last record";
     }
 }
 
