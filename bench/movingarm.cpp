@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "trajectory/format.h"
 #include "trajectory/writer.h"
 
 namespace {
@@ -31,17 +30,16 @@ double six(double v) {
 
 // The pose of record r: relative joint angles and the points they give,
 // the base at the origin.
-void pose(long r, double* winkel, double (*ort)[2]) {
+void pose(long r, double* winkel, armplot::Point* ort) {
     double phi = 0, x = 0, y = 0;
-    ort[0][0] = ort[0][1] = 0;
+    ort[0] = {0, 0};
     for (int i = 0; i < links; ++i) {
         double swing = 0.35 * std::sin(0.013 * static_cast<double>(r) * (1 + 0.37 * i) + i);
         winkel[i] = six(i == 0 ? std::remainder(turn * static_cast<double>(r), 2 * M_PI) : swing);
         phi += winkel[i];
         x += linklength * std::cos(phi);
         y += linklength * std::sin(phi);
-        ort[i + 1][0] = six(x);
-        ort[i + 1][1] = six(y);
+        ort[i + 1] = {six(x), six(y)};
     }
 }
 
@@ -53,31 +51,30 @@ int main(int argc, char** argv) {
         return 2;
     }
     long records = std::atol(argv[1]);
-    FILE* f = std::fopen(argv[2], "w");
-    if (records < 1 || !f) {
-        std::fprintf(stderr, "armplot-movingarm: falsche Anzahl oder Datei nicht schreibbar\n");
+    if (records < 1) {
+        std::fprintf(stderr, "armplot-movingarm: falsche Anzahl\n");
         return 2;
     }
-    static Writer w;
-    writeopen(w, f);
-    // One time step per record, the strip spanning all records.
-    writehead(w, Form::distanz, links + 1, 4, 1, 1.0, static_cast<double>(records));
-    const double square[4][2] = {{2, 1}, {3, 1}, {3, 2}, {2, 2}};
-    for (const auto& p : square) writehindpoint(w, p[0], p[1], 1);
-    double winkel[links], ort[links + 1][2];
-    pose(0, winkel, ort);
-    writestart(w, winkel, links, ort, links + 1);
-    for (long r = 1; r <= records; ++r) {
-        pose(r, winkel, ort);
-        double s = static_cast<double>(r) / static_cast<double>(records);
-        double kosten = six(0.75 + 0.5 * std::sin(40 * s));
-        double dist = six(0.5 + 0.45 * std::cos(25 * s));
-        writerecord(w, ort, links + 1, winkel, links, kosten, &dist);
-    }
-    bool ok = writeclose(w);
-    if (std::fclose(f) != 0) ok = false;
-    if (!ok) {
-        std::fprintf(stderr, "armplot-movingarm: %s\n", w.fehler[0] ? w.fehler : "Schreibfehler");
+    try {
+        armplot::Writer w(argv[2], armplot::Buffering::bulk);
+        // One time step per record, the strip spanning all records.
+        w.head(armplot::Form::distance, links + 1, 4, 1, 1.0, static_cast<double>(records));
+        const double square[4][2] = {{2, 1}, {3, 1}, {3, 2}, {2, 2}};
+        for (const auto& p : square) w.obstacle_point(p[0], p[1], true);
+        double winkel[links];
+        armplot::Point ort[links + 1];
+        pose(0, winkel, ort);
+        w.start(winkel, ort);
+        for (long r = 1; r <= records; ++r) {
+            pose(r, winkel, ort);
+            double s = static_cast<double>(r) / static_cast<double>(records);
+            double kosten = six(0.75 + 0.5 * std::sin(40 * s));
+            double dist = six(0.5 + 0.45 * std::cos(25 * s));
+            w.record(ort, winkel, kosten, dist);
+        }
+        w.close();
+    } catch (const armplot::Error& e) {
+        std::fprintf(stderr, "armplot-movingarm: %s\n", e.what());
         return 1;
     }
     return 0;
