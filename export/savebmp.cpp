@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "gfx/bands.h"
 #include "gfx/picture/picfile.h"
 
 namespace {
@@ -24,6 +25,7 @@ std::string bmpname(const char* arg) {
 }
 
 bool savebmp(const Screen& s, const char* arg) {
+    settle(s);
     std::string name = bmpname(arg);
     std::string why;
     PicFile pf;

@@ -9,6 +9,7 @@
 // by pixel, eight pixels at a time where the processor has AVX2.
 #include <cstring>
 
+#include "gfx/bands.h"
 #include "gfx/raster.h"
 #include "gfx/screen.h"
 
@@ -41,7 +42,7 @@ struct Canonical {
     int64_t amax, bmax;  // screen extent along the major and minor axis
 };
 
-static Canonical canonical(const Screen& s, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+static Canonical canonical(int32_t width, int32_t height, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     int32_t dx = x2 - x1, dy = y2 - y1;
     Canonical c;
     c.xmajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
@@ -52,7 +53,7 @@ static Canonical canonical(const Screen& s, int32_t x1, int32_t y1, int32_t x2, 
             c.a0 = x1; c.b0 = y1;
         }
         c.n = dx; c.dminor = dy < 0 ? -dy : dy; c.step = dy < 0 ? -1 : (dy > 0);
-        c.amax = s.width; c.bmax = s.height;
+        c.amax = width; c.bmax = height;
     } else {
         if (dy < 0) {
             c.a0 = y2; c.b0 = x2; dx = -dx; dy = -dy;
@@ -60,7 +61,7 @@ static Canonical canonical(const Screen& s, int32_t x1, int32_t y1, int32_t x2, 
             c.a0 = y1; c.b0 = x1;
         }
         c.n = dy; c.dminor = dx < 0 ? -dx : dx; c.step = dx < 0 ? -1 : (dx > 0);
-        c.amax = s.height; c.bmax = s.width;
+        c.amax = height; c.bmax = width;
     }
     return c;
 }
@@ -74,8 +75,10 @@ static void minorrange(const Canonical& c, int64_t klo, int64_t khi, int64_t& lo
     hi = floordiv(2 * n * khi + n - 1, 2 * d);
 }
 
-void clipline(const Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2, Linerun& run) {
-    Canonical c = canonical(s, x1, y1, x2, y2);
+// The run of the line on a screen of width x height pixels.
+static void cliprun(int32_t width, int32_t height, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                    Linerun& run) {
+    Canonical c = canonical(width, height, x1, y1, x2, y2);
     run.xmajor = c.xmajor;
     run.minorstep = c.step;
     run.count = 0;
@@ -85,7 +88,8 @@ void clipline(const Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2, L
     // Both ends on screen, as for most lines of a picture: every step is
     // visible and the run starts at the first end with the error term n
     // (what the general case below gives for lo = 0), without a division.
-    if (onscreen(s, x1, y1) && onscreen(s, x2, y2)) {
+    auto inside = [&](int32_t x, int32_t y) { return x >= 0 && y >= 0 && x < width && y < height; };
+    if (inside(x1, y1) && inside(x2, y2)) {
         run.wrap = c.n > 0 ? 2 * c.n : 1;
         run.major = static_cast<int32_t>(c.a0);
         run.minor = static_cast<int32_t>(c.b0);
@@ -122,6 +126,10 @@ void clipline(const Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2, L
     run.minor = static_cast<int32_t>(c.b0 + c.step * k);
     run.err = q - k * wrap;
     run.count = static_cast<int32_t>(hi - lo + 1);
+}
+
+void clipline(const Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2, Linerun& run) {
+    cliprun(s.width, s.height, x1, y1, x2, y2, run);
 }
 
 // Sets the n > 0 pixels from p on, with stores that may overlap each other
@@ -271,39 +279,44 @@ static void drawacross(uint8_t* p, const Linerun& run, int32_t rowstep, uint8_t 
     }
 }
 
-// Callers must clip: every pixel of the run must be on screen.
-static void drawrun(Screen& s, const Linerun& run, uint8_t colour) {
-    if (run.count <= 0)
-        return;
-    s.blank = false;
-    const int32_t w = s.width;
+// Callers must clip: every pixel of the run must lie in the w pixels wide
+// rows from pix on.
+static void drawrunat(uint8_t* pix, int32_t w, const Linerun& run, uint8_t colour) {
     if (run.xmajor) {
-        uint8_t* p = s.pix + (run.minor * w + run.major);
+        uint8_t* p = pix + (run.minor * w + run.major);
         if (ACROSS * run.errstep <= run.wrap)
             drawacross(p, run, run.minorstep * w, colour);
         else
             drawsteps(p, run, 1, run.minorstep * w, colour);
     } else {
-        drawsteps(s.pix + (run.major * w + run.minor), run, w, run.minorstep, colour);
+        drawsteps(pix + (run.major * w + run.minor), run, w, run.minorstep, colour);
     }
+}
+
+static void drawrun(Screen& s, const Linerun& run, uint8_t colour) {
+    if (run.count <= 0)
+        return;
+    s.blank = false;
+    drawrunat(s.pix, s.width, run, colour);
 }
 
 // A dashed or dotted line, pixel by pixel, kept apart so that the solid
 // lines, nearly all of a picture, pay nothing for the pattern: step i has
 // the major coordinate run.major + i, which picks its bit of the pattern.
-// Callers must clip: every pixel of the run must be on screen.
-static void drawpatternrun(Screen& s, const Linerun& run, uint8_t colour, uint16_t pattern) {
-    if (run.count <= 0)
-        return;
-    s.blank = false;
+// Callers must clip: every pixel of the run must lie in the w pixels wide
+// rows from pix on. The rows from pix on begin at row rowfrom of the screen,
+// which the pattern of a line along y counts from.
+static void drawpatternrunat(uint8_t* pix, int32_t w, int32_t rowfrom, const Linerun& run,
+                             uint8_t colour, uint16_t pattern) {
     int32_t x = run.xmajor ? run.major : run.minor;
     int32_t y = run.xmajor ? run.minor : run.major;
-    int32_t majorstep = run.xmajor ? 1 : s.width;
-    int32_t minorstep = run.minorstep * (run.xmajor ? s.width : 1);
-    int32_t at = y * s.width + x;
+    int32_t majorstep = run.xmajor ? 1 : w;
+    int32_t minorstep = run.minorstep * (run.xmajor ? w : 1);
+    int32_t at = y * w + x;
+    int32_t major = run.major + (run.xmajor ? 0 : rowfrom);
     int64_t err = run.err;
     for (int32_t i = 0; i < run.count; ++i) {
-        if (((pattern >> ((run.major + i) & 15)) & 1) != 0) s.pix[at] = colour;
+        if (((pattern >> ((major + i) & 15)) & 1) != 0) pix[at] = colour;
         at += majorstep;
         err += run.errstep;
         if (err >= run.wrap) {
@@ -311,6 +324,13 @@ static void drawpatternrun(Screen& s, const Linerun& run, uint8_t colour, uint16
             at += minorstep;
         }
     }
+}
+
+static void drawpatternrun(Screen& s, const Linerun& run, uint8_t colour, uint16_t pattern) {
+    if (run.count <= 0)
+        return;
+    s.blank = false;
+    drawpatternrunat(s.pix, s.width, 0, run, colour, pattern);
 }
 
 // A line's pixels lie in the box of its two ends; its part on screen is
@@ -377,6 +397,8 @@ static void drawrununder(Screen& s, const Screen& under, const Linerun& run, uin
 }
 
 void lineunder(Screen& s, const Screen& under, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    settle(s);
+    settle(under);
     Linerun run;
     clipline(s, x1, y1, x2, y2, run);
     if (run.count <= 0) return;
@@ -384,7 +406,35 @@ void lineunder(Screen& s, const Screen& under, int16_t x1, int16_t y1, int16_t x
     if (s.tracktouch) touchline(s, x1, y1, x2, y2);
 }
 
+void drawinrows(uint8_t* pix, int32_t w, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour,
+                uint16_t pattern, int32_t rowlo, int32_t rowhi) {
+    Linerun run;
+    int32_t rowfrom = 0;
+    bool across = (y1 < y2 ? y1 : y2) >= rowlo && (y1 < y2 ? y2 : y1) <= rowhi;
+    if (across && x1 >= 0 && x2 >= 0 && x1 < w && x2 < w) {
+        wholerun(x1, y1, x2, y2, run);
+    } else {
+        // The rows as a screen of their own: a line moved by whole rows
+        // keeps its pixels.
+        cliprun(w, rowhi - rowlo + 1, x1, y1 - rowlo, x2, y2 - rowlo, run);
+        if (run.count <= 0) return;
+        pix += static_cast<size_t>(rowlo) * static_cast<size_t>(w);
+        rowfrom = rowlo;
+    }
+    if (pattern == LINE_SOLID)
+        drawrunat(pix, w, run, colour);
+    else
+        drawpatternrunat(pix, w, rowfrom, run, colour, pattern);
+}
+
 void line(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    if (s.bands) {
+        if (!s.tracktouch) {
+            bandline(s, x1, y1, x2, y2);
+            return;
+        }
+        settle(s);
+    }
     Linerun run;
     if (onscreen(s, x1, y1) && onscreen(s, x2, y2))
         wholerun(x1, y1, x2, y2, run);

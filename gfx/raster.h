@@ -47,3 +47,11 @@ struct Linerun {
 // included. The pixels are those the same line would set on an unbounded
 // plane, and do not depend on which end is given first.
 void clipline(const Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2, Linerun& run);
+
+// The pixels of the line from (x1, y1) to (x2, y2) in rows rowlo..rowhi
+// (on screen, rowlo <= rowhi) and no others, in the colour, with the
+// pattern as line has it: the line drawn in a band of the pixels pix of a
+// screen w pixels wide. It reads nothing of the Screen, which the thread
+// that queues the lines keeps writing.
+void drawinrows(uint8_t* pix, int32_t w, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour,
+                uint16_t pattern, int32_t rowlo, int32_t rowhi);

@@ -6,6 +6,7 @@
 // hands trusted coordinates to the inner helpers, which do no checks.
 #include <cstring>
 
+#include "gfx/bands.h"
 #include "gfx/raster.h"
 #include "gfx/screen.h"
 
@@ -52,6 +53,7 @@ void bar(Screen& s, int16_t l, int16_t t, int16_t r, int16_t b) {
     int32_t y0 = t < b ? t : b, y1 = t < b ? b : t;
     if (x1 < 0 || y1 < 0 || x0 >= s.width || y0 >= s.height)
         return;
+    settle(s);
     fillrect(s, clamp32(x0, 0, s.width - 1), clamp32(y0, 0, s.height - 1),
              clamp32(x1, 0, s.width - 1), clamp32(y1, 0, s.height - 1),
              static_cast<uint8_t>(s.fillcolor));
@@ -70,12 +72,18 @@ void lineto(Screen& s, int16_t x, int16_t y) {
 void putpixel(Screen& s, int16_t x, int16_t y, int16_t colour) {
     if (!onscreen(s, x, y))
         return;
+    if (s.bands && !s.tracktouch) {
+        bandpixel(s, x, y, static_cast<uint8_t>(colourindex(colour)));
+        return;
+    }
+    settle(s);
     plot(s, x, y, static_cast<uint8_t>(colourindex(colour)));
 }
 
 int16_t getpixel(const Screen& s, int16_t x, int16_t y) {
     if (!onscreen(s, x, y))
         return 0;
+    settle(s);
     return s.pix[y * s.width + x] & 15;
 }
 
@@ -98,6 +106,7 @@ void circle(Screen& s, int16_t x, int16_t y, int16_t r) {
         return;
     if (cx + rad < 0 || cy + rad < 0 || cx - rad >= s.width || cy - rad >= s.height)
         return;
+    settle(s);
     uint8_t colour = static_cast<uint8_t>(s.color);
     int32_t dx = 0, dy = rad, d = 1 - rad;
     while (dx <= dy) {
@@ -115,6 +124,7 @@ void circle(Screen& s, int16_t x, int16_t y, int16_t r) {
 // A blank screen is not written: a program that draws one picture on a
 // black background then never touches the memory that stays black.
 void cleardevice(Screen& s) {
+    settle(s);
     if (!s.blank) std::memset(s.pix, 0, sizeof s.pix);
     if (s.width > 0 && s.height > 0) touch(s, 0, 0, s.width - 1, s.height - 1);
     moveto(s, 0, 0);

@@ -35,6 +35,9 @@ struct Screen {
     // anything is drawn: every pixel is 0, so a clear or a bar of colour 0
     // need not write them. The first drawing ends it.
     bool blank = false;
+    // While set, lines and pixels are queued for drawing in bands on worker
+    // threads (bands.h): whoever reads pix directly calls settle first.
+    struct Bands* bands = nullptr;
     uint8_t pix[MAXSCRH * MAXSCRW];  // row y starts at y * width; values 0..15
 };
 

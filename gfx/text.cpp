@@ -2,6 +2,7 @@
 // character from left to right. Only the glyph pixels are painted, so text
 // can be laid over a picture; a character whose cell is not wholly on
 // screen is left out.
+#include "gfx/bands.h"
 #include "gfx/font.h"
 #include "gfx/raster.h"
 #include "gfx/screen.h"
@@ -17,6 +18,7 @@ static void drawrows(Screen& s, int32_t x, int32_t y, const uint8_t* rows, uint8
 void outtextxy(Screen& s, int16_t x, int16_t y, const char* utf8) {
     if (utf8 == nullptr || y < 0 || y + GLYPHH > s.height)
         return;
+    settle(s);
     uint8_t colour = static_cast<uint8_t>(s.color);
     int32_t cx = x;
     // Cells left of the screen still take their place; past the right edge
@@ -31,5 +33,6 @@ void outtextxy(Screen& s, int16_t x, int16_t y, const char* utf8) {
 void outellipsis(Screen& s, int16_t x, int16_t y) {
     if (x < 0 || y < 0 || x + GLYPHW > s.width || y + GLYPHH > s.height)
         return;
+    settle(s);
     drawrows(s, x, y, ellipsisglyph(), static_cast<uint8_t>(s.color));
 }

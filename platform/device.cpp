@@ -12,6 +12,7 @@
 
 #include "platform/backend.h"
 #include "platform/devicejobs.h"
+#include "gfx/bands.h"
 #include "gfx/picture/picfile.h"
 #include "gfx/picture/safefile.h"
 #include "gfx/picture/language.h"
@@ -103,6 +104,7 @@ void closeoutputs(Device& d) {
     finishrecording(d);
     if (!d.cfg.snapshot.empty()) {
         std::string why;
+        settle(d.scr);
         if (!write_picture(d.scr, d.cfg.snapshot.c_str(), why)) {
             d.outfailed = true;
             std::fprintf(stderr, tr("\nSchnappschuss %s kann nicht geschrieben werden: %s\n"),

@@ -7,6 +7,7 @@
 
 #include "platform/backend.h"
 #include "platform/device.h"
+#include "gfx/bands.h"
 #include "gfx/picture/picfile.h"
 #include "gfx/picture/language.h"
 #include "platform/sys/sysfile.h"
@@ -41,6 +42,7 @@ void screenprint(Device& d) {
     std::string name = stem + ".png";
     for (int n = 2; n < 100 && sys_kind(name.c_str()) != SysKind::none; ++n) name = stem + "-" + std::to_string(n) + ".png";
     std::string why;
+    settle(d.scr);
     if (!write_picture(d.scr, name.c_str(), why)) {
         std::fprintf(stderr, tr("\nBildschirmfoto %s kann nicht geschrieben werden: %s\n"), name.c_str(),
                      why.c_str());

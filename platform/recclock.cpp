@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/devicejobs.h"
+#include "gfx/bands.h"
 #include "gfx/picture/record.h"
 #include "gfx/picture/language.h"
 
@@ -85,6 +86,7 @@ void startrecording(Device& d) {
     setclock(d, 0);
     if (d.cfg.record.empty()) return;
     std::string why;
+    settle(d.scr);
     d.clock.rec = rec_open(d.scr, d.cfg.record.c_str(), why);
     if (d.clock.rec == nullptr) sayrecordingoff(d, why);
 }
@@ -92,6 +94,7 @@ void startrecording(Device& d) {
 void finishrecording(Device& d) {
     if (d.clock.rec == nullptr) return;
     std::string why;
+    settle(d.scr);
     if (!rec_close(d.clock.rec, d.scr, animnow(d), why)) {
         d.outfailed = true;
         std::fprintf(stderr, tr("\nAufnahme %s kann nicht abgeschlossen werden: %s\n"), d.cfg.record.c_str(),
@@ -103,6 +106,7 @@ void finishrecording(Device& d) {
 // A frame when one is due.
 void recordtick(Device& d) {
     if (d.clock.rec == nullptr) return;
+    settle(d.scr);
     std::string why;
     if (!rec_tick(*d.clock.rec, d.scr, animnow(d), why)) stoprecording(d, why);
 }
@@ -113,6 +117,7 @@ int64_t keywait(Device& d) {
     int64_t now = animnow(d);
     std::string why;
     bool changed = false;
+    if (d.clock.rec != nullptr) settle(d.scr);
     if (d.clock.rec != nullptr && !rec_hold(*d.clock.rec, d.scr, now, changed, why)) stoprecording(d, why);
     return now + REC_HOLD_MS;
 }

@@ -6,6 +6,8 @@
 #include "scene/keytable.h"
 #include "scene/scene.h"
 #include "scene/title.h"
+#include "gfx/bands.h"
+#include "trajectory/ahead.h"
 
 namespace {
 
@@ -240,6 +242,23 @@ void playanew(Scene& st) {
     startrecords(st);
 }
 
+namespace {
+
+// Without a window, the records' lines are drawn in bands on the threads
+// the reading may use, the playback's own but one, while the records play.
+// A window shows the picture at every refresh, which would wait for the
+// bands each time; there the playback draws them itself.
+struct RecordBands {
+    Screen& s;
+    explicit RecordBands(Device& d) : s(d.scr) {
+        int threads = aheadthreads();
+        if (threads > 1 && d.backend == nullptr) bandson(s, threads - 1);
+    }
+    ~RecordBands() { bandsoff(s); }
+};
+
+}  // namespace
+
 Next playback(Scene& st) {
     Traj& tr = *st.traj;
     Play& p = st.play;
@@ -248,6 +267,7 @@ Next playback(Scene& st) {
     if (a == KeyAction::gone) return Next::gone;
     playkey(st, a);
     startrecords(st);
+    RecordBands bands(*st.dev);
     // At most one key per record.
     while (p.quit == 0) {
         a = pollkey(st, KeyPhase::record);

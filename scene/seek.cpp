@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "gfx/bands.h"
 #include "scene/scene.h"
 #include "trajectory/follow.h"
 
@@ -16,6 +17,7 @@ namespace {
 // The picture as the records began, with the whole screen counted as
 // drawn on, so that a recording takes it anew.
 void restorescreen(Screen& s, const Screen& base) {
+    settle(s);
     std::memcpy(s.pix, base.pix, sizeof s.pix);
     s.color = base.color;
     s.fillcolor = base.fillcolor;
@@ -63,7 +65,9 @@ void seekbase(Scene& st) {
     b.ok = false;
     if (b.scr == nullptr || (!st.seekable && !(st.fit.on && st.follow.on))) return;
     const Traj& tr = *st.traj;
+    settle(st.dev->scr);
     *b.scr = st.dev->scr;
+    b.scr->bands = nullptr;  // a copy, never drawn on
     if (st.clean.on) std::memcpy(b.layer->pix, st.clean.layer->pix, sizeof b.layer->pix);
     b.play = st.play;
     std::memcpy(b.ortalt, tr.ortalt, sizeof b.ortalt);

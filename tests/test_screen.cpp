@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "gfx/bands.h"
 #include "gfx/raster.h"
 #include "gfx/screen.h"
 
@@ -562,3 +563,101 @@ TEST(Touched, CoversEveryChangedPixel) {
                 }
     }
 }
+
+// ---------------------------------------------------------------- bands
+
+namespace {
+
+// One random drawing step: mostly lines (short and long, steep and flat,
+// partly or wholly off screen, solid and patterned), some pixels, and, in
+// the steps from the 400 000th on, now and then an operation that reads or
+// draws otherwise and so waits for the bands. The steps before fill the
+// queue's ring more than once without a wait.
+void drawstep(Screen& s, std::mt19937& rng, int step, std::vector<int16_t>& read) {
+    auto coord = [&](int lo, int hi) { return static_cast<int16_t>(std::uniform_int_distribution<int>(lo, hi)(rng)); };
+    const uint16_t patterns[] = {LINE_SOLID, LINE_SOLID, LINE_DASHED, LINE_DOTTED, 0x3C3C};
+    setcolor(s, static_cast<int16_t>(rng() % 16));
+    setlinepattern(s, patterns[rng() % 5]);
+    int kind = static_cast<int>(rng() % 100);
+    if (kind < 60) {
+        int16_t x = coord(-40, s.width + 40), y = coord(-40, s.height + 40);
+        line(s, x, y, static_cast<int16_t>(x + coord(-60, 60)), static_cast<int16_t>(y + coord(-60, 60)));
+    } else if (kind < 80) {
+        line(s, coord(-3000, 3000), coord(-3000, 3000), coord(-3000, 3000), coord(-3000, 3000));
+    } else if (kind < 95) {
+        putpixel(s, coord(-5, s.width + 5), coord(-5, s.height + 5), static_cast<int16_t>(rng() % 16));
+    } else if (step < 400000 || step % 7 == 0) {
+        lineto(s, coord(0, s.width - 1), coord(0, s.height - 1));
+    } else if (kind < 97) {
+        read.push_back(getpixel(s, coord(0, s.width - 1), coord(0, s.height - 1)));
+    } else if (kind < 98) {
+        setfillstyle(s, 1, static_cast<int16_t>(rng() % 16));
+        bar(s, coord(0, s.width), coord(0, s.height), coord(0, s.width), coord(0, s.height));
+    } else if (kind < 99) {
+        circle(s, coord(0, s.width), coord(0, s.height), coord(0, 40));
+    } else {
+        outtextxy(s, coord(0, s.width), coord(0, s.height), "Band");
+    }
+    setlinepattern(s, LINE_SOLID);
+}
+
+// Lines and pixels queued for the bands give the picture drawn at once,
+// byte for byte, with any number of bands (more than rows, too), whether the
+// threads took part or the queue was drawn where it was settled, and with
+// the queue's ring going round more than once.
+TEST(Bands, SamePictureAsDrawnAtOnce) {
+    // The threads start once, with the first case that queues enough.
+    struct Case { int16_t w, h; int bands; int steps; bool threads; };
+    const Case cases[] = {
+        {640, 480, 4, 200, false},    {1024, 768, 7, 460000, true}, {1024, 768, 1, 410000, true},
+        {1024, 768, 2, 410000, true}, {640, 480, 3, 410000, true},  {640, 4, 9, 410000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << ", " << c.bands << " bands");
+        auto once = newscreen(c.w, c.h);
+        auto banded = newscreen(c.w, c.h);
+        std::mt19937 a(7), b(7);
+        std::vector<int16_t> readonce, readbanded;
+        for (int i = 0; i < c.steps; ++i) drawstep(*once, a, i, readonce);
+        bandson(*banded, c.bands);
+        for (int i = 0; i < c.steps; ++i) drawstep(*banded, b, i, readbanded);
+        EXPECT_EQ(bandsthreads(), c.threads);
+        bandsoff(*banded);
+        EXPECT_EQ(banded->bands, nullptr);
+        EXPECT_EQ(std::memcmp(once->pix, banded->pix, sizeof once->pix), 0);
+        EXPECT_TRUE(readbanded == readonce) << readonce.size() << " pixels read";
+        EXPECT_EQ(banded->curx, once->curx);
+        EXPECT_EQ(banded->cury, once->cury);
+    }
+}
+
+// A line cut by a band's edge, or by several, sets the pixels of the whole
+// line: each band draws its rows of it, in the pattern as it falls on the
+// screen.
+TEST(Bands, LinesAcrossBandEdgesKeepTheirPixelsAndPattern) {
+    struct Case { int16_t x1, y1, x2, y2; uint16_t pattern; };
+    const Case cases[] = {
+        {0, 0, 1023, 767, LINE_SOLID}, {10, 700, 30, 5, LINE_DASHED}, {500, -900, 520, 1900, LINE_DOTTED},
+        {-2000, 383, 3000, 384, LINE_DASHED}, {700, 191, 701, 192, LINE_SOLID}, {5, 0, 5, 767, 0x0F0F},
+    };
+    for (int bands : {2, 5, 32}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << bands << " bands, " << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2);
+            auto once = newscreen(1024, 768);
+            auto banded = newscreen(1024, 768);
+            bandson(*banded, bands);
+            for (Screen* s : {once.get(), banded.get()}) {
+                setcolor(*s, 9);
+                setlinepattern(*s, c.pattern);
+                // Enough of them to start the threads.
+                for (int i = 0; i < 3000; ++i) line(*s, c.x1, c.y1, c.x2, c.y2);
+            }
+            EXPECT_TRUE(bandsthreads());
+            bandsoff(*banded);
+            EXPECT_GT(setpixels(*once), 0u);
+            EXPECT_EQ(std::memcmp(once->pix, banded->pix, sizeof once->pix), 0);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+// Drawing on worker threads in horizontal bands of the screen. While bands
+// are on, line and putpixel only queue what they would draw; every worker
+// owns a band of rows and draws every queued command in order, clipped to
+// its rows. So each pixel receives the same colours in the same order as
+// when drawn at once, and the picture is the same byte for byte.
+//
+// Whatever reads the pixels, or draws anything else, settles first: it
+// waits until everything queued is drawn. The drawing primitives of the
+// screen do that themselves; code that reads Screen::pix directly calls
+// settle.
+#pragma once
+#include <cstdint>
+
+#include "gfx/screen.h"
+
+// Queues the screen's lines and pixels from now on, to be drawn by
+// workers threads (at least 1). The threads start only once enough is
+// queued to be worth them; until then, settle draws the queue itself.
+void bandson(Screen& s, int workers);
+// Draws what is queued and ends the queueing; the threads wait for the
+// next bandson.
+void bandsoff(Screen& s);
+// Returns once every queued command has been drawn.
+void settle(const Screen& s);
+
+// For line and putpixel (line.cpp, screen.cpp): the command queued.
+void bandline(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void bandpixel(Screen& s, int16_t x, int16_t y, uint8_t colour);
+
+// For tests: whether the worker threads of the queue have started.
+bool bandsthreads();
