@@ -14,7 +14,7 @@
 #include "gfx/screen.h"
 
 // Queues the screen's lines and pixels from now on, to be drawn by
-// workers threads (at least 1). The threads start only once enough is
+// worker threads (at least 1). The threads start only once enough is
 // queued to be worth them; until then, settle draws the queue itself.
 void bandson(Screen& s, int workers);
 // Draws what is queued and ends the queueing; the threads wait for the
@@ -23,9 +23,11 @@ void bandsoff(Screen& s);
 // Returns once every queued command has been drawn.
 void settle(const Screen& s);
 
-// For line and putpixel (line.cpp, screen.cpp): the command queued.
+// For line, polyline and putpixel (line.cpp, screen.cpp): the command
+// queued.
 void bandline(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void bandpixel(Screen& s, int16_t x, int16_t y, uint8_t colour);
+void bandpolyline(Screen& s, const int16_t* xy, int n);
 
 // For tests: whether the worker threads of the queue have started.
 bool bandsthreads();

@@ -57,6 +57,9 @@ void line(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2);  // ends i
 void lineunder(Screen& s, const Screen& under, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void moveto(Screen& s, int16_t x, int16_t y);
 void lineto(Screen& s, int16_t x, int16_t y);
+// The lines through n points xy[0], xy[1] (x, y), xy[2], xy[3], ...: a moveto
+// to the first and a lineto to each further one.
+void polyline(Screen& s, const int16_t* xy, int n);
 void putpixel(Screen& s, int16_t x, int16_t y, int16_t colour);
 int16_t getpixel(const Screen& s, int16_t x, int16_t y);  // 0 off screen
 void circle(Screen& s, int16_t x, int16_t y, int16_t r);

@@ -191,11 +191,22 @@ void drawarm(Scene& st, const double (*P)[2]) {
     for (int i = 1; i < anz; ++i) penline(st, screenpoint(st.scales, P[i][0], P[i][1]));
 }
 
+// As penmove to the first point and penline to each further one: every
+// run of points that are on the plane is one polyline.
 void drawpoints(Scene& st, const Pt* pts) {
     int anz = st.traj->anz;
     if (anz < 1) return;
-    penmove(st, pts[0]);
-    for (int i = 1; i < anz; ++i) penline(st, pts[i]);
+    int16_t xy[2 * MAXANZ];
+    for (int i = 0; i < anz;) {
+        int n = 0;
+        for (; i < anz && pts[i].ok(); ++i, ++n) {
+            xy[2 * n] = low16(pts[i].x);
+            xy[2 * n + 1] = low16(pts[i].y);
+        }
+        polyline(st.dev->scr, xy, n);
+        while (i < anz && !pts[i].ok()) ++i;
+    }
+    st.play.penok = pts[anz - 1].ok();
 }
 
 void layerline(Scene& st, Pt a, Pt b, int16_t colour, uint16_t pattern) {

@@ -374,7 +374,7 @@ TEST(Line, CostFollowsVisiblePixelsNotLength) {
     }
 }
 
-TEST(Line, LinetoDrawsFromCurrentPosition) {
+TEST(Line, LinetoAndPolylineDrawFromCurrentPosition) {
     auto a = newscreen(640, 480), b = newscreen(640, 480);
     setcolor(*a, 2);
     setcolor(*b, 2);
@@ -388,6 +388,14 @@ TEST(Line, LinetoDrawsFromCurrentPosition) {
     line(*b, 50, 20, 20, 60);
     line(*b, 20, 60, -100, 700);
     EXPECT_EQ(std::memcmp(a->pix, b->pix, sizeof a->pix), 0);
+    // A polyline through the same points is the moveto and the linetos.
+    auto c = newscreen(640, 480);
+    setcolor(*c, 2);
+    const int16_t xy[] = {10, 10, 50, 20, 20, 60, -100, 700};
+    polyline(*c, xy, 4);
+    EXPECT_EQ(std::memcmp(a->pix, c->pix, sizeof a->pix), 0);
+    EXPECT_EQ(c->curx, -100);
+    EXPECT_EQ(c->cury, 700);
 }
 
 // A patterned line sets the reference pixels whose coordinate along the
@@ -569,7 +577,8 @@ TEST(Touched, CoversEveryChangedPixel) {
 namespace {
 
 // One random drawing step: mostly lines (short and long, steep and flat,
-// partly or wholly off screen, solid and patterned), some pixels, and, in
+// partly or wholly off screen, solid and patterned), some pixels and
+// polylines, and, in
 // the steps from the 400 000th on, now and then an operation that reads or
 // draws otherwise and so waits for the bands. The steps before fill the
 // queue's ring more than once without a wait.
@@ -586,6 +595,15 @@ void drawstep(Screen& s, std::mt19937& rng, int step, std::vector<int16_t>& read
         line(s, coord(-3000, 3000), coord(-3000, 3000), coord(-3000, 3000), coord(-3000, 3000));
     } else if (kind < 95) {
         putpixel(s, coord(-5, s.width + 5), coord(-5, s.height + 5), static_cast<int16_t>(rng() % 16));
+    } else if (kind < 96 && step % 3 == 0) {
+        // Polylines, some longer than a queued piece.
+        int16_t xy[2 * 150];
+        int n = static_cast<int>(rng() % 150) + 1;
+        for (int i = 0; i < 2 * n; i += 2) {
+            xy[i] = coord(-40, s.width + 40);
+            xy[i + 1] = coord(-40, s.height + 40);
+        }
+        polyline(s, xy, n);
     } else if (step < 400000 || step % 7 == 0) {
         lineto(s, coord(0, s.width - 1), coord(0, s.height - 1));
     } else if (kind < 97) {
