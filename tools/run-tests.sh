@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Sets up what is missing (with the test kit), builds, and runs the whole
-# test suite, a short fuzzing stage, the suite again under the sanitizers
-# and, where wine is installed (the test kit has it), the Windows build
-# under wine. Every stage runs even when one before it failed; the last
-# line sums up: "Tests: N passed, M failed, K skipped" over both suites and
-# the Windows checks, the fuzzing stage counted as one test. The exit status is 0 only when
-# nothing failed. The builds run on CMAKE_BUILD_PARALLEL_LEVEL jobs and the
-# tests on CTEST_PARALLEL_LEVEL when they are set, on all cores otherwise;
-# the folders are those of the presets in CMakePresets.json (build/,
-# build-asan/) and build-fuzz-short/ for the short fuzzing stage.
+# test suite, a short fuzzing stage, a build of the benchmarks (not run),
+# the suite again under the sanitizers and, where wine is installed (the
+# test kit has it), the Windows build under wine. Every stage runs even
+# when one before it failed; the last line sums up: "Tests: N passed, M
+# failed, K skipped" over both suites and the Windows checks, the fuzzing
+# stage and the benchmarks' build counted as one test each. The exit status
+# is 0 only when nothing failed. The builds run on CMAKE_BUILD_PARALLEL_LEVEL
+# jobs and the tests on CTEST_PARALLEL_LEVEL when they are set, on all cores
+# otherwise; the folders are those of the presets in CMakePresets.json
+# (build/, build-asan/, build-bench/) and build-fuzz-short/ for the short
+# fuzzing stage.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 logs=$(mktemp -d)
@@ -22,6 +24,18 @@ testjobs=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 # A few seconds of fuzzing per target, from the seed corpus.
 fuzzfailed=0
 "$here/fuzz/fuzz.sh" --fresh "$here/build-fuzz-short" 5 || fuzzfailed=1
+
+# The benchmarks are built, not run (bench/run.sh runs them), so that they
+# keep compiling with the code they measure.
+benchfailed=0
+{ cmake -S "$here" --preset bench &&
+    cmake --build "$here/build-bench" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"; } >"$logs/bench" 2>&1 || benchfailed=1
+if [ "$benchfailed" = 0 ]; then
+    echo "Benchmarks gebaut."
+else
+    cat "$logs/bench"
+    echo "Benchmarks: Bau fehlgeschlagen."
+fi
 
 # The whole suite once more under AddressSanitizer and UBSan. The sanitizers
 # abort the program at the first report, so every test that meets one fails
@@ -54,8 +68,9 @@ fi
 # The sum of both suites from ctest's own summary lines and of the Windows
 # checks from theirs; a stage without its line did not run and counts as
 # failed.
-passed=0 failed=$fuzzfailed skipped=0
-[ "$fuzzfailed" = 0 ] && passed=1
+passed=0 failed=$((fuzzfailed + benchfailed)) skipped=0
+[ "$fuzzfailed" = 0 ] && passed=$((passed + 1))
+[ "$benchfailed" = 0 ] && passed=$((passed + 1))
 for log in "$logs/suite" "$logs/asan"; do
     line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -1 || true)
     if [ -z "$line" ]; then

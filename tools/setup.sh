@@ -31,11 +31,12 @@ shift || true
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 packages=(cmake g++ make pkg-config gettext libsdl2-dev libpng-dev)
+# Google Benchmark for the benchmarks, which the tests build;
 # giflib decodes the recordings in the tests; cgif is one of the GIF
 # encoders the benchmarks compare; matplotlib draws the benchmarks' peer;
 # pybind11 and numpy are for the Python package; locales makes the locales
 # the tests of the messages' languages run in.
-testkit=(libgtest-dev libgif-dev libcgif-dev python3-matplotlib xvfb xdotool x11-apps imagemagick python3 openbox man-db dpkg-dev lintian
+testkit=(libgtest-dev libbenchmark-dev libgif-dev libcgif-dev python3-matplotlib xvfb xdotool x11-apps imagemagick python3 openbox man-db dpkg-dev lintian
          pybind11-dev python3-dev python3-numpy locales mingw-w64 wine wine64 zip)
 [ "$programs" = 1 ] || packages+=("${testkit[@]}")
 missing=()
