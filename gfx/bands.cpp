@@ -36,6 +36,7 @@ namespace {
 constexpr int64_t RING = 1 << 18;     // slots, 4 MiB
 constexpr int64_t BATCH = 1024;       // slots published together
 constexpr int64_t WAKEAT = RING / 4;  // sleeping workers are woken for this many
+constexpr int64_t STARTAT = RING / 4; // the threads start once this many wait
 constexpr int MAXWORKERS = 32;
 constexpr int BANDSPERWORKER = 2;
 constexpr int MAXBANDS = MAXWORKERS * BANDSPERWORKER;
@@ -218,8 +219,9 @@ void cutbands(Bands& b, int workers) {
     }
 }
 
-// Threads are started once a batch is ready; where they cannot be, the
-// playback's thread draws on its own.
+// Threads are started once enough is queued (a file that draws little is
+// done quicker without them); where they cannot be, the playback's thread
+// draws on its own.
 void startthreads(Bands& b) {
     // Every page of the ring is taken now (its commands kept), so that the
     // memory of a long playback does not grow while the ring fills for the
@@ -242,7 +244,7 @@ void startthreads(Bands& b) {
 // the playback's thread is going to wait for them (now), so that a worker
 // that is quicker than the playback does not sleep and wake at every batch.
 void publish(Bands& b, bool now) {
-    if (b.workers == 0) startthreads(b);
+    if (b.workers == 0 && (now || b.filled - b.drawn >= STARTAT)) startthreads(b);
     if (b.workers == 0) return;
 #if defined(__x86_64__)
     _mm_sfence();  // the ring's stores past the caches before the count

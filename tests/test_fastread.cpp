@@ -631,9 +631,10 @@ TEST(Threads, UsableProcessorsFollowTheAffinityMask) {
     }
 }
 
-// Reading ahead gives the values of reading number by number, so a whole
-// playback draws the same picture with any count of threads. The generated
-// files are large enough for reading ahead to take place.
+// Reading ahead gives the values of reading number by number, and the
+// bands of the drawing threads the pixels of drawing line by line, so a
+// whole playback draws the same picture with any count of threads. The
+// generated files are large enough for reading ahead to take place.
 TEST(Threads, SamePictureWithOneTwoAndEightThreads) {
     std::string dir = tempdir();
     std::vector<std::string> files;
@@ -644,6 +645,13 @@ TEST(Threads, SamePictureWithOneTwoAndEightThreads) {
         ASSERT_EQ(gen.status, 0) << gen.err;
         files.push_back(file);
     }
+    // An arm that moves far with every record, so that every record draws
+    // and the lines go to the bands of the drawing threads.
+    std::string moving = dir + "/moving.dat";
+    ProgResult gen = runprog("armplot-gen", {"--mode", "periodic", "--links", "12", "--records", "4000",
+                                             "--every", "20", "--output", moving});
+    ASSERT_EQ(gen.status, 0) << gen.err;
+    files.push_back(moving);
     for (const char* sub : {"/tests/data/reader", "/examples"})
         for (const std::string& f : datafiles(std::string(ARMPLOT_SRC) + sub)) files.push_back(f);
     for (const std::string& f : files) {

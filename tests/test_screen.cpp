@@ -668,7 +668,7 @@ TEST(Bands, LinesAcrossBandEdgesKeepTheirPixelsAndPattern) {
                 setcolor(*s, 9);
                 setlinepattern(*s, c.pattern);
                 // Enough of them to start the threads.
-                for (int i = 0; i < 3000; ++i) line(*s, c.x1, c.y1, c.x2, c.y2);
+                for (int i = 0; i < 66000; ++i) line(*s, c.x1, c.y1, c.x2, c.y2);
             }
             EXPECT_TRUE(bandsthreads());
             bandsoff(*banded);
