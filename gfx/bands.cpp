@@ -84,6 +84,7 @@ struct Bands {
     int64_t room = RING;   // slots may be queued up to here
     int64_t told = 0;      // published last
     int64_t woken = 0;     // published when the sleepers were last woken
+    bool taken = false;    // every page of the ring touched
 
     alignas(64) std::atomic<int64_t> published{0};
     Progress progress[MAXWORKERS];
@@ -223,11 +224,6 @@ void cutbands(Bands& b, int workers) {
 // done quicker without them); where they cannot be, the playback's thread
 // draws on its own.
 void startthreads(Bands& b) {
-    // Every page of the ring is taken now (its commands kept), so that the
-    // memory of a long playback does not grow while the ring fills for the
-    // first time.
-    auto* bytes = reinterpret_cast<volatile unsigned char*>(b.ring);
-    for (size_t i = 0; i < sizeof b.ring; i += 4096) bytes[i] = bytes[i];
     int workers = std::min(b.wanted, static_cast<int>(b.height));
     cutbands(b, workers);
     for (int i = 0; i < workers; ++i) b.progress[i].done.store(b.drawn);
@@ -338,13 +334,25 @@ Bands& thebands() {
 
 Bands::~Bands() { stopthreads(*this); }
 
-void bandson(Screen& s, int workers) {
+void bandson(Screen& s, int workers, bool longrun) {
     if (s.bands) bandsoff(s);
     Bands& b = thebands();
+    // Every page of the ring taken at once (its slots kept), so that the
+    // memory of a run without end stays as it is once it runs. Otherwise
+    // the pages are taken as the ring first fills, which for most files
+    // is never.
+    if (longrun && !b.taken) {
+        auto* bytes = reinterpret_cast<volatile unsigned char*>(b.ring);
+        for (size_t i = 0; i < sizeof b.ring; i += 4096) bytes[i] = bytes[i];
+        b.taken = true;
+    }
     int want = std::clamp(workers, 1, MAXWORKERS);
     // The counters go on from run to run: a worker knows only how far it is.
     if (b.workers != 0 && (want != b.wanted || b.s != &s || b.height != s.height || b.width != s.width))
         stopthreads(b);
+    // Without threads the queue starts again at the ring's first slot, so
+    // that playbacks too short for the threads keep to the same few pages.
+    if (b.workers == 0) b.filled = b.drawn = b.told = b.woken = 0;
     b.wanted = want;
     b.s = &s;
     b.pix = s.pix;

@@ -16,7 +16,9 @@
 // Queues the screen's lines and pixels from now on, to be drawn by
 // worker threads (at least 1). The threads start only once enough is
 // queued to be worth them; until then, settle draws the queue itself.
-void bandson(Screen& s, int workers);
+// longrun: the queue's memory is taken at once, for a run without end
+// (following a file) whose memory should not grow while it runs.
+void bandson(Screen& s, int workers, bool longrun = false);
 // Draws what is queued and ends the queueing; the threads wait for the
 // next bandson.
 void bandsoff(Screen& s);

@@ -250,9 +250,9 @@ namespace {
 // bands each time; there the playback draws them itself.
 struct RecordBands {
     Screen& s;
-    explicit RecordBands(Device& d) : s(d.scr) {
+    RecordBands(Device& d, bool follow) : s(d.scr) {
         int threads = aheadthreads();
-        if (threads > 1 && d.backend == nullptr) bandson(s, threads - 1);
+        if (threads > 1 && d.backend == nullptr) bandson(s, threads - 1, follow);
     }
     ~RecordBands() { bandsoff(s); }
 };
@@ -267,7 +267,7 @@ Next playback(Scene& st) {
     if (a == KeyAction::gone) return Next::gone;
     playkey(st, a);
     startrecords(st);
-    RecordBands bands(*st.dev);
+    RecordBands bands(*st.dev, st.follow.on);
     // At most one key per record.
     while (p.quit == 0) {
         a = pollkey(st, KeyPhase::record);
