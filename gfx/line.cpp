@@ -6,7 +6,8 @@
 // first and last steps inside the screen and the error term at the first one
 // are computed directly, so a clipped line costs only its visible pixels.
 // A shallow line is drawn row by row, as runs of pixels; any other, pixel
-// by pixel, eight pixels at a time where the processor has AVX2.
+// by pixel, eight pixels at a time where the processor has AVX2 (four for a
+// line much longer than the screen).
 #include <cstring>
 
 #include "gfx/bands.h"
@@ -227,6 +228,48 @@ __attribute__((target("avx2,fma"))) static void vectorsteps(uint8_t* at, const L
     }
 }
 
+// Runs of a wider wrap (lines longer than the screen, clipped), four
+// pixels at a time in double lanes. q = err + i * errstep + 1/2 is exact in
+// double (below 2^53); q / wrap lies at least 1 / (2 wrap) >= 2^-18 from
+// any integer (wrap <= 2^17), and its product with the rounded reciprocal
+// is off by at most 2^-51 of its size (below 2^17 for a run of at most
+// 2^16 steps), 2^-34: so its truncation is the exact quotient.
+constexpr int64_t WIDEWRAP = int64_t(1) << 17;
+constexpr int32_t WIDECOUNT = int32_t(1) << 16;
+
+__attribute__((target("avx2,fma"))) static void widesteps(uint8_t* at, const Linerun& run,
+                                                         int32_t majorstep, int32_t minorstride,
+                                                         uint8_t colour) {
+    const __m256d rcp = _mm256_set1_pd(1.0 / static_cast<double>(run.wrap));
+    const __m256d es = _mm256_set1_pd(static_cast<double>(run.errstep));
+    __m256d q = _mm256_fmadd_pd(_mm256_setr_pd(0, 1, 2, 3), es,
+                                _mm256_set1_pd(static_cast<double>(run.err) + 0.5));
+    const __m256d qstep = _mm256_mul_pd(_mm256_set1_pd(4.0), es);
+    const __m128i mistride = _mm_set1_epi32(minorstride);
+    __m128i major = _mm_mullo_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(majorstep));
+    const __m128i majorby4 = _mm_set1_epi32(4 * majorstep);
+    const __m128i lanenumbers = _mm_setr_epi32(0, 1, 2, 3);
+    int32_t left = run.count;
+    for (;;) {
+        __m128i k = _mm256_cvttpd_epi32(_mm256_mul_pd(q, rcp));
+        __m128i off = _mm_add_epi32(major, _mm_mullo_epi32(k, mistride));
+        // Past the end of the run the lanes repeat the first pixel of the
+        // four, as in vectorsteps.
+        __m128i past = _mm_cmpgt_epi32(_mm_set1_epi32(left), lanenumbers);
+        off = _mm_blendv_epi8(_mm_shuffle_epi32(off, 0), off, past);
+        uint64_t a = static_cast<uint64_t>(_mm_cvtsi128_si64(off));
+        uint64_t b = static_cast<uint64_t>(_mm_extract_epi64(off, 1));
+        at[static_cast<int32_t>(a)] = colour;
+        at[static_cast<int32_t>(a >> 32)] = colour;
+        at[static_cast<int32_t>(b)] = colour;
+        at[static_cast<int32_t>(b >> 32)] = colour;
+        left -= 4;
+        if (left <= 0) break;
+        q = _mm256_add_pd(q, qstep);
+        major = _mm_add_epi32(major, majorby4);
+    }
+}
+
 // Asked when the library starts, before which the processor's features
 // may not have been looked up yet.
 static const bool vectorok = [] {
@@ -240,6 +283,10 @@ static void drawsteps(uint8_t* at, const Linerun& run, int32_t majorstep, int32_
 #ifdef HAVE_VECTOR_STEPS
     if (vectorok && run.wrap <= VECTORWRAP) {
         vectorsteps(at, run, majorstep, minorstride, colour);
+        return;
+    }
+    if (vectorok && run.wrap <= WIDEWRAP && run.count <= WIDECOUNT) {
+        widesteps(at, run, majorstep, minorstride, colour);
         return;
     }
 #endif
