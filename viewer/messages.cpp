@@ -75,9 +75,10 @@ constexpr HelpEntry environment[] = {
                                  "es nicht neben dem Programm oder unter lib/armplot/ liegt")},
     {"ARMPLOT_CODECS_MODULE", N_("die Datei des Bildmoduls für PNG und GIF\n"
                                  "(armplot-codecs.so), ebenso")},
-    {"ARMPLOT_THREADS", N_("wie viele Threads die Datensätze einer Datei lesen, das\n"
-                           "Programm selbst mitgezählt, 1 bis 64 (Vorgabe: die Zahl\n"
-                           "der Prozessoren, höchstens 8); die Werte sind dieselben")},
+    {"ARMPLOT_THREADS", N_("wie viele Threads die Datensätze einer Datei lesen und\n"
+                           "ohne Fenster zeichnen, das Programm selbst mitgezählt,\n"
+                           "1 bis 64 (Vorgabe: die Zahl der Prozessoren, höchstens 8);\n"
+                           "Werte und Bilder sind dieselben")},
     {"ARMPLOT_LOCALEDIR", N_("der Ordner der Übersetzungen der Meldungen (wie\n"
                              "share/locale), wenn sie nicht beim Programm liegen")},
 };
