@@ -60,7 +60,7 @@ void win_settitle(Device& d);
 // buffer, the values under the mouse, the code page, the palette), so the
 // program needs to export no symbol to it. abi and device tell whether
 // module and program agree on the table and on Device.
-constexpr uint32_t WINDOW_ABI = 3;
+constexpr uint32_t WINDOW_ABI = 4;
 struct WindowBackend {
     uint32_t abi;
     size_t device;  // sizeof(Device) in the module

@@ -173,6 +173,7 @@ void setrecordinfo(Device& d, int32_t nt, double t) {
 void setsaved(Device& d, const std::string& name, bool ok) {
     d.title.saved = name;
     d.title.savedok = ok;
+    ++d.title.savedcount;
 }
 
 void setreadout(Device& d, const Readout& ro) {

@@ -72,6 +72,27 @@ struct Console {
     ViewAsk view;
 };
 
+// The words of the status line below the picture (statusline.h), handed
+// over with the title's texts: the file shown (without its folder), what
+// stands before the record's number and before its time, what the program
+// does (state; pausedstate while the window pauses, followstate while the
+// program waits for a followed file), what it says of a followed file
+// (note), what the keys do now (keys, pausedkeys in a pause), and what
+// stands before the picture written (saved, notsaved).
+struct StatusText {
+    std::string file;
+    std::string record;
+    std::string time;
+    std::string state;
+    std::string pausedstate;
+    std::string followstate;
+    std::string note;
+    std::string keys;
+    std::string pausedkeys;
+    std::string saved;
+    std::string notsaved;
+};
+
 // The texts of the window title as the program hands them over; the
 // platform composes none of them. The window shows head, then the record
 // (recordlabel, its number, timelabel, its time) while there is one,
@@ -90,6 +111,7 @@ struct TitleText {
     std::string notsavedlabel;
     std::string status;
     std::string pausedstatus;
+    StatusText line;  // the status line's words
 };
 
 // What the window title shows besides its texts.
@@ -104,6 +126,7 @@ struct TitleState {
     // The last picture written (setsaved): its file and whether it was.
     std::string saved;
     bool savedok = false;
+    uint32_t savedcount = 0;  // counts up with every picture written
     // The scales of the picture, for the values under the mouse; counts up
     // with every new set so that the window sees it.
     Readout readout;

@@ -11,6 +11,7 @@
 
 #include "platform/device.h"
 #include "platform/sdlkeys.h"
+#include "platform/statusline.h"
 
 namespace sdlwin {
 
@@ -75,9 +76,21 @@ struct SdlWindow {
     char pointtext[160] = {};
     bool framed = false;   // placed with the decorations known
     uint64_t opened = 0;   // SDL_GetTicks64 when shown
+    // The status line as drawn into its rows of shown, which the texture
+    // has not taken yet while statusnew; when the picture written last was
+    // first seen (savedseen: d.title.savedcount then).
+    StatusLines status;
+    bool statusnew = true;
+    uint32_t savedseen = 0;
+    uint64_t savedat = 0;
+    bool savedon = false;  // the status line shows the picture written
     uint32_t argb[16];       // the palette in the texture's format
-    uint8_t shown[MAXSCRH * MAXSCRW];  // the framebuffer as last uploaded
+    // The framebuffer as last uploaded, and below it the status line's rows.
+    uint8_t shown[(MAXSCRH + STATUSH) * MAXSCRW];
 };
+
+// The rows the window shows: the picture and the status line below it.
+inline int shownheight(const Device& d) { return d.scr.height + STATUSH; }
 
 inline SdlWindow& state(Device& d) { return *static_cast<SdlWindow*>(d.win); }
 
@@ -108,6 +121,12 @@ void waitboth(Device& d, SdlWindow& w, int fd, int timeout_ms);
 void titlenow(const Device& d, SdlWindow& w);
 bool recorddue(const Device& d, const SdlWindow& w);
 void retitle(const Device& d, SdlWindow& w, bool urgent);
+
+// The status line (window_title.cpp): drawn anew into shown when its text
+// changed; how long (milliseconds) until the name of the picture written
+// goes from it, -1 when it shows none.
+void restatus(const Device& d, SdlWindow& w);
+int statusdue(const SdlWindow& w);
 
 // Placing the window (window_sdl.cpp).
 void lateframe(const Device& d, SdlWindow& w);

@@ -14,7 +14,8 @@
 
 namespace sdlwin {
 
-// The mouse at (x, y) of the window: the picture pixel under it, if any.
+// The mouse at (x, y) of the window: the picture pixel under it, if any
+// (none over the status line).
 void pointat(const Device& d, SdlWindow& w, int x, int y) {
     int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(w.win, &ww, &wh);
@@ -30,7 +31,9 @@ void pointat(const Device& d, SdlWindow& w, int x, int y) {
     int64_t oy = static_cast<int64_t>(y) * oh / wh - w.view.y;
     if (ox < 0 || oy < 0 || ox >= w.view.w || oy >= w.view.h) return;
     w.px = static_cast<int>((2 * ox + 1) * d.scr.width / (2 * w.view.w));
-    w.py = static_cast<int>((2 * oy + 1) * d.scr.height / (2 * w.view.h));
+    int py = static_cast<int>((2 * oy + 1) * shownheight(d) / (2 * w.view.h));
+    if (py >= d.scr.height) return;
+    w.py = py;
     w.pointing = true;
 }
 

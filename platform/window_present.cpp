@@ -13,23 +13,25 @@ namespace sdlwin {
 size_t pixels(const Device& d) { return static_cast<size_t>(d.scr.width) * d.scr.height; }
 
 bool changed(const Device& d, const SdlWindow& w) {
-    return !w.uploaded || std::memcmp(d.scr.pix, w.shown, pixels(d)) != 0;
+    return !w.uploaded || w.statusnew || std::memcmp(d.scr.pix, w.shown, pixels(d)) != 0;
 }
 
-// Converts the framebuffer through the palette into the texture.
+// Converts the framebuffer and the status line below it through the
+// palette into the texture.
 void upload(const Device& d, SdlWindow& w) {
     void* out = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(w.tex, nullptr, &out, &pitch) != 0) return;
+    std::memcpy(w.shown, d.scr.pix, pixels(d));
     const int width = d.scr.width;
-    for (int y = 0; y < d.scr.height; ++y) {
-        const uint8_t* src = d.scr.pix + static_cast<size_t>(y) * width;
+    for (int y = 0; y < shownheight(d); ++y) {
+        const uint8_t* src = w.shown + static_cast<size_t>(y) * width;
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) + static_cast<size_t>(y) * pitch);
         for (int x = 0; x < width; ++x) row[x] = w.argb[src[x] & 15];
     }
     SDL_UnlockTexture(w.tex);
-    std::memcpy(w.shown, d.scr.pix, pixels(d));
     w.uploaded = true;
+    w.statusnew = false;
 }
 
 // The spans of an output of dst pixels over a source of src pixels: output
@@ -65,7 +67,7 @@ void shrink(const Device& d, SdlWindow& w) {
     const int width = d.scr.width;
     const int ow = w.view.w;
     float* hr = w.hrows.data();
-    for (int y = 0; y < d.scr.height; ++y) {
+    for (int y = 0; y < shownheight(d); ++y) {
         const uint8_t* src = w.shown + static_cast<size_t>(y) * width;
         float* out = hr + static_cast<size_t>(y) * ow * 3;
         for (int j = 0; j < ow; ++j) {
@@ -119,7 +121,7 @@ void setview(const Device& d, SdlWindow& w) {
     int ow = 0, oh = 0;
     if (SDL_GetRendererOutputSize(w.ren, &ow, &oh) != 0) return;
     const int width = d.scr.width;
-    const int height = d.scr.height;
+    const int height = shownheight(d);
     SdlView v = sdl_view(width, height, ow, oh);
     const SdlView& o = w.view;
     if (v.x == o.x && v.y == o.y && v.w == o.w && v.h == o.h && v.k == o.k && v.how == o.how) return;
@@ -161,7 +163,7 @@ void drawpicture(const Device& d, SdlWindow& w) {
     SDL_RenderCopy(w.ren, w.tex, nullptr, &to);
 }
 
-// Puts the picture into the window, and paces the next present by what this
+// Puts the picture and the status line into the window, and paces the next present by what this
 // one cost.
 void show(Device& d, SdlWindow& w) {
     uint64_t start = micros();

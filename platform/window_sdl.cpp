@@ -47,7 +47,7 @@ void placewindow(const Device& d, SdlWindow& w) {
     int aw = u.w - left - right;
     int ah = u.h - top - bottom;
     int fw = 0, fh = 0, cw = 0, ch = 0;
-    sdl_fit(d.scr.width, d.scr.height, aw, ah, fw, fh);
+    sdl_fit(d.scr.width, shownheight(d), aw, ah, fw, fh);
     SDL_GetWindowSize(w.win, &cw, &ch);
     if (fw != cw || fh != ch) SDL_SetWindowSize(w.win, fw, fh);
     SDL_SetWindowPosition(w.win, u.x + left + (aw - fw) / 2, u.y + top + (ah - fh) / 2);
@@ -81,7 +81,7 @@ bool invisible(const char* driver) {
 
 bool makewindow(Device& d, SdlWindow& w, std::string& why) {
     const int width = d.scr.width;
-    const int height = d.scr.height;
+    const int height = shownheight(d);
     SDL_Rect u = usablearea();
     int fw = 0, fh = 0;
     sdl_fit(width, height, u.w, u.h, fw, fh);
@@ -116,6 +116,7 @@ bool makewindow(Device& d, SdlWindow& w, std::string& why) {
         return false;
     }
     titlenow(d, w);
+    restatus(d, w);
     w.tex = SDL_CreateTexture(w.ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (w.tex == nullptr) {
         why = nowindow(d.cfg.program, SDL_GetError());
@@ -260,8 +261,8 @@ void win_waitevent(Device& d, int timeout_ms) {
     if (d.win == nullptr) return;
     SdlWindow& w = state(d);
     uint64_t begin = micros();
-    int wait = timeout_ms;
     retitle(d, w, timeout_ms < 0);
+    int wait = timeout_ms;
     if (timeout_ms < 0 || w.repaint) {
         // Before a wait of unknown length the picture must be complete.
         if (w.repaint || changed(d, w)) show(d, w);
@@ -275,6 +276,10 @@ void win_waitevent(Device& d, int timeout_ms) {
             if (left < static_cast<uint64_t>(timeout_ms)) wait = static_cast<int>(left);
         }
     }
+    // The name of a picture written goes from the status line in time; the
+    // caller of a wait for an event waits again.
+    int due = statusdue(w);
+    if (due >= 0 && (wait < 0 || due < wait)) wait = due;
     // The present was part of the wait.
     if (wait > 0) {
         uint64_t spent = (micros() - begin) / 1000;
@@ -301,6 +306,7 @@ bool win_waitfd(Device& d, int fd, int timeout_ms) {
             pending = false;
         }
         retitle(d, w, false);
+        if (w.statusnew) pending = true;
         if (readable(fd)) return true;
         uint64_t now = SDL_GetTicks64();
         if (now >= end) return false;
@@ -310,6 +316,8 @@ bool win_waitfd(Device& d, int fd, int timeout_ms) {
         if (w.xfd < 0 && slice > FDLOOK_MS) slice = FDLOOK_MS;
         if (pending) slice = std::min<uint64_t>(slice, std::max<uint64_t>(1, (FRAME_US - sincelast(w) + 999) / 1000));
         if (recorddue(d, w)) slice = std::min<uint64_t>(slice, std::max<uint64_t>(1, TITLE_MS - (now - w.lasttitle)));
+        int due = statusdue(w);
+        if (due >= 0) slice = std::min<uint64_t>(slice, static_cast<uint64_t>(due));
         if (w.xfd >= 0)
             waitboth(d, w, fd, static_cast<int>(slice));
         else

@@ -1,6 +1,7 @@
-// The SDL window backend's title: the texts the program hands over, with
-// the record, the values under the mouse and the picture written, brought
-// up to date at once or, for the record, a few times per second.
+// The SDL window backend's title and status line: the texts the program
+// hands over, with the record, the values under the mouse and the picture
+// written, brought up to date at once or, for the record in the title, a
+// few times per second.
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -99,7 +100,34 @@ void showtitle(const Device& d, SdlWindow& w, const char* rest) {
     w.lasttitle = SDL_GetTicks64();
 }
 
+bool savedshown(const Device& d, SdlWindow& w) {
+    uint64_t now = SDL_GetTicks64();
+    if (d.title.savedcount != w.savedseen) {
+        w.savedseen = d.title.savedcount;
+        w.savedat = now;
+    }
+    return !d.title.saved.empty() && w.savedat != 0 && now - w.savedat < STATUS_SAVED_MS;
+}
+
+void restatus(const Device& d, SdlWindow& w) {
+    pointvalues(d, w);
+    w.savedon = savedshown(d, w);
+    StatusLines lines = status_lines(d, w.pointing ? w.pointtext : "", w.savedon);
+    if (lines == w.status && !w.statusnew) return;
+    w.status = lines;
+    status_draw(w.shown + static_cast<size_t>(d.scr.width) * d.scr.height, d.scr.width, lines);
+    w.statusnew = true;
+}
+
+int statusdue(const SdlWindow& w) {
+    if (!w.savedon) return -1;
+    uint64_t now = SDL_GetTicks64();
+    uint64_t end = w.savedat + STATUS_SAVED_MS;
+    return now >= end ? -1 : static_cast<int>(end - now) + 1;
+}
+
 void titlenow(const Device& d, SdlWindow& w) {
+    restatus(d, w);
     char rest[sizeof w.titlerest];
     titlerest(d, w, rest, sizeof rest);
     showtitle(d, w, rest);
@@ -117,6 +145,7 @@ bool recorddue(const Device& d, const SdlWindow& w) {
 // file, which may come with every record) at most every TITLE_MS, or at
 // once when the program is about to wait (urgent).
 void retitle(const Device& d, SdlWindow& w, bool urgent) {
+    restatus(d, w);
     char rest[sizeof w.titlerest];
     titlerest(d, w, rest, sizeof rest);
     bool restsame = std::strcmp(rest, w.titlerest) == 0;

@@ -60,12 +60,13 @@ Next replay(Scene& st) {
 // what the keys do and which picture was written.
 Next finalkey(Scene& st) {
     Device& d = *st.dev;
-    title_phase(d, Phase::finalkey, st.pictureexport, st.nextfile);
+    const bool stopped = st.play.quit != 0;
+    title_phase(d, Phase::finalkey, st.pictureexport, st.nextfile, stopped);
     KeyAction a = takekey(st, st.pictureexport ? KeyPhase::finalsave : KeyPhase::final);
     if (a == KeyAction::save) {
         bool saved = savebmp(d.scr, st.arg);
         setsaved(d, bmpname(st.arg), saved);
-        title_phase(d, Phase::finalkey, false, st.nextfile);
+        title_phase(d, Phase::finalkey, false, st.nextfile, stopped);
         a = takekey(st, KeyPhase::final);
     }
     if (a == KeyAction::gone) return Next::gone;

@@ -33,6 +33,34 @@ std::string phasetext(Phase phase, bool cansave, bool nextfile) {
     }
 }
 
+// The status line's state and keys of a phase.
+std::string statetext(Phase phase, bool stopped) {
+    switch (phase) {
+        case Phase::start: return tr("Start");
+        case Phase::playing: return tr("l\u00E4uft");
+        case Phase::replay: return tr("Wiederholung");
+        case Phase::finalkey: return stopped ? tr("gestoppt") : tr("Dateiende");
+        default: return "";
+    }
+}
+
+std::string keystext(Phase phase, bool cansave, bool nextfile) {
+    switch (phase) {
+        case Phase::start: return tr("Taste = Start, 0-9 = Start mit Verz\u00F6gerung");
+        case Phase::playing:
+            return tr("q = Ende, 0-9 = Tempo, c = Arme, Pause = anhalten, Rad/Ziehen = Zoom");
+        case Phase::replay: return tr("q = Ende der Wiederholung, 0-9 = Tempo, Pause = anhalten");
+        case Phase::finalkey: {
+            char buf[160];
+            std::snprintf(buf, sizeof buf, tr("w = noch einmal%s, andere Taste = %s"),
+                          cansave ? tr(", s = speichern") : "",
+                          nextfile ? tr("n\u00E4chste Datei") : tr("beenden"));
+            return buf;
+        }
+        default: return "";
+    }
+}
+
 }  // namespace
 
 void title_start(Device& d) {
@@ -45,6 +73,14 @@ void title_start(Device& d) {
     text.savedlabel = std::string(DASH) + tr("gespeichert: ");
     text.notsavedlabel = std::string(DASH) + tr("nicht gespeichert: ");
     text.pausedstatus = std::string(DASH) + tr("angehalten: Pause = ein Schritt, andere Taste = weiter");
+    StatusText& line = text.line;
+    line.record = tr("Datensatz ");
+    line.time = "t = ";
+    line.pausedstate = tr("Pause");
+    line.followstate = tr("folgt der Datei");
+    line.pausedkeys = tr("Pause/Rechts = Schritt, Links = zur\u00FCck, Pos1/Ende, andere Taste = weiter");
+    line.saved = tr("gespeichert: ");
+    line.notsaved = tr("nicht gespeichert: ");
     settitletext(d, text);
 }
 
@@ -52,12 +88,15 @@ void title_file(Device& d, const char* filename) {
     TitleText text = d.title.text;
     text.head = programname(d);
     if (filename[0] != 0) text.head += DASH + filepart(filename);
+    text.line.file = filepart(filename);
     settitle(d, filename, text);
 }
 
-void title_phase(Device& d, Phase phase, bool cansave, bool nextfile) {
+void title_phase(Device& d, Phase phase, bool cansave, bool nextfile, bool stopped) {
     TitleText text = d.title.text;
     text.status = phasetext(phase, cansave, nextfile);
+    text.line.state = statetext(phase, stopped);
+    text.line.keys = keystext(phase, cansave, nextfile);
     settitletext(d, text);
     if (phase == Phase::start) forgetrecord(d);
 }
@@ -65,5 +104,6 @@ void title_phase(Device& d, Phase phase, bool cansave, bool nextfile) {
 void title_note(Device& d, const char* note) {
     TitleText text = d.title.text;
     text.note = note[0] != 0 ? std::string(DASH) + note : "";
+    text.line.note = note;
     settitletext(d, text);
 }

@@ -20,9 +20,10 @@ void title_file(Device& d, const char* filename);
 
 // What the program does now: waiting for the start key, playing,
 // replaying a periodic motion, waiting for the final key (with whether 's'
-// saves and whether another file follows). The start of a playback forgets
-// the record and the picture written before.
-void title_phase(Device& d, Phase phase, bool cansave = false, bool nextfile = false);
+// saves, whether another file follows, and whether 'q' stopped the
+// playback before the file's end). The start of a playback forgets the
+// record and the picture written before.
+void title_phase(Device& d, Phase phase, bool cansave = false, bool nextfile = false, bool stopped = false);
 
 // What the follow mode says of its file ("" for nothing): that it waits
 // for the file itself, or why the following ended.

@@ -35,6 +35,8 @@
 #include <thread>
 
 #include "platform/sdlkeys.h"
+#include "platform/statusline.h"
+#include "tests/support/statusread.h"
 
 namespace {
 
@@ -240,6 +242,21 @@ class DummyWindow : public testing::Test {
         push(keyevent(sym));
         if (text != nullptr) push(textevent(text));
         push(keyevent(sym, KMOD_NONE, SDL_KEYUP));
+    }
+    // The two lines of the status line below the picture, read back from
+    // what the window shows at 1:1 once it has waited.
+    std::string status() {
+        SDL_Event ev{};
+        ev.type = SDL_USEREVENT;
+        push(ev);
+        win_waitevent(*d, -1);
+        const int w = d->scr.width, h = d->scr.height + STATUSH;
+        std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+        SDL_Rect all{0, 0, w, h};
+        if (SDL_RenderReadPixels(SDL_GetRenderer(window()), &all, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) != 0)
+            return "";
+        StatusPlace at;
+        return status_read(px, w, at, w, d->scr.height, 0) + "\n" + status_read(px, w, at, w, d->scr.height, 1);
     }
     // What the window shows at a size other than the picture's: read back
     // from its renderer as 0xRRGGBB, w x h from the top left corner.
@@ -667,6 +684,92 @@ TEST_F(DummyWindow, TitleTellsTheStateAndThePictureWritten) {
     d->open = false;
 }
 
+// The status line below the picture: the file, the record, the state and
+// what the keys do, the values under the mouse on the right, the picture
+// written; the picture itself stays as the program drew it.
+TEST_F(DummyWindow, StatusLineTellsTheStateBelowThePicture) {
+    for (int i = 0; i < d->scr.width * d->scr.height; ++i) d->scr.pix[i] = static_cast<uint8_t>(i % 16);
+    open();
+    d->open = true;
+    title_file(*d, "daten/lauf1.dat");
+    Readout ro = readout_of(scales_of(profile_vga), 640 / 2.0, Measure::none, "");
+    setreadout(*d, ro);
+    const std::string rec = "lauf1.dat | Datensatz 7 | t = 0.5";
+    const std::string final = "w = noch einmal, s = speichern, andere Taste = beenden";
+    const std::string after = "w = noch einmal, andere Taste = beenden";
+    const std::string pausekeys = "Pause/Rechts = Schritt, Links = zur\u00FCck, Pos1/Ende, andere Taste = weiter";
+    struct Step {
+        const char* what;
+        void (*act)(Device&);
+        std::string lines;
+    } steps[] = {
+        {"start key", [](Device& d) { title_phase(d, Phase::start); },
+         "lauf1.dat | Start\nTaste = Start, 0-9 = Start mit Verz\u00F6gerung"},
+        {"playing", [](Device& d) { title_phase(d, Phase::playing); setrecordinfo(d, 7, 0.5); },
+         rec + " | l\u00E4uft\nq = Ende, 0-9 = Tempo, c = Arme, Pause = anhalten, Rad/Ziehen = Zoom"},
+        {"paused", [](Device& d) { d.con.paused = true; }, rec + " | Pause\n" + pausekeys},
+        {"following", [](Device& d) { d.con.paused = false; setfollowwait(d, true); title_note(d, "wartet"); },
+         rec + " | folgt der Datei\nwartet | q = Ende, 0-9 = Tempo, c = Arme, Pause = anhalten, Rad/Ziehen = Zoom"},
+        {"replay", [](Device& d) { setfollowwait(d, false); title_note(d, ""); title_phase(d, Phase::replay); },
+         rec + " | Wiederholung\nq = Ende der Wiederholung, 0-9 = Tempo, Pause = anhalten"},
+        {"final key", [](Device& d) { title_phase(d, Phase::finalkey, true, false); }, rec + " | Dateiende\n" + final},
+        {"stopped by q", [](Device& d) { title_phase(d, Phase::finalkey, true, false, true); },
+         rec + " | gestoppt\n" + final},
+        // After 's' the final key saves no more.
+        {"saved", [](Device& d) { setsaved(d, "/daten/lauf1.bmp", true); title_phase(d, Phase::finalkey, false, false, true); },
+         rec + " | gestoppt\ngespeichert: lauf1.bmp | " + after},
+        {"not saved", [](Device& d) { setsaved(d, "lauf1.bmp", false); },
+         rec + " | gestoppt\nnicht gespeichert: lauf1.bmp | " + after},
+    };
+    for (const Step& st : steps) {
+        st.act(*d);
+        EXPECT_EQ(status(), st.lines) << st.what;
+    }
+    // The values under the mouse stand at the right end of the first line;
+    // over the status line itself there are none.
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = SDL_GetWindowID(window());
+    motion.motion.x = 255;
+    motion.motion.y = 360;
+    push(motion);
+    win_waitevent(*d, -1);
+    std::string lines = status();
+    const std::string values = "x = 1, y = 1";
+    EXPECT_EQ(lines.substr(0, rec.size() + 11), rec + " | gestoppt") << lines;
+    size_t nl = lines.find('\n');
+    ASSERT_NE(nl, std::string::npos);
+    EXPECT_EQ(lines.substr(0, nl).size(), static_cast<size_t>(status_columns(640))) << lines;
+    EXPECT_EQ(lines.substr(nl - values.size(), values.size()), values) << lines;
+    motion.motion.y = 480 + 10;
+    push(motion);
+    win_waitevent(*d, -1);
+    EXPECT_EQ(status(), rec + " | gestoppt\nnicht gespeichert: lauf1.bmp | " + after);
+    // The picture above is untouched.
+    std::vector<uint32_t> px = shown();
+    int wrong = 0;
+    for (size_t i = 0; i < px.size(); ++i) wrong += px[i] != rgb16[d->scr.pix[i]];
+    EXPECT_EQ(wrong, 0);
+    d->open = false;
+}
+
+// A first line too long for the width gives way to the values under the
+// mouse and ends in an ellipsis; so does a second line.
+TEST(StatusLine, LongLinesAreCutWithAnEllipsis) {
+    const int w = 640;
+    std::vector<uint8_t> rows(static_cast<size_t>(w) * STATUSH);
+    const std::string longname(100, 'a');
+    status_draw(rows.data(), w, StatusLines{longname, "x = 1, y = 2", longname});
+    std::vector<uint32_t> px(static_cast<size_t>(w) * (1 + STATUSH));
+    for (size_t i = 0; i < rows.size(); ++i) px[w + i] = rgb16[rows[i]];
+    StatusPlace at;
+    const int cols = status_columns(w);
+    EXPECT_EQ(status_read(px, w, at, w, 1, 0), std::string(cols - 12 - 3, 'a') + "...  x = 1, y = 2");
+    EXPECT_EQ(status_read(px, w, at, w, 1, 1), std::string(cols - 1, 'a') + "...");
+    // The dividing row above the lines.
+    for (int x = 0; x < w; ++x) EXPECT_EQ(rows[x], STATUS_RULE) << x;
+}
+
 // Where the locale asks for English, the title is English; back in the C
 // locale it is German again.
 TEST_F(DummyWindow, TitleInTheLanguageOfTheMessages) {
@@ -694,6 +797,7 @@ TEST_F(DummyWindow, TitleInTheLanguageOfTheMessages) {
     setrecordinfo(*d, 7, 0.5);
     d->con.paused = true;
     EXPECT_EQ(shown(), rec + " \u2013 paused: Pause = one step, other key = go on");
+    EXPECT_EQ(status(), "lauf1.dat | record 7 | t = 0.5 | Pause\nPause/Right = step, Left = back, Home/End, other key = go on");
     d->con.paused = false;
     title_phase(*d, Phase::finalkey, true, false);
     setsaved(*d, "lauf1.bmp", false);
@@ -761,25 +865,28 @@ TEST_F(DummyWindow, AnySizeShowsTheWholePicture) {
     for (int x = 0; x < w; ++x) d->scr.pix[203 * w + x] = 15;
     d->scr.pix[0] = d->scr.pix[w - 1] = d->scr.pix[(h - 1) * w] = d->scr.pix[h * w - 1] = 14;
     open();
-    // Twice the size: every pixel a 2 x 2 square of its colour.
-    std::vector<uint32_t> px = shownat(2 * w, 2 * h);
-    ASSERT_EQ(px.size(), static_cast<size_t>(4 * w * h));
+    // Twice the size of the picture with its status line: every pixel a
+    // 2 x 2 square of its colour.
+    const int fh = h + STATUSH;
+    std::vector<uint32_t> px = shownat(2 * w, 2 * fh);
+    ASSERT_EQ(px.size(), static_cast<size_t>(4 * w * fh));
     int wrong = 0;
     for (int y = 0; y < 2 * h; ++y)
         for (int x = 0; x < 2 * w; ++x) wrong += px[y * 2 * w + x] != rgb16[d->scr.pix[(y / 2) * w + x / 2]];
     EXPECT_EQ(wrong, 0);
     // Shrunk to 0.8: the column and the row show in every line of the
-    // picture, the corners stay in the corners.
-    const int sw = 512, sh = 384;
+    // picture (its 384 rows above the status line), the corners stay in the
+    // corners.
+    const int sw = 512, sh = 402, ph = 384;
     px = shownat(sw, sh);
     ASSERT_EQ(px.size(), static_cast<size_t>(sw * sh));
     auto bright = [](uint32_t c) { return (c & 0xFF) >= 0x66; };
     int missing = 0;
-    for (int y = 0; y < sh; ++y) missing += !(bright(px[y * sw + 80]) || bright(px[y * sw + 81]));
+    for (int y = 0; y < ph; ++y) missing += !(bright(px[y * sw + 80]) || bright(px[y * sw + 81]));
     for (int x = 0; x < sw; ++x) missing += !(bright(px[162 * sw + x]) || bright(px[163 * sw + x]));
     EXPECT_EQ(missing, 0);
-    for (uint32_t corner : {px[0], px[sw - 1], px[(sh - 1) * sw], px[sw * sh - 1]}) EXPECT_NE(corner, 0u);
-    EXPECT_EQ(px[sw / 2 + sh / 2 * sw], 0u);  // black stays black
+    for (uint32_t corner : {px[0], px[sw - 1], px[(ph - 1) * sw], px[ph * sw - 1]}) EXPECT_NE(corner, 0u);
+    EXPECT_EQ(px[sw / 2 + ph / 2 * sw], 0u);  // black stays black
 }
 
 TEST_F(DummyWindow, WithoutADisplayOpeningFailsWithTheReason) {

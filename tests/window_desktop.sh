@@ -73,9 +73,15 @@ centred() {
 }
 
 # The column (or row) of the window at which the mouse stands over picture
-# pixel P when the picture of N pixels is shown N2 pixels large: the middle
-# of the window pixels that show P.
-over_pixel() { awk -v p="$1" -v n="$2" -v m="$3" 'BEGIN { printf "%d", (p + 0.5) * m / n }'; }
+# pixel P when the picture of N pixels is shown M pixels large: a window
+# pixel whose middle falls on P (shrunk, not every picture pixel has one:
+# then -1).
+over_pixel() {
+    awk -v p="$1" -v n="$2" -v m="$3" 'BEGIN {
+        for (y = int(p * m / n) - 1; y <= int(p * m / n) + 2; y++)
+            if (y >= 0 && int((2 * y + 1) * n / (2 * m)) == p) { printf "%d", y; exit }
+        printf "-1" }'
+}
 
 # --- A laptop screen: 1366 x 768 ------------------------------------------
 start_x 1366x768x24 || skip "no X server can be started: Xvfb says '$(tail -n 1 "$work/xvfb.log" 2>/dev/null)'"
@@ -88,8 +94,8 @@ if start_window armplot1 "$work/kurz.dat" "x" "$work/fit.w.bmp"; then
     # the picture's aspect that fits the screen with the frame.
     for _ in $(seq 50); do
         geometry
-        read -r ew eh < <(awk -v aw=$((1366 - fl - fr)) -v ah=$((768 - ft - fb)) 'BEGIN {
-            if (aw * 768 <= ah * 1024) print aw, int(768 * aw / 1024); else print int(1024 * ah / 768), ah }')
+        read -r ew eh < <(awk -v aw=$((1366 - fl - fr)) -v ah=$((768 - ft - fb)) -v h=$((768 + status_rows)) 'BEGIN {
+            if (aw * h <= ah * 1024) print aw, int(h * aw / 1024); else print int(1024 * ah / h), ah }')
         [ "$ft" -gt 0 ] && [ "${gw}x$gh" = "${ew}x$eh" ] && break
         sleep 0.1
     done
@@ -99,7 +105,9 @@ if start_window armplot1 "$work/kurz.dat" "x" "$work/fit.w.bmp"; then
     else
         fail "laptop: window ${gw}x$gh at $gx,$gy, frame $fl $fr $ft $fb (${ew}x$eh within 1366x768 wanted)"
     fi
-    convert "$work/fit.h.bmp" -scale "${gw}x$gh!" "$work/fit.expected.png"
+    with_status "$work/fit.h.bmp" "kurz.dat | Datensatz 2 | t = 0.1 | Dateiende" "" \
+        "w = noch einmal, s = speichern, andere Taste = beenden" "$work/fit.full.png"
+    convert "$work/fit.full.png" -scale "${gw}x$gh!" "$work/fit.expected.png"
     if window_near "$work/fit.expected.png" "$work/fit.shot" 0.004; then
         pass "laptop: the whole picture, averaged down to ${gw}x$gh (RMSE $diff)"
     else
@@ -107,10 +115,11 @@ if start_window armplot1 "$work/kurz.dat" "x" "$work/fit.w.bmp"; then
     fi
     want="armplot1 – kurz.dat – Datensatz 2, t = 0.1 – Dateiende: w = noch einmal, s = speichern, andere Taste = beenden"
     wait_title "$want" && pass "laptop: title '$title'" || fail "laptop: title '$title'"
-    # The base cross is the world origin, also through the shrunk picture.
-    xdotool mousemove --window "$wid" "$(over_pixel 350 1024 "$gw")" "$(over_pixel 630 768 "$gh")"
-    wait_title "*– Maus: x = 0, y = 0 –*" && pass "laptop: over the base cross '$title'" ||
-        fail "laptop: over the base cross '$title'"
+    # The world point (0, 1) above the base cross, also through the shrunk
+    # picture (at this size no window row falls on the base cross's row).
+    xdotool mousemove --window "$wid" "$(over_pixel 350 1024 "$gw")" "$(over_pixel 575 $((768 + status_rows)) "$gh")"
+    wait_title "*– Maus: x = 0, y = 1 –*" && pass "laptop: over world (0, 1) '$title'" ||
+        fail "laptop: over world (0, 1) '$title'"
     xdotool mousemove 0 0
     type_keys q
     ends_as_headless "laptop" "$work/fit.w.bmp" "$work/fit.h.bmp"
@@ -130,18 +139,21 @@ resize_to() {
 
 headless armplot "$work/kurz.dat" "x q" "$work/sc.h.bmp"
 if start_window armplot "$work/kurz.dat" "x" "$work/sc.w.bmp"; then
-    rgb_of "$work/sc.h.bmp" 3 "$work/sc.h3.rgb"
-    wait_size 1920x1440 && window_shows "$work/sc.h3.rgb" "$work/sc.open" &&
-        pass "scaling: opens at 3x (1920x1440), pixel for pixel" ||
+    # The picture with its status line, as the window shows them at 1:1.
+    with_status "$work/sc.h.bmp" "kurz.dat | Datensatz 2 | t = 0.1 | Dateiende" "" \
+        "w = noch einmal, andere Taste = beenden" "$work/sc.full.png"
+    rgb_of "$work/sc.full.png" 3 "$work/sc.h3.rgb"
+    wait_size 1920x1506 && window_shows "$work/sc.h3.rgb" "$work/sc.open" &&
+        pass "scaling: opens at 3x (1920x1506), picture and status line pixel for pixel" ||
         fail "scaling: opens at $(window_size), not 3x pixel for pixel (see $work/sc.open.png)"
     # What each size must show, and how close: whole factors exactly;
     # between them the whole factor below, then bilinear; below 1:1 the
     # average of the covered pixels.
     cases=(
-        "960 720 1.5x -filter triangle -resize 960x720!"
-        "1600 1200 2.5x -sample 200% -filter triangle -resize 1600x1200!"
-        "512 384 0.8x -scale 512x384!"
-        "1280 960 2x -sample 200%"
+        "960 753 1.5x -filter triangle -resize 960x753!"
+        "1600 1255 2.5x -sample 200% -filter triangle -resize 1600x1255!"
+        "512 402 0.8x -scale 512x402!"
+        "1280 1004 2x -sample 200%"
     )
     for c in "${cases[@]}"; do
         read -r w h what how <<<"$c"
@@ -150,7 +162,7 @@ if start_window armplot "$work/kurz.dat" "x" "$work/sc.w.bmp"; then
             continue
         fi
         # shellcheck disable=SC2086
-        convert "$work/sc.h.bmp" $how -depth 8 "$work/sc.$what.png"
+        convert "$work/sc.full.png" $how -depth 8 "$work/sc.$what.png"
         if [ "$what" = 2x ]; then
             convert "$work/sc.$what.png" -depth 8 "rgb:$work/sc.$what.rgb"
             window_shows "$work/sc.$what.rgb" "$work/sc.$what.shot" &&
@@ -164,14 +176,14 @@ if start_window armplot "$work/kurz.dat" "x" "$work/sc.w.bmp"; then
     done
     # Wider than the picture's aspect: the picture whole in the middle,
     # black to both sides.
-    if resize_to 1400 720; then
-        if centred "$work/sc.wide" 960x720+220+0 220x720+0+0 "$work/sc.1.5x.png"; then
-            pass "scaling 1400x720: 960x720 in the middle, black beside it"
+    if resize_to 1400 753; then
+        if centred "$work/sc.wide" 960x753+220+0 220x753+0+0 "$work/sc.1.5x.png"; then
+            pass "scaling 1400x753: 960x753 in the middle, black beside it"
         else
-            fail "scaling 1400x720: middle RMSE $d, left side maximum $side (see $work/sc.wide.png)"
+            fail "scaling 1400x753: middle RMSE $d, left side maximum $side (see $work/sc.wide.png)"
         fi
     else
-        fail "scaling: the window is $(window_size), not 1400x720"
+        fail "scaling: the window is $(window_size), not 1400x753"
     fi
     type_keys q
     ends_as_headless "scaling" "$work/sc.w.bmp" "$work/sc.h.bmp"
@@ -195,10 +207,17 @@ if [ "$started" -eq 0 ]; then
     final="Dateiende: w = noch einmal, s = speichern, andere Taste = beenden"
     wait_title "$prefix – Start: Taste drücken" && pass "title at the start key: '$title'" ||
         fail "title at the start key: '$title'"
+    # The status line at 1:1: what the program waits for and what the keys do.
+    keys="w = noch einmal, s = speichern, andere Taste = beenden"
+    line1="kurz.dat | Datensatz 2 | t = 0.1 | Dateiende"
+    wait_status "kurz.dat | Start"$'\n'"Taste = Start, 0-9 = Start mit Verzögerung" 1024 768 &&
+        pass "status line at the start key" || fail "status line at the start key: '$status'"
     type_keys x
     wait_title "$prefix – Datensatz 2, t = 0.1 – $final" && pass "title at the final key: '$title'" ||
         fail "title at the final key: '$title'"
     window_shows "$work/st.h.rgb" "$work/st.final" || fail "states: the final picture did not show"
+    wait_status "$line1"$'\n'"$keys" 1024 768 && pass "status line at the final key" ||
+        fail "status line at the final key: '$status'"
     # The window is at 1:1: window pixels are picture pixels. The base cross
     # is the world origin; the time axis is angle 0, cost 0.85 on the cost
     # scale (130 pixels per unit from row 250); column 512 is t = 0.5 of the
@@ -206,12 +225,20 @@ if [ "$started" -eq 0 ]; then
     xdotool mousemove --window "$wid" 350 630
     wait_title "$prefix – Datensatz 2, t = 0.1 – Maus: x = 0, y = 0 – $final" &&
         pass "mouse over the base cross: '$title'" || fail "mouse over the base cross: '$title'"
+    wait_status "$line1 *  x = 0, y = 0"$'\n'"$keys" 1024 768 && pass "status line: the values under the mouse" ||
+        fail "status line over the base cross: '$status'"
     xdotool mousemove --window "$wid" 405 575
     wait_title "*– Maus: x = 1, y = 1 –*" && pass "mouse at world (1, 1): '$title'" ||
         fail "mouse at world (1, 1): '$title'"
     xdotool mousemove --window "$wid" 512 140
     wait_title "*– Maus: t = 0.5, U = 0.85, D = *, Winkel = 0° –*" && pass "mouse over the strip: '$title'" ||
         fail "mouse over the strip: '$title'"
+    wait_status "$line1 *  t = 0.5, U = 0.85, D = *, Winkel = 0°"$'\n'"$keys" 1024 768 &&
+        pass "status line: the values over the strip" || fail "status line over the strip: '$status'"
+    # Over the status line itself the mouse points at no picture pixel.
+    xdotool mousemove --window "$wid" 512 780
+    wait_status "$line1"$'\n'"$keys" 1024 768 && pass "status line: no values over the status line" ||
+        fail "status line with the mouse over it: '$status'"
     xdotool mousemove 0 0
     wait_title "$prefix – Datensatz 2, t = 0.1 – $final" && pass "mouse gone: no values" ||
         fail "mouse gone: title '$title'"
@@ -219,6 +246,12 @@ if [ "$started" -eq 0 ]; then
     type_keys F12
     wait_title "$prefix – Datensatz 2, t = 0.1 – gespeichert: armplot1-kurz.dat-2*.png – $final" &&
         pass "F12: title '$title'" || fail "F12: title '$title'"
+    wait_status "$line1"$'\n'"gespeichert: armplot1-kurz.dat-2*.png | $keys" 1024 768 &&
+        pass "F12: the status line names the picture" || fail "F12: status line '$status'"
+    # For a few seconds only.
+    sleep 3
+    wait_status "$line1"$'\n'"$keys" 1024 768 && pass "F12: the name goes from the status line" ||
+        fail "F12: the status line still says '$status'"
     png=$(ls "$work/f12"/armplot1-kurz.dat-2*.png 2>/dev/null | head -n 1)
     if [ -n "$png" ] && convert "$png" -depth 8 "rgb:$work/f12.rgb" && cmp -s "$work/f12.rgb" "$work/st.h.rgb"; then
         pass "F12 writes $(basename "$png") with the picture"
@@ -229,18 +262,21 @@ if [ "$started" -eq 0 ]; then
     type_keys s
     wait_title "$prefix – Datensatz 2, t = 0.1 – gespeichert: kurz.bmp – Dateiende: w = noch einmal, andere Taste = beenden" &&
         [ -s "$work/kurz.bmp" ] && pass "s: title '$title'" || fail "s: title '$title'"
+    wait_status "$line1"$'\n'"gespeichert: kurz.bmp | w = noch einmal, andere Taste = beenden" 1024 768 &&
+        pass "s: the status line names kurz.bmp" || fail "s: status line '$status'"
     # w starts the file again: no record, no picture written yet.
     type_keys w
     wait_title "$prefix – Start: Taste drücken" && pass "w: title '$title'" || fail "w: title '$title'"
     type_keys x
     wait_title "$prefix – Datensatz 2, t = 0.1 – $final" || fail "after w: title '$title'"
-    # F11: the 1080-line screen shows the picture at 1440 x 1080, in the
-    # middle on black.
+    # F11: the 1080-line screen shows the picture with its status line at
+    # 1399 x 1080, in the middle on black.
     type_keys F11
     if wait_size 1920x1080; then
-        convert "$work/st.h.bmp" -filter triangle -resize 1440x1080! "$work/full.expected.png"
-        if centred "$work/full.shot" 1440x1080+240+0 240x1080+0+0 "$work/full.expected.png"; then
-            pass "F11: full screen 1920x1080 shows the picture at 1440x1080 (RMSE $d)"
+        with_status "$work/st.h.bmp" "$line1" "" "$keys" "$work/full.full.png"
+        convert "$work/full.full.png" -filter triangle -resize 1399x1080! "$work/full.expected.png"
+        if centred "$work/full.shot" 1399x1080+260+0 260x1080+0+0 "$work/full.expected.png"; then
+            pass "F11: full screen 1920x1080 shows the picture and the status line at 1399x1080 (RMSE $d)"
         else
             fail "F11: middle RMSE $d, left side maximum $side (see $work/full.shot.png)"
         fi
@@ -248,7 +284,7 @@ if [ "$started" -eq 0 ]; then
         fail "F11: the window is $(window_size), not the full screen"
     fi
     type_keys F11
-    wait_size 1024x768 || fail "F11 again: the window is $(window_size)"
+    wait_size 1024x790 || fail "F11 again: the window is $(window_size)"
     type_keys q
     ends_as_headless "states" "$work/st.w.bmp" "$work/st.h.bmp"
 else
@@ -261,12 +297,16 @@ if start_window armplot1 "$examples/periodic.dat" "2" "$work/rep.w.bmp"; then
     type_keys Pause
     wait_title "armplot1 – periodic.dat – Datensatz * – angehalten: Pause = ein Schritt, andere Taste = weiter" &&
         pass "title in the pause: '$title'" || fail "title in the pause: '$title'"
+    wait_status "periodic.dat | Datensatz * | t = * | Pause"$'\n'"Pause/Rechts = Schritt, Links = zurück, Pos1/Ende, andere Taste = weiter" 1024 768 &&
+        pass "status line in the pause" || fail "status line in the pause: '$status'"
     type_keys x
     wait_title "armplot1 – periodic.dat – Datensatz *, t = *[0-9]" && pass "the pause ends: '$title'" ||
         fail "the pause ends: '$title'"
     ok=1
     for _ in 1 2 3; do wait_title "armplot1 – periodic.dat – Datensatz 300, * – Wiederholung: q beendet" && { ok=0; break; }; done
     [ "$ok" -eq 0 ] && pass "title in the replay: '$title'" || fail "title in the replay: '$title'"
+    wait_status "periodic.dat | Datensatz 300 | t = * | Wiederholung"$'\n'"q = Ende der Wiederholung, *" 1024 768 &&
+        pass "status line in the replay" || fail "status line in the replay: '$status'"
     type_keys q
     wait_title "* – Dateiende: w = noch einmal, s = speichern, andere Taste = beenden" || fail "after the replay: '$title'"
     type_keys q
@@ -302,6 +342,8 @@ if start_window armplot1 "$work/taken/kurz.dat" "x" "$work/taken.w.bmp"; then
     type_keys s
     wait_title "armplot1 – kurz.dat – Datensatz 2, t = 0.1 – nicht gespeichert: kurz.bmp – Dateiende: w = noch einmal, andere Taste = beenden" &&
         pass "s that cannot write: '$title'" || fail "s that cannot write: '$title'"
+    wait_status "*"$'\n'"nicht gespeichert: kurz.bmp | *" 1024 768 && pass "s that cannot write: status line" ||
+        fail "s that cannot write: status line '$status'"
     type_keys q
     wait_exit
     [ "$rc" -eq 0 ] || fail "cannot save: exit status $rc"

@@ -31,6 +31,14 @@ picture_case() {
     else
         fail "$name: the window does not show the headless picture (see $work/$name.shot.png)"
     fi
+    # The status line below the picture, at the same scale; armplot has no 's'.
+    local w=1024 h=768 keys="w = noch einmal, s = speichern, andere Taste = beenden"
+    [ "$prog" = armplot ] && w=640 h=480 keys="w = noch einmal, andere Taste = beenden"
+    if wait_status "kurz.dat | Datensatz 2 | t = 0.1 | Dateiende"$'\n'"$keys" "$w" "$h"; then
+        pass "$name: status line '${status//$'\n'/ / }'"
+    else
+        fail "$name: status line '$status'"
+    fi
     if command -v xprop >/dev/null; then
         local title keys="w = noch einmal, s = speichern, andere Taste = beenden"
         [ "$prog" = armplot ] && keys="w = noch einmal, andere Taste = beenden"
@@ -50,8 +58,8 @@ picture_case() {
 start_x 1280x1024x24 || skip "no X server can be started: Xvfb says '$(tail -n 1 "$work/xvfb.log" 2>/dev/null)'"
 echo "X server on $DISPLAY (1280x1024)"
 
-picture_case armplot1 1 1024x768 armplot1
-picture_case armplot 2 1280x960 armplot
+picture_case armplot1 1 1024x790 armplot1
+picture_case armplot 2 1280x1004 armplot
 
 # Final key w repeats the file's drawing; a new start key and q end it.
 headless armplot1 "$work/kurz.dat" "x w x q" "$work/w.h.bmp"
@@ -157,6 +165,9 @@ if start_window armplot1 "$work/lang.dat" "5" "$work/stop.w.bmp"; then
     type_keys q
     sleep 0.3
     screenshot "$work/stop.shot"
+    # Stopped, not at the file's end.
+    wait_status "lang.dat | Datensatz * | t = * | gestoppt"$'\n'"w = noch einmal, s = speichern, andere Taste = beenden" 1024 768 &&
+        pass "q mid-playback: the status line says 'gestoppt'" || fail "q mid-playback: status line '$status'"
     type_keys x
     wait_exit
     took=$(($(date +%s) - started))
@@ -170,7 +181,8 @@ if start_window armplot1 "$work/lang.dat" "5" "$work/stop.w.bmp"; then
         done
         if [ "$found" -gt 1 ] && [ "$found" -lt 300 ]; then
             convert "$work/stop.w.bmp" -depth 8 "rgb:$work/stop.w.rgb"
-            if cmp -s "$work/stop.shot.rgb" "$work/stop.w.rgb"; then
+            picture_area "$work/stop.w.rgb" "$work/stop.shot"
+            if cmp -s "$work/stop.shot.pic.rgb" "$work/stop.w.rgb"; then
                 pass "q mid-playback: stopped after $((found - 1)) of 300 records, the window showed it"
             else
                 fail "q mid-playback: the window did not show the stopped picture"
@@ -269,6 +281,8 @@ EOF2
         fail "follow: the window does not show the complete file's picture (see $work/follow.shot.png)"
     wait_title '* – Datensatz 300, t = * – folgt der Datei, wartet auf Daten' &&
         pass "follow: waits again after the last record" || fail "follow: title after the last record is $title"
+    wait_status "live.dat | Datensatz 300 | t = * | folgt der Datei"$'\n'"q = Ende, *" 1024 768 &&
+        pass "follow: the status line says 'folgt der Datei'" || fail "follow: status line '$status'"
     # F12 while it waits writes the picture at once; Pause holds the wait,
     # and Pause again lets exactly the next record through once it comes.
     type_keys F12
@@ -290,6 +304,8 @@ EOF2
     type_keys q
     wait_title '* – Datensatz 302, * – Dateiende: w = noch einmal, s = speichern, andere Taste = beenden' ||
         fail "follow: q while waiting: title $title"
+    wait_status "live.dat | Datensatz 302 | t = * | gestoppt"$'\n'"*w = noch einmal, s = speichern, andere Taste = beenden" 1024 768 ||
+        fail "follow: q while waiting: status line '$status'"
     type_keys x
     wait_exit
     [ "$rc" -eq 0 ] && cmp -s "$work/follow.w.bmp" "$work/follow.more.h.bmp" &&
@@ -322,8 +338,8 @@ fi
 # A larger desktop enlarges the picture by a whole factor, without blur.
 if start_x 2400x1800x24; then
     echo "X server on $DISPLAY (2400x1800)"
-    picture_case armplot1 2 2048x1536 armplot1-x2
-    picture_case armplot 3 1920x1440 armplot-x3
+    picture_case armplot1 2 2048x1580 armplot1-x2
+    picture_case armplot 3 1920x1506 armplot-x3
 else
     fail "the second X server (2400x1800) did not start"
 fi
@@ -347,20 +363,22 @@ f11_case() {
         sleep 0.1
     done
     if [ "$size" = "1280x1024" ]; then
-        convert "$work/full.h.bmp" -sample 200% -background black -gravity center -extent 1280x1024 -depth 8 \
-            "rgb:$work/full.h.rgb"
-        window_shows "$work/full.h.rgb" "$work/full.big" && pass "F11: full screen, the picture twice as large in the middle on black" ||
+        # Twice 640 x (480 + the status line) in the middle of 1024 rows.
+        convert "$work/full.h.bmp" -sample 200% -depth 8 "rgb:$work/full.h.rgb"
+        window_shows "$work/full.h.rgb" "$work/full.big" "1280x960+0+$(((1024 - 2 * (480 + status_rows)) / 2))" && pass "F11: full screen, the picture twice as large in the middle on black" ||
             fail "F11: the full screen does not show the picture in the middle (see $work/full.big.png)"
     else
         fail "F11: the window is $size, not the full screen 1280x1024"
     fi
+    wait_status "kurz.dat | Datensatz 2 | t = 0.1 | Dateiende"$'\n'"w = noch einmal, andere Taste = beenden" 640 480 &&
+        pass "F11: the status line below the picture in full screen" || fail "F11: status line in full screen '$status'"
     type_keys F11
     for _ in $(seq 30); do
         size=$(window_size)
-        [ "$size" = "640x480" ] && break
+        [ "$size" = "640x$((480 + status_rows))" ] && break
         sleep 0.1
     done
-    [ "$size" = "640x480" ] && pass "F11 again: back to the window" || fail "F11 again: the window is $size"
+    [ "$size" = "640x$((480 + status_rows))" ] && pass "F11 again: back to the window" || fail "F11 again: the window is $size"
     type_keys q
     ends_as_headless "F11" "$work/full.w.bmp" "$work/full.h.bmp"
 }

@@ -125,6 +125,8 @@ if start_window armplot1 "$work/lang.dat" "2" "$work/zoom.w.bmp"; then
     x0=$(at_x 500 560)
     x1=$(at_x 400 560)
     screenshot "$work/zoom.a"
+    # The picture without the status line, whose values under the mouse differ.
+    head -c $((1024 * 768 * 3)) "$work/zoom.a.rgb" >"$work/zoom.a.pic.rgb"
     xdotool click 4 click 4
     sleep 0.6
     x2=$(at_x 400 560)
@@ -143,7 +145,7 @@ if start_window armplot1 "$work/lang.dat" "2" "$work/zoom.w.bmp"; then
     xdotool mousemove --window "$wid" 400 560 click --repeat 2 --delay 80 1
     sleep 0.6
     xdotool mousemove 0 0
-    if window_shows "$work/zoom.a.rgb" "$work/zoom.b"; then
+    if window_shows "$work/zoom.a.pic.rgb" "$work/zoom.b"; then
         pass "double-click: the file's own scale, the picture as before"
     else
         fail "double-click: the picture differs from the one before the zoom (see $work/zoom.b.png)"

@@ -159,11 +159,56 @@ screenshot() {
         convert "xwd:$1.xwd" "$1.png" 2>/dev/null
 }
 
-# Waits up to 5 s for the window to show EXPECTED (raw RGB); the last
-# screenshot stays in SHOT.rgb and SHOT.png.
+# The picture area of the screenshot SHOT (without the status line below
+# it) into SHOT.pic.rgb: the rectangle GEOMETRY (WxH+X+Y), or where none is
+# given the top rows of the window, as many as EXPECTED (raw RGB of the
+# window's width) holds.
+picture_area() {
+    if [ -n "${3:-}" ]; then
+        convert "$2.png" -crop "$3" +repage -depth 8 "rgb:$2.pic.rgb" 2>/dev/null
+    else
+        head -c "$(stat -c %s "$1")" "$2.rgb" >"$2.pic.rgb"
+    fi
+}
+
+# Waits up to 5 s for the window's picture area to show EXPECTED (raw RGB;
+# GEOMETRY as for picture_area); the last screenshot stays in SHOT.rgb and
+# SHOT.png.
 window_shows() {
     for _ in $(seq 50); do
-        screenshot "$2" && cmp -s "$2.rgb" "$1" && return 0
+        screenshot "$2" && picture_area "$1" "$2" "${3:-}" && cmp -s "$2.pic.rgb" "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# The rows of the status line below the picture in the window.
+status_rows=22
+
+# The status line the window shows, read back from a screenshot: its two
+# lines, for a picture of PICW x PICH, into status.
+status_of() {
+    screenshot "$work/status" && convert "xwd:$work/status.xwd" -depth 8 "ppm:$work/status.ppm" 2>/dev/null &&
+        status=$("$build/tests/statusread" "$work/status.ppm" "$1" "$2" 2>&1)
+}
+
+# The picture file PICTURE with the status line below it, as the window
+# shows them pixel for pixel: LEFT and RIGHT of its first line, SECOND its
+# second line; into OUT (a picture file).
+with_status() {
+    local width
+    width=$(identify -format '%w' "$1") &&
+        "$build/tests/statusread" --draw "$width" "$2" "$3" "$4" "$work/status.rows.ppm" &&
+        convert "$1" "$work/status.rows.ppm" -append -depth 8 "$5"
+}
+
+# Waits up to 5 s for the status line (its two lines joined by a line end)
+# to match the shell pattern, for a picture of PICW x PICH; the last one
+# read stays in status.
+wait_status() {
+    for _ in $(seq 50); do
+        # shellcheck disable=SC2053
+        status_of "$2" "$3" && [[ $status == $1 ]] && return 0
         sleep 0.1
     done
     return 1
