@@ -25,12 +25,15 @@ struct Device;
 //   always when force is set).
 // win_waitevent: presents, then sleeps until an event arrives or timeout_ms
 //   (-1: no timeout) passes, and handles it as win_pump does.
-// win_settitle: shows the title from the texts handed over (d.title.text),
-//   the record on the screen (d.title.recinfo, recnt, rect), the wait for a
-//   followed file (d.title.followwait), the values under the mouse
-//   (d.title.readout), the picture written last (d.title.saved) and whether
-//   the window pauses (d.con.paused); win_pump and win_waitevent bring the
-//   record up to date a few times per second and the rest at once.
+// win_settitle: shows the title and the status line below the picture
+//   from the texts handed over (d.title.text), the record on the screen
+//   (d.title.recinfo, recnt, rect), the wait for a followed file
+//   (d.title.followwait), whether the window pauses (d.con.paused) and, in
+//   the status line only, the values under the mouse (d.title.readout) and
+//   for a few seconds the picture written last (d.title.saved); win_pump
+//   and win_waitevent bring the title's record up to date a few times per
+//   second and the rest at once. The status line's rows lie below the
+//   picture in the window and are no part of d.scr.
 // The window's own keys never reach d.con.kb: Pause sets d.con.paused (the
 // key that ends the pause is dropped) and, while it is set, adds a step
 // (d.con.steps); Print Screen and F12 count up d.prints.asked, F11 switches

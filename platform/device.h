@@ -94,21 +94,17 @@ struct StatusText {
 };
 
 // The texts of the window title as the program hands them over; the
-// platform composes none of them. The window shows head, then the record
-// (recordlabel, its number, timelabel, its time) while there is one,
-// waiting while the program waits for a followed file, the values under
-// the mouse after mouselabel, the picture written last after savedlabel or
-// notsavedlabel, note (what the program says of the file it follows), and
-// status, or pausedstatus while the window pauses.
+// platform composes none of them. The title is short, so that a window
+// manager that cuts it keeps what matters: head (program and file), then
+// the record (recordlabel, its number, timelabel, its time) while there is
+// one, then the state: pausedstatus while the window pauses, waiting while
+// the program waits for a followed file, else status. The rest goes into
+// the status line (line).
 struct TitleText {
     std::string head;
     std::string recordlabel;
     std::string timelabel;
     std::string waiting;
-    std::string note;
-    std::string mouselabel;
-    std::string savedlabel;
-    std::string notsavedlabel;
     std::string status;
     std::string pausedstatus;
     StatusText line;  // the status line's words

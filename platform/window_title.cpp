@@ -1,7 +1,7 @@
 // The SDL window backend's title and status line: the texts the program
 // hands over, with the record, the values under the mouse and the picture
-// written, brought up to date at once or, for the record in the title, a
-// few times per second.
+// written; a new state at once, a new record in the title a few times per
+// second.
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -10,12 +10,7 @@
 
 namespace sdlwin {
 
-std::string filepart(const std::string& path) {
-    size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The title's head with the record and the wait for a followed file.
+// The title's head with the record.
 std::string windowtitle(const Device& d) {
     const TitleText& text = d.title.text;
     std::string title = text.head;
@@ -26,7 +21,6 @@ std::string windowtitle(const Device& d) {
         std::snprintf(rec, sizeof rec, "%g", d.title.rect);
         title += rec;
     }
-    if (d.title.followwait) title += text.waiting;
     return title;
 }
 
@@ -55,11 +49,6 @@ void puttitle(SDL_Window* win, const std::string& title) {
     std::setlocale(LC_CTYPE, before.c_str());
 }
 
-void append(char* out, size_t n, const char* part) {
-    size_t used = std::strlen(out);
-    std::snprintf(out + used, n - used, "%s", part);
-}
-
 // The values under the mouse, computed anew when the pixel or the scales
 // changed.
 void pointvalues(const Device& d, SdlWindow& w) {
@@ -72,26 +61,17 @@ void pointvalues(const Device& d, SdlWindow& w) {
     w.pointok = true;
 }
 
-// The title after the record: the values under the mouse, the picture
-// written, and what the program waits for.
-void titlerest(const Device& d, SdlWindow& w, char* out, size_t n) {
-    out[0] = 0;
-    pointvalues(d, w);
+// The title after the record: the state, the pause or what the program
+// does. The wait for a followed file, which may begin and end with every
+// record, is no part of it: it shows as the record does (showtitle).
+void titlerest(const Device& d, char* out, size_t n) {
     const TitleText& text = d.title.text;
-    if (w.pointing && w.pointtext[0] != 0) {
-        append(out, n, text.mouselabel.c_str());
-        append(out, n, w.pointtext);
-    }
-    if (!d.title.saved.empty()) {
-        append(out, n, (d.title.savedok ? text.savedlabel : text.notsavedlabel).c_str());
-        append(out, n, filepart(d.title.saved).c_str());
-    }
-    append(out, n, text.note.c_str());
-    append(out, n, (d.con.paused ? text.pausedstatus : text.status).c_str());
+    std::snprintf(out, n, "%s", (d.con.paused ? text.pausedstatus : text.status).c_str());
 }
 
 void showtitle(const Device& d, SdlWindow& w, const char* rest) {
-    puttitle(w.win, windowtitle(d) + rest);
+    bool waiting = d.title.followwait && !d.con.paused;
+    puttitle(w.win, windowtitle(d) + (waiting ? d.title.text.waiting : std::string(rest)));
     w.titleinfo = d.title.recinfo;
     w.titlent = d.title.recnt;
     w.titlet = d.title.rect;
@@ -129,7 +109,7 @@ int statusdue(const SdlWindow& w) {
 void titlenow(const Device& d, SdlWindow& w) {
     restatus(d, w);
     char rest[sizeof w.titlerest];
-    titlerest(d, w, rest, sizeof rest);
+    titlerest(d, rest, sizeof rest);
     showtitle(d, w, rest);
 }
 
@@ -140,14 +120,14 @@ bool recorddue(const Device& d, const SdlWindow& w) {
            d.title.followwait != w.titlewait;
 }
 
-// Brings the title up to date: a new state, picture or value under the
-// mouse at once, a new record (or the start or end of a wait for a followed
-// file, which may come with every record) at most every TITLE_MS, or at
-// once when the program is about to wait (urgent).
+// Brings the status line and the title up to date: in the title a new
+// state at once, a new record (or the start or end of a wait for a
+// followed file, which may come with every record) at most every TITLE_MS,
+// or at once when the program is about to wait (urgent).
 void retitle(const Device& d, SdlWindow& w, bool urgent) {
     restatus(d, w);
     char rest[sizeof w.titlerest];
-    titlerest(d, w, rest, sizeof rest);
+    titlerest(d, rest, sizeof rest);
     bool restsame = std::strcmp(rest, w.titlerest) == 0;
     if (restsame && !recorddue(d, w)) return;
     if (restsame && !urgent && SDL_GetTicks64() - w.lasttitle < TITLE_MS) return;

@@ -1,4 +1,4 @@
-// The window title's texts (title.h), in German as everything the program
+// The texts of the window title and the status line (title.h), in German as everything the program
 // shows, or in the language of the messages where the locale asks for
 // another (gfx/picture/language.h).
 #include "scene/title.h"
@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const DASH = " \u2013 ";
+const std::string DASH = " \u2013 ";
 
 std::string filepart(const std::string& path) {
     size_t slash = path.find_last_of("/\\");
@@ -18,22 +18,8 @@ std::string filepart(const std::string& path) {
 
 std::string programname(const Device& d) { return d.cfg.program.empty() ? "armplot" : d.cfg.program; }
 
-std::string phasetext(Phase phase, bool cansave, bool nextfile) {
-    switch (phase) {
-        case Phase::start: return std::string(DASH) + tr("Start: Taste dr\u00FCcken");
-        case Phase::replay: return std::string(DASH) + tr("Wiederholung: q beendet");
-        case Phase::finalkey: {
-            char buf[160];
-            std::snprintf(buf, sizeof buf, tr("%sDateiende: w = noch einmal%s, andere Taste = %s"), DASH,
-                          cansave ? tr(", s = speichern") : "",
-                          nextfile ? tr("n\u00E4chste Datei") : tr("beenden"));
-            return buf;
-        }
-        default: return "";
-    }
-}
-
-// The status line's state and keys of a phase.
+// What the program does in a phase (title and status line), and what the
+// keys do then (status line).
 std::string statetext(Phase phase, bool stopped) {
     switch (phase) {
         case Phase::start: return tr("Start");
@@ -66,18 +52,15 @@ std::string keystext(Phase phase, bool cansave, bool nextfile) {
 void title_start(Device& d) {
     TitleText text;
     text.head = programname(d);
-    text.recordlabel = std::string(DASH) + tr("Datensatz ");
-    text.timelabel = ", t = ";
-    text.waiting = std::string(DASH) + tr("folgt der Datei, wartet auf Daten");
-    text.mouselabel = std::string(DASH) + tr("Maus: ");
-    text.savedlabel = std::string(DASH) + tr("gespeichert: ");
-    text.notsavedlabel = std::string(DASH) + tr("nicht gespeichert: ");
-    text.pausedstatus = std::string(DASH) + tr("angehalten: Pause = ein Schritt, andere Taste = weiter");
     StatusText& line = text.line;
     line.record = tr("Datensatz ");
     line.time = "t = ";
     line.pausedstate = tr("Pause");
     line.followstate = tr("folgt der Datei");
+    text.recordlabel = DASH + line.record;
+    text.timelabel = ", " + line.time;
+    text.waiting = DASH + line.followstate;
+    text.pausedstatus = DASH + line.pausedstate;
     line.pausedkeys = tr("Pause/Rechts = Schritt, Links = zur\u00FCck, Pos1/Ende, andere Taste = weiter");
     line.saved = tr("gespeichert: ");
     line.notsaved = tr("nicht gespeichert: ");
@@ -94,8 +77,8 @@ void title_file(Device& d, const char* filename) {
 
 void title_phase(Device& d, Phase phase, bool cansave, bool nextfile, bool stopped) {
     TitleText text = d.title.text;
-    text.status = phasetext(phase, cansave, nextfile);
     text.line.state = statetext(phase, stopped);
+    text.status = text.line.state.empty() ? "" : DASH + text.line.state;
     text.line.keys = keystext(phase, cansave, nextfile);
     settitletext(d, text);
     if (phase == Phase::start) forgetrecord(d);
@@ -103,7 +86,6 @@ void title_phase(Device& d, Phase phase, bool cansave, bool nextfile, bool stopp
 
 void title_note(Device& d, const char* note) {
     TitleText text = d.title.text;
-    text.note = note[0] != 0 ? std::string(DASH) + note : "";
     text.line.note = note;
     settitletext(d, text);
 }

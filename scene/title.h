@@ -1,7 +1,7 @@
-// The window title's texts: the program and the file, what the program
-// waits for and what the keys do then, composed here and handed to the
-// platform, which shows them with the record and the values under the
-// mouse.
+// The texts of the window title and of the status line below the picture:
+// the program and the file, what the program does, what the keys do then,
+// composed here and handed to the platform, which shows them with the
+// record, the values under the mouse and the picture written.
 #pragma once
 #include <string>
 
@@ -11,8 +11,8 @@
 enum class Phase : uint8_t { none, start, playing, replay, finalkey };
 
 // The title before any file: the program's name (d.cfg.program) and the
-// words the window puts around the record, the wait for a followed file,
-// the values under the mouse and the picture written.
+// words the window puts around the record, the pause, the wait for a
+// followed file and the picture written.
 void title_start(Device& d);
 
 // Names the file being shown (its last path part goes into the title).

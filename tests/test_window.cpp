@@ -1,8 +1,8 @@
 // Tests of the window backend. With SDL: the key translation, the window's
 // size and scaling as tables, and the window itself on SDL's display-less
 // "dummy" driver (what it shows at its own and at other sizes, which keys it
-// delivers, closing, waiting, the title with the state and the values under
-// the mouse, the window's own keys and the steps in a pause, refusing to
+// delivers, closing, waiting, the title with the state, the status line
+// below the picture with the values under the mouse, the window's own keys and the steps in a pause, refusing to
 // open without a display). Without SDL: that no window can be opened.
 // Always: the names of Print Screen's pictures.
 #include <gtest/gtest.h>
@@ -35,6 +35,7 @@
 #include <thread>
 
 #include "platform/sdlkeys.h"
+#include "platform/sdlwindow.h"
 #include "platform/statusline.h"
 #include "tests/support/statusread.h"
 
@@ -400,8 +401,9 @@ TEST_F(DummyWindow, TitleShowsTheRecordAFewTimesPerSecond) {
     d->open = false;
 }
 
-// Following a file: the title says that the program waits for data, and
-// the wait ends at a change of the file or at a typed key, the window's
+// Following a file: the title says that the program follows the file while
+// it waits for data, the status line gives the follow mode's notes, and the
+// wait ends at a change of the file or at a typed key, the window's
 // events being handled meanwhile.
 TEST_F(DummyWindow, FollowWaitShowsInTheTitleAndEndsAtAChangeOrAKey) {
     open();
@@ -412,7 +414,7 @@ TEST_F(DummyWindow, FollowWaitShowsInTheTitleAndEndsAtAChangeOrAKey) {
     setfollowwait(*d, true);
     SDL_Delay(260);
     win_pump(*d, true);
-    EXPECT_STREQ(SDL_GetWindowTitle(win), "armplot1 \u2013 lauf1.dat \u2013 folgt der Datei, wartet auf Daten");
+    EXPECT_STREQ(SDL_GetWindowTitle(win), "armplot1 \u2013 lauf1.dat \u2013 folgt der Datei");
     std::string path = writefile(tempdir(), "lauf1.dat", "3 5 0.02 1.0\n");
     FileWatch w;
     ASSERT_TRUE(watchstart(w, path.c_str()));
@@ -444,9 +446,8 @@ TEST_F(DummyWindow, FollowWaitShowsInTheTitleAndEndsAtAChangeOrAKey) {
     // The follow mode's notes: waiting for the file itself, why it ended.
     for (const char* note : {"wartet auf die Datei", "keine Zahl in Zeile 5, Spalte 9: Ende der Daten"}) {
         title_note(*d, note);
-        SDL_Delay(260);
-        win_pump(*d, true);
-        EXPECT_EQ(std::string(SDL_GetWindowTitle(win)), std::string("armplot1 \u2013 lauf1.dat \u2013 ") + note);
+        EXPECT_EQ(status(), std::string("lauf1.dat\n") + note) << note;
+        EXPECT_STREQ(SDL_GetWindowTitle(win), "armplot1 \u2013 lauf1.dat");
     }
     watchstop(w);
     d->open = false;
@@ -644,7 +645,9 @@ TEST_F(DummyWindow, SeekKeysInAPauseAskForASeek) {
     EXPECT_EQ(got, (std::vector<int16_t>{0, 75}));
 }
 
-TEST_F(DummyWindow, TitleTellsTheStateAndThePictureWritten) {
+// The title stays short, so that a window manager that cuts it keeps what
+// matters: program, file, record and time, then the state.
+TEST_F(DummyWindow, TitleIsShortProgramFileRecordAndState) {
     open();
     SDL_Window* win = window();
     ASSERT_NE(win, nullptr);
@@ -652,26 +655,23 @@ TEST_F(DummyWindow, TitleTellsTheStateAndThePictureWritten) {
     title_file(*d, "lauf1.dat");
     const std::string file = "armplot1 \u2013 lauf1.dat";
     const std::string rec = file + " \u2013 Datensatz 7, t = 0.5";
+    // The keys and the picture written are the status line's, not the title's.
     struct Step {
         const char* what;
         void (*act)(Device&);
         std::string title;
     } steps[] = {
-        {"start key", [](Device& d) { title_phase(d, Phase::start); }, file + " \u2013 Start: Taste dr\u00FCcken"},
-        {"playing", [](Device& d) { title_phase(d, Phase::playing); setrecordinfo(d, 7, 0.5); }, rec},
-        {"paused", [](Device& d) { d.con.paused = true; },
-         rec + " \u2013 angehalten: Pause = ein Schritt, andere Taste = weiter"},
-        {"replay", [](Device& d) { d.con.paused = false; title_phase(d, Phase::replay); }, rec + " \u2013 Wiederholung: q beendet"},
-        {"final key, last file", [](Device& d) { title_phase(d, Phase::finalkey, true, false); },
-         rec + " \u2013 Dateiende: w = noch einmal, s = speichern, andere Taste = beenden"},
-        {"final key, a file follows", [](Device& d) { title_phase(d, Phase::finalkey, false, true); },
-         rec + " \u2013 Dateiende: w = noch einmal, andere Taste = n\u00E4chste Datei"},
-        {"saved", [](Device& d) { setsaved(d, "/daten/lauf1.bmp", true); },
-         rec + " \u2013 gespeichert: lauf1.bmp \u2013 Dateiende: w = noch einmal, andere Taste = n\u00E4chste Datei"},
-        {"not saved", [](Device& d) { setsaved(d, "lauf1.bmp", false); },
-         rec + " \u2013 nicht gespeichert: lauf1.bmp \u2013 Dateiende: w = noch einmal, andere Taste = n\u00E4chste Datei"},
-        // The start of the playback again (w): no record, no picture.
-        {"start again", [](Device& d) { title_phase(d, Phase::start); }, file + " \u2013 Start: Taste dr\u00FCcken"},
+        {"start key", [](Device& d) { title_phase(d, Phase::start); }, file + " \u2013 Start"},
+        {"playing", [](Device& d) { title_phase(d, Phase::playing); setrecordinfo(d, 7, 0.5); }, rec + " \u2013 l\u00E4uft"},
+        {"following", [](Device& d) { setfollowwait(d, true); }, rec + " \u2013 folgt der Datei"},
+        {"paused while following", [](Device& d) { d.con.paused = true; }, rec + " \u2013 Pause"},
+        {"replay", [](Device& d) { d.con.paused = false; setfollowwait(d, false); title_phase(d, Phase::replay); },
+         rec + " \u2013 Wiederholung"},
+        {"final key", [](Device& d) { title_phase(d, Phase::finalkey, true, false); }, rec + " \u2013 Dateiende"},
+        {"stopped by q", [](Device& d) { title_phase(d, Phase::finalkey, true, true, true); }, rec + " \u2013 gestoppt"},
+        {"saved", [](Device& d) { setsaved(d, "/daten/lauf1.bmp", true); }, rec + " \u2013 gestoppt"},
+        // The start of the playback again (w): no record.
+        {"start again", [](Device& d) { title_phase(d, Phase::start); }, file + " \u2013 Start"},
     };
     for (const Step& st : steps) {
         st.act(*d);
@@ -792,28 +792,31 @@ TEST_F(DummyWindow, TitleInTheLanguageOfTheMessages) {
         return std::string(SDL_GetWindowTitle(win));
     };
     title_phase(*d, Phase::start);
-    EXPECT_EQ(shown(), "armplot1 \u2013 lauf1.dat \u2013 start: press a key");
+    EXPECT_EQ(shown(), "armplot1 \u2013 lauf1.dat \u2013 start");
     title_phase(*d, Phase::playing);
     setrecordinfo(*d, 7, 0.5);
     d->con.paused = true;
-    EXPECT_EQ(shown(), rec + " \u2013 paused: Pause = one step, other key = go on");
+    EXPECT_EQ(shown(), rec + " \u2013 Pause");
     EXPECT_EQ(status(), "lauf1.dat | record 7 | t = 0.5 | Pause\nPause/Right = step, Left = back, Home/End, other key = go on");
     d->con.paused = false;
     title_phase(*d, Phase::finalkey, true, false);
     setsaved(*d, "lauf1.bmp", false);
-    EXPECT_EQ(shown(), rec + " \u2013 not saved: lauf1.bmp \u2013 end of file: w = once more, s = save, "
-                             "other key = quit");
+    EXPECT_EQ(shown(), rec + " \u2013 end of file");
+    EXPECT_EQ(status(), "lauf1.dat | record 7 | t = 0.5 | end of file\nnot saved: lauf1.bmp | w = once more, s = save, "
+                        "other key = quit");
     // German again in the C locale, as the tests of the other titles see it.
     std::setlocale(LC_MESSAGES, "C");
     unsetenv("LANGUAGE");
     title_start(*d);
     title_file(*d, "lauf1.dat");
     title_phase(*d, Phase::start);
-    EXPECT_EQ(shown(), "armplot1 \u2013 lauf1.dat \u2013 Start: Taste dr\u00FCcken");
+    EXPECT_EQ(shown(), "armplot1 \u2013 lauf1.dat \u2013 Start");
     d->open = false;
 }
 
-TEST_F(DummyWindow, TitleShowsTheValuesUnderTheMouse) {
+// The values under the mouse stand at the right end of the status line's
+// first line; the title, which window managers cut, has none.
+TEST_F(DummyWindow, StatusLineShowsTheValuesUnderTheMouse) {
     open();
     SDL_Window* win = window();
     ASSERT_NE(win, nullptr);
@@ -822,14 +825,21 @@ TEST_F(DummyWindow, TitleShowsTheValuesUnderTheMouse) {
     Readout ro = readout_of(scales_of(profile_vga), 640 / 2.0, Measure::none, "");
     setreadout(*d, ro);
     title_file(*d, "lauf1.dat");
+    const std::string name = "lauf1.dat";
+    auto line = [&](const std::string& values) {
+        if (values.empty()) return name + "\n";
+        // Cells, not bytes: the degree sign is one.
+        size_t cells = values.size() - (values.find("\u00B0") != std::string::npos ? 1 : 0);
+        return name + std::string(status_columns(640) - name.size() - cells, ' ') + values + "\n";
+    };
     struct Point {
         int x, y;
-        std::string title;
+        std::string values;
     } points[] = {
-        {220, 395, "armplot1 \u2013 lauf1.dat \u2013 Maus: x = 0, y = 0"},
-        {255, 360, "armplot1 \u2013 lauf1.dat \u2013 Maus: x = 1, y = 1"},
-        {320, 87, "armplot1 \u2013 lauf1.dat \u2013 Maus: t = 1, U = 0.87, Winkel = 0\u00B0"},
-        {320, 5, "armplot1 \u2013 lauf1.dat"},  // the title line above the strip
+        {220, 395, "x = 0, y = 0"},
+        {255, 360, "x = 1, y = 1"},
+        {320, 87, "t = 1, U = 0.87, Winkel = 0\u00B0"},
+        {320, 5, ""},  // the title line above the strip
     };
     for (const Point& p : points) {
         SDL_Event ev{};
@@ -840,7 +850,8 @@ TEST_F(DummyWindow, TitleShowsTheValuesUnderTheMouse) {
         push(ev);
         win_waitevent(*d, -1);
         win_waitevent(*d, 0);
-        EXPECT_EQ(std::string(SDL_GetWindowTitle(win)), p.title) << p.x << "," << p.y;
+        EXPECT_EQ(status(), line(p.values)) << p.x << "," << p.y;
+        EXPECT_EQ(std::string(SDL_GetWindowTitle(win)).find("x = "), std::string::npos);
     }
     // The mouse leaves the window: no values.
     SDL_Event leave{};
@@ -855,7 +866,18 @@ TEST_F(DummyWindow, TitleShowsTheValuesUnderTheMouse) {
     push(leave);
     win_waitevent(*d, -1);
     win_waitevent(*d, 0);
-    EXPECT_EQ(std::string(SDL_GetWindowTitle(win)), "armplot1 \u2013 lauf1.dat");
+    EXPECT_EQ(status(), line(""));
+    // Shrunk to 0.8 the mouse still finds its picture pixel: window pixel
+    // (204, 288) shows picture pixel (255, 360), world (1, 1). The shrunk
+    // line cannot be read back; the window's own text of it can.
+    shownat(512, 402);
+    motion.motion.windowID = SDL_GetWindowID(win);
+    motion.motion.x = 204;
+    motion.motion.y = 288;
+    push(motion);
+    win_waitevent(*d, -1);
+    win_waitevent(*d, 0);
+    EXPECT_EQ(sdlwin::state(*d).status.right, "x = 1, y = 1");
 }
 
 TEST_F(DummyWindow, AnySizeShowsTheWholePicture) {

@@ -113,14 +113,9 @@ if start_window armplot1 "$work/kurz.dat" "x" "$work/fit.w.bmp"; then
     else
         fail "laptop: the window does not show the whole picture averaged down (RMSE $diff, see $work/fit.shot.png)"
     fi
-    want="armplot1 – kurz.dat – Datensatz 2, t = 0.1 – Dateiende: w = noch einmal, s = speichern, andere Taste = beenden"
+    # The short title: program, file, record, state.
+    want="armplot1 – kurz.dat – Datensatz 2, t = 0.1 – Dateiende"
     wait_title "$want" && pass "laptop: title '$title'" || fail "laptop: title '$title'"
-    # The world point (0, 1) above the base cross, also through the shrunk
-    # picture (at this size no window row falls on the base cross's row).
-    xdotool mousemove --window "$wid" "$(over_pixel 350 1024 "$gw")" "$(over_pixel 575 $((768 + status_rows)) "$gh")"
-    wait_title "*– Maus: x = 0, y = 1 –*" && pass "laptop: over world (0, 1) '$title'" ||
-        fail "laptop: over world (0, 1) '$title'"
-    xdotool mousemove 0 0
     type_keys q
     ends_as_headless "laptop" "$work/fit.w.bmp" "$work/fit.h.bmp"
 else
@@ -204,8 +199,8 @@ started=$?
 cd "$work" || exit 1
 if [ "$started" -eq 0 ]; then
     prefix="armplot1 – kurz.dat"
-    final="Dateiende: w = noch einmal, s = speichern, andere Taste = beenden"
-    wait_title "$prefix – Start: Taste drücken" && pass "title at the start key: '$title'" ||
+    final="Dateiende"
+    wait_title "$prefix – Start" && pass "title at the start key: '$title'" ||
         fail "title at the start key: '$title'"
     # The status line at 1:1: what the program waits for and what the keys do.
     keys="w = noch einmal, s = speichern, andere Taste = beenden"
@@ -223,16 +218,15 @@ if [ "$started" -eq 0 ]; then
     # scale (130 pixels per unit from row 250); column 512 is t = 0.5 of the
     # file's tmax = 1.
     xdotool mousemove --window "$wid" 350 630
-    wait_title "$prefix – Datensatz 2, t = 0.1 – Maus: x = 0, y = 0 – $final" &&
-        pass "mouse over the base cross: '$title'" || fail "mouse over the base cross: '$title'"
     wait_status "$line1 *  x = 0, y = 0"$'\n'"$keys" 1024 768 && pass "status line: the values under the mouse" ||
         fail "status line over the base cross: '$status'"
     xdotool mousemove --window "$wid" 405 575
-    wait_title "*– Maus: x = 1, y = 1 –*" && pass "mouse at world (1, 1): '$title'" ||
-        fail "mouse at world (1, 1): '$title'"
+    wait_status "$line1 *  x = 1, y = 1"$'\n'"$keys" 1024 768 && pass "status line: mouse at world (1, 1)" ||
+        fail "status line at world (1, 1): '$status'"
+    # The title, which window managers cut, has no values.
+    wait_title "$prefix – Datensatz 2, t = 0.1 – $final" && pass "mouse over the picture: title '$title'" ||
+        fail "mouse over the picture: title '$title'"
     xdotool mousemove --window "$wid" 512 140
-    wait_title "*– Maus: t = 0.5, U = 0.85, D = *, Winkel = 0° –*" && pass "mouse over the strip: '$title'" ||
-        fail "mouse over the strip: '$title'"
     wait_status "$line1 *  t = 0.5, U = 0.85, D = *, Winkel = 0°"$'\n'"$keys" 1024 768 &&
         pass "status line: the values over the strip" || fail "status line over the strip: '$status'"
     # Over the status line itself the mouse points at no picture pixel.
@@ -240,12 +234,10 @@ if [ "$started" -eq 0 ]; then
     wait_status "$line1"$'\n'"$keys" 1024 768 && pass "status line: no values over the status line" ||
         fail "status line with the mouse over it: '$status'"
     xdotool mousemove 0 0
-    wait_title "$prefix – Datensatz 2, t = 0.1 – $final" && pass "mouse gone: no values" ||
-        fail "mouse gone: title '$title'"
+    wait_status "$line1"$'\n'"$keys" 1024 768 && pass "mouse gone: no values" ||
+        fail "mouse gone: status line '$status'"
     # F12 writes the screen picture into the current folder.
     type_keys F12
-    wait_title "$prefix – Datensatz 2, t = 0.1 – gespeichert: armplot1-kurz.dat-2*.png – $final" &&
-        pass "F12: title '$title'" || fail "F12: title '$title'"
     wait_status "$line1"$'\n'"gespeichert: armplot1-kurz.dat-2*.png | $keys" 1024 768 &&
         pass "F12: the status line names the picture" || fail "F12: status line '$status'"
     # For a few seconds only.
@@ -260,13 +252,13 @@ if [ "$started" -eq 0 ]; then
     fi
     # s saves the BMP beside the data file; after it s saves no more.
     type_keys s
-    wait_title "$prefix – Datensatz 2, t = 0.1 – gespeichert: kurz.bmp – Dateiende: w = noch einmal, andere Taste = beenden" &&
-        [ -s "$work/kurz.bmp" ] && pass "s: title '$title'" || fail "s: title '$title'"
+    wait_title "$prefix – Datensatz 2, t = 0.1 – Dateiende" && [ -s "$work/kurz.bmp" ] &&
+        pass "s: title '$title'" || fail "s: title '$title'"
     wait_status "$line1"$'\n'"gespeichert: kurz.bmp | w = noch einmal, andere Taste = beenden" 1024 768 &&
         pass "s: the status line names kurz.bmp" || fail "s: status line '$status'"
     # w starts the file again: no record, no picture written yet.
     type_keys w
-    wait_title "$prefix – Start: Taste drücken" && pass "w: title '$title'" || fail "w: title '$title'"
+    wait_title "$prefix – Start" && pass "w: title '$title'" || fail "w: title '$title'"
     type_keys x
     wait_title "$prefix – Datensatz 2, t = 0.1 – $final" || fail "after w: title '$title'"
     # F11: the 1080-line screen shows the picture with its status line at
@@ -295,20 +287,22 @@ fi
 # about 7 s); q ends the replay.
 if start_window armplot1 "$examples/periodic.dat" "2" "$work/rep.w.bmp"; then
     type_keys Pause
-    wait_title "armplot1 – periodic.dat – Datensatz * – angehalten: Pause = ein Schritt, andere Taste = weiter" &&
+    wait_title "armplot1 – periodic.dat – Datensatz *, t = * – Pause" &&
         pass "title in the pause: '$title'" || fail "title in the pause: '$title'"
     wait_status "periodic.dat | Datensatz * | t = * | Pause"$'\n'"Pause/Rechts = Schritt, Links = zurück, Pos1/Ende, andere Taste = weiter" 1024 768 &&
         pass "status line in the pause" || fail "status line in the pause: '$status'"
     type_keys x
-    wait_title "armplot1 – periodic.dat – Datensatz *, t = *[0-9]" && pass "the pause ends: '$title'" ||
+    wait_title "armplot1 – periodic.dat – Datensatz *, t = *[0-9] – läuft" && pass "the pause ends: '$title'" ||
         fail "the pause ends: '$title'"
     ok=1
-    for _ in 1 2 3; do wait_title "armplot1 – periodic.dat – Datensatz 300, * – Wiederholung: q beendet" && { ok=0; break; }; done
+    for _ in 1 2 3; do wait_title "armplot1 – periodic.dat – Datensatz 300, * – Wiederholung" && { ok=0; break; }; done
     [ "$ok" -eq 0 ] && pass "title in the replay: '$title'" || fail "title in the replay: '$title'"
     wait_status "periodic.dat | Datensatz 300 | t = * | Wiederholung"$'\n'"q = Ende der Wiederholung, *" 1024 768 &&
         pass "status line in the replay" || fail "status line in the replay: '$status'"
     type_keys q
-    wait_title "* – Dateiende: w = noch einmal, s = speichern, andere Taste = beenden" || fail "after the replay: '$title'"
+    wait_title "* – Datensatz 300, * – Dateiende" || fail "after the replay: '$title'"
+    wait_status "periodic.dat | Datensatz 300 | t = * | Dateiende"$'\n'"w = noch einmal, s = speichern, andere Taste = beenden" 1024 768 ||
+        fail "after the replay: status line '$status'"
     type_keys q
     wait_exit
     [ "$rc" -eq 0 ] || fail "replay: exit status $rc"
@@ -318,13 +312,15 @@ fi
 
 # Two files: the final key of the first goes on to the next one.
 if start_window armplot "$work/kurz.dat" "x" "$work/two.w.bmp" "$work/kurz.dat"; then
-    wait_title "armplot – kurz.dat – Datensatz 2, t = 0.1 – Dateiende: w = noch einmal, andere Taste = nächste Datei" &&
-        pass "first of two files: '$title'" || fail "first of two files: '$title'"
+    wait_title "armplot – kurz.dat – Datensatz 2, t = 0.1 – Dateiende" &&
+        wait_status "kurz.dat | *"$'\n'"w = noch einmal, andere Taste = nächste Datei" 640 480 &&
+        pass "first of two files: '$title'" || fail "first of two files: '$title', status line '$status'"
     type_keys space
-    wait_title "armplot – kurz.dat – Start: Taste drücken" || fail "second file: '$title'"
+    wait_title "armplot – kurz.dat – Start" || fail "second file: '$title'"
     type_keys x
-    wait_title "armplot – kurz.dat – Datensatz 2, t = 0.1 – Dateiende: w = noch einmal, andere Taste = beenden" &&
-        pass "second of two files: '$title'" || fail "second of two files: '$title'"
+    wait_title "armplot – kurz.dat – Datensatz 2, t = 0.1 – Dateiende" &&
+        wait_status "kurz.dat | *"$'\n'"w = noch einmal, andere Taste = beenden" 640 480 &&
+        pass "second of two files: '$title'" || fail "second of two files: '$title', status line '$status'"
     type_keys q
     wait_exit
     [ "$rc" -eq 0 ] || fail "two files: exit status $rc"
@@ -338,9 +334,9 @@ mkdir -p "$work/taken/kurz.bmp"
 cp "$work/kurz.dat" "$work/taken/"
 : >"$work/taken/kurz.bmp/keep"
 if start_window armplot1 "$work/taken/kurz.dat" "x" "$work/taken.w.bmp"; then
-    wait_title "* – Dateiende: *" || fail "cannot save: title '$title'"
+    wait_title "* – Dateiende" || fail "cannot save: title '$title'"
     type_keys s
-    wait_title "armplot1 – kurz.dat – Datensatz 2, t = 0.1 – nicht gespeichert: kurz.bmp – Dateiende: w = noch einmal, andere Taste = beenden" &&
+    wait_title "armplot1 – kurz.dat – Datensatz 2, t = 0.1 – Dateiende" &&
         pass "s that cannot write: '$title'" || fail "s that cannot write: '$title'"
     wait_status "*"$'\n'"nicht gespeichert: kurz.bmp | *" 1024 768 && pass "s that cannot write: status line" ||
         fail "s that cannot write: status line '$status'"

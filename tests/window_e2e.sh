@@ -40,11 +40,10 @@ picture_case() {
         fail "$name: status line '$status'"
     fi
     if command -v xprop >/dev/null; then
-        local title keys="w = noch einmal, s = speichern, andere Taste = beenden"
-        [ "$prog" = armplot ] && keys="w = noch einmal, andere Taste = beenden"
+        local title
         title=$(xprop -id "$wid" _NET_WM_NAME 2>/dev/null)
         case "$title" in
-            *"\"$prog – kurz.dat – Datensatz 2, t = 0.1 – Dateiende: $keys\"") pass "$name: title $title" ;;
+            *"\"$prog – kurz.dat – Datensatz 2, t = 0.1 – Dateiende\"") pass "$name: title $title" ;;
             *) fail "$name: title is $title" ;;
         esac
     fi
@@ -262,7 +261,7 @@ start_window armplot1 --follow "x" "$work/follow.w.bmp" "$work/follow/live.dat"
 started=$?
 cd "$work"
 if [ "$started" -eq 0 ]; then
-    wait_title 'armplot1 – live.dat – Datensatz 50, t = * – folgt der Datei, wartet auf Daten' &&
+    wait_title 'armplot1 – live.dat – Datensatz 50, t = * – folgt der Datei' &&
         pass "follow: title $title" || fail "follow: title is $title"
     python3 - "$work/lang.dat" "$work/follow/live.dat" <<'EOF2'
 import sys, time
@@ -279,30 +278,30 @@ with open(sys.argv[2], 'ab', buffering=0) as f:
 EOF2
     window_shows "$work/follow.h.rgb" "$work/follow.shot" && pass "follow: the appended records are shown, as the complete file" ||
         fail "follow: the window does not show the complete file's picture (see $work/follow.shot.png)"
-    wait_title '* – Datensatz 300, t = * – folgt der Datei, wartet auf Daten' &&
+    wait_title '* – Datensatz 300, t = * – folgt der Datei' &&
         pass "follow: waits again after the last record" || fail "follow: title after the last record is $title"
     wait_status "live.dat | Datensatz 300 | t = * | folgt der Datei"$'\n'"q = Ende, *" 1024 768 &&
         pass "follow: the status line says 'folgt der Datei'" || fail "follow: status line '$status'"
     # F12 while it waits writes the picture at once; Pause holds the wait,
     # and Pause again lets exactly the next record through once it comes.
     type_keys F12
-    wait_title '* – folgt der Datei, wartet auf Daten – gespeichert: armplot1-live.dat-2*.png' &&
+    wait_status "live.dat | Datensatz 300 | t = * | folgt der Datei"$'\n'"gespeichert: armplot1-live.dat-2*.png | *" 1024 768 &&
         ls "$work/follow/print"/armplot1-live.dat-2*.png >/dev/null 2>&1 &&
-        pass "follow: F12 while waiting writes the picture" || fail "follow: F12 while waiting: title $title"
+        pass "follow: F12 while waiting writes the picture" || fail "follow: F12 while waiting: status line '$status'"
     type_keys Pause
-    wait_title '* – Datensatz 300, * – angehalten: Pause = ein Schritt, andere Taste = weiter' ||
+    wait_title '* – Datensatz 300, * – Pause' ||
         fail "follow: Pause while waiting: title $title"
     type_keys Pause
     sleep 0.3
     cat "$work/follow/more" >>"$work/follow/live.dat"
-    wait_title '* – Datensatz 301, * – angehalten: *' && sleep 0.5 && wait_title '* – Datensatz 301, * – angehalten: *' &&
+    wait_title '* – Datensatz 301, * – Pause' && sleep 0.5 && wait_title '* – Datensatz 301, * – Pause' &&
         pass "follow: a step asked for while waiting draws exactly the next record" ||
         fail "follow: step while waiting: title $title"
     type_keys space
-    wait_title '* – Datensatz 302, t = * – folgt der Datei, wartet auf Daten – gespeichert: *' &&
+    wait_title '* – Datensatz 302, t = * – folgt der Datei' &&
         pass "follow: a key ends the pause, the rest is drawn" || fail "follow: after the pause: title $title"
     type_keys q
-    wait_title '* – Datensatz 302, * – Dateiende: w = noch einmal, s = speichern, andere Taste = beenden' ||
+    wait_title '* – Datensatz 302, * – gestoppt' ||
         fail "follow: q while waiting: title $title"
     wait_status "live.dat | Datensatz 302 | t = * | gestoppt"$'\n'"*w = noch einmal, s = speichern, andere Taste = beenden" 1024 768 ||
         fail "follow: q while waiting: status line '$status'"
@@ -321,7 +320,7 @@ if [ "$can_close" -eq 1 ]; then
     head -n 59 "$work/lang.dat" >"$work/follow/live.dat"
     headless armplot1 "$work/follow/live.dat" "x" "$work/follow.close.h.bmp"
     if start_window armplot1 --follow "x" "$work/follow.close.w.bmp" "$work/follow/live.dat"; then
-        wait_title '* – Datensatz 50, * – folgt der Datei, wartet auf Daten' || fail "follow: close: title $title"
+        wait_title '* – Datensatz 50, * – folgt der Datei' || fail "follow: close: title $title"
         begin=$(date +%s.%N)
         close_window "$wid"
         wait_exit

@@ -32,7 +32,7 @@ rgb_of "$work/step.h.bmp" 1 "$work/step.h.rgb"
 if start_window armplot1 "$work/lang.dat" "2" "$work/step.w.bmp"; then
     sleep 0.3
     type_keys Pause
-    wait_title "* – angehalten: *" || fail "Pause: title '$title'"
+    wait_title "* – Pause" || fail "Pause: title '$title'"
     # The record drawn when the hold began, and it stands.
     sleep 0.3
     n=$(record_of "$(title_of)")
@@ -46,7 +46,7 @@ if start_window armplot1 "$work/lang.dat" "2" "$work/step.w.bmp"; then
     for step in 1 2 3; do
         want=$((n + step))
         type_keys Pause
-        wait_title "* – Datensatz $want, * – angehalten: *" || true
+        wait_title "* – Datensatz $want, * – Pause" || true
         sleep 0.5
         got=$(record_of "$(title_of)")
         [ "$got" = "$want" ] && pass "step $step: record $got, held again" ||
@@ -70,7 +70,7 @@ fi
 shows_record() {  # LABEL N
     headless armplot1 "$work/lang.dat" "2 q@$(($2 + 1))" "$work/seek$2.h.bmp"
     rgb_of "$work/seek$2.h.bmp" 1 "$work/seek$2.h.rgb"
-    if wait_title "* – Datensatz $2, * – angehalten: *" && window_shows "$work/seek$2.h.rgb" "$work/seek$2.shot"; then
+    if wait_title "* – Datensatz $2, * – Pause" && window_shows "$work/seek$2.h.rgb" "$work/seek$2.shot"; then
         pass "$1: record $2, the picture of a run stopped there"
     else
         fail "$1: title '$title', record $2 wanted (see $work/seek$2.shot.png)"
@@ -79,7 +79,7 @@ shows_record() {  # LABEL N
 if start_window armplot1 "$work/lang.dat" "2" "$work/seek.w.bmp"; then
     sleep 0.3
     type_keys Pause
-    wait_title "* – angehalten: *" || fail "seek, Pause: title '$title'"
+    wait_title "* – Pause" || fail "seek, Pause: title '$title'"
     sleep 0.3
     n=$(record_of "$(title_of)")
     if [ -n "$n" ] && [ "$n" -gt 3 ]; then
@@ -99,7 +99,7 @@ if start_window armplot1 "$work/lang.dat" "2" "$work/seek.w.bmp"; then
     type_keys End
     shows_record "End" 300
     type_keys q
-    wait_title "* – Datensatz 300, * – Dateiende: *" && pass "q in the pause ends the playback" ||
+    wait_title "* – Datensatz 300, * – gestoppt" && pass "q in the pause ends the playback" ||
         fail "q in the pause: title '$title'"
     type_keys x
     ends_as_headless "seek" "$work/seek.w.bmp" "$work/step.h.bmp"
@@ -111,8 +111,8 @@ fi
 # the world point under it and bring the one 100 pixels to its right 1.25²
 # times nearer; a drag moves the picture with the mouse; a double-click
 # gives back the file's own scale, the very picture before.
-x_of() { sed -n 's/.* Maus: x = \([-0-9.e+]*\), y = .*/\1/p' <<<"$(title_of)"; }
-at_x() {  # COLUMN ROW: the world x under the picture pixel, from the title
+x_of() { status_of 1024 768 && sed -n '1s/.*  x = \([-0-9.e+]*\), y = .*/\1/p' <<<"$status"; }
+at_x() {  # COLUMN ROW: the world x under the picture pixel, from the status line
     xdotool mousemove --window "$wid" "$1" "$2"
     sleep 0.4
     x_of
@@ -121,7 +121,7 @@ near() { awk -v a="$1" -v b="$2" -v tol="$3" 'BEGIN { d = a - b; if (d < 0) d = 
 if start_window armplot1 "$work/lang.dat" "2" "$work/zoom.w.bmp"; then
     sleep 0.3
     type_keys Pause
-    wait_title "* – angehalten: *" || fail "zoom, Pause: title '$title'"
+    wait_title "* – Pause" || fail "zoom, Pause: title '$title'"
     x0=$(at_x 500 560)
     x1=$(at_x 400 560)
     screenshot "$work/zoom.a"
@@ -161,10 +161,10 @@ fi
 # it once and it stands again.
 if start_window armplot1 "$examples/periodic.dat" "1" "$work/rstep.w.bmp"; then
     ok=1
-    for _ in 1 2 3; do wait_title "* – Wiederholung: q beendet" && { ok=0; break; }; done
+    for _ in 1 2 3; do wait_title "* – Wiederholung" && { ok=0; break; }; done
     [ "$ok" -eq 0 ] || fail "replay: title '$title'"
     type_keys Pause
-    wait_title "* – angehalten: *" || fail "replay, Pause: title '$title'"
+    wait_title "* – Pause" || fail "replay, Pause: title '$title'"
     sleep 0.3
     screenshot "$work/rstep.a"
     sleep 0.5
@@ -181,9 +181,9 @@ if start_window armplot1 "$examples/periodic.dat" "1" "$work/rstep.w.bmp"; then
         fail "replay: hold, step, hold not seen (see $work/rstep.[abcd].png)"
     fi
     type_keys space
-    wait_title "* – Wiederholung: q beendet" || fail "replay after the pause: title '$title'"
+    wait_title "* – Wiederholung" || fail "replay after the pause: title '$title'"
     type_keys q
-    wait_title "* – Dateiende: *" || fail "replay, q: title '$title'"
+    wait_title "* – Dateiende" || fail "replay, q: title '$title'"
     type_keys q
     wait_exit
     [ "$rc" -eq 0 ] || fail "replay steps: exit status $rc"

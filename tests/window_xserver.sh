@@ -98,11 +98,11 @@ fi
 # the headless one.
 # CASE ACTION KEYS MESSAGE
 lost_case() {
-    local case=$1 action=$2 keys=$3 message=$4 file=$work/lang.dat ref=$work/lang.h.bmp wait="* – Dateiende: *"
+    local case=$1 action=$2 keys=$3 message=$4 file=$work/lang.dat ref=$work/lang.h.bmp wait="* – Dateiende"
     options=()
     if [ "$keys" = follow ]; then
         options=(--follow) file=$work/live/lang.dat ref=$work/live.h.bmp keys=x
-        wait="* – folgt der Datei, wartet auf Daten"
+        wait="* – folgt der Datei"
     fi
     if ! start_rec "$file" "$keys" "$work/$case.bmp" "$work/$case.gif"; then
         fail "$case: no window appeared: $(head -c 600 "$work/err.txt")"
