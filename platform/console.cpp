@@ -120,10 +120,14 @@ int16_t takebuffer(Keyboard& kb) {
     return c;
 }
 
-// Blocks in the window until the user types a key or closes the window.
+bool viewasked(const Console& c) { return c.canview && c.view.asked; }
+
+// Blocks in the window until the user types a key or closes the window, or
+// asks for another view while the program takes one.
 int16_t waitforkey(Device& d) {
-    while (!d.con.closed && d.con.kb.count == 0) waitevent(d, -1);
+    while (!d.con.closed && d.con.kb.count == 0 && !viewasked(d.con)) waitevent(d, -1);
     if (d.con.closed) return KEY_CLOSED;
+    if (d.con.kb.count == 0) return KEY_VIEW;
     return takebuffer(d.con.kb);
 }
 
@@ -224,10 +228,13 @@ bool keysusedup(Device& d) {
 
 void setseekable(Device& d, bool on) {
     d.con.canseek = on;
-    if (!on) {
-        d.con.seek = SeekAsk::none;
-        d.con.view = ViewAsk{};
-    }
+    if (!on) d.con.seek = SeekAsk::none;
+    setviewable(d, on);
+}
+
+void setviewable(Device& d, bool on) {
+    d.con.canview = on;
+    if (!on) d.con.view = ViewAsk{};
 }
 
 ViewAsk takeview(Device& d) {

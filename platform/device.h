@@ -12,6 +12,10 @@
 // getch returns this when the keyboard is gone: the window was closed, or a
 // headless key script is used up at a blocking read. The run then ends.
 constexpr int16_t KEY_CLOSED = -1;
+// getch returns this from a blocking read in the window when the mouse asked
+// for another view of the workspace (wheel, drag, double-click) while the
+// program takes views (setviewable): no key is read, the view is pending.
+constexpr int16_t KEY_VIEW = -2;
 
 enum class ScreenKind { window, headless };
 
@@ -64,11 +68,13 @@ struct Console {
     bool canseek = false;
     SeekAsk seek = SeekAsk::none;
     double seektime = 0;  // the time clicked, for SeekAsk::attime
-    // While the program plays records, the wheel over the workspace, a
-    // drag in it and a double-click ask for another view: the wheel's
-    // notches (up: nearer) about the picture pixel (viewx, viewy), the
-    // pixels dragged, or the file's own scale (viewreset). The program
+    // While the program takes views (canview: it plays records, replays a
+    // periodic motion or waits for the final key), the wheel over the
+    // workspace, a drag in it and a double-click ask for another view: the
+    // wheel's notches (up: nearer) about the picture pixel (viewx, viewy),
+    // the pixels dragged, or the file's own scale (viewreset). The program
     // draws the picture anew (takeview); a pause holds on after it.
+    bool canview = false;
     ViewAsk view;
 };
 
@@ -249,9 +255,16 @@ void delay(Device& d, uint16_t ms);
 // for that record.
 int kbhitwaiting(Device& d);
 
-// The program plays records now (a seek may be asked for in a pause), or no
-// longer: then a seek asked for is forgotten.
+// The program plays records now (a seek may be asked for in a pause, and
+// another view), or no longer: then a seek or a view asked for is
+// forgotten.
 void setseekable(Device& d, bool on);
+
+// The program takes another view of the workspace now, or no longer (then
+// a view asked for is forgotten): besides the records, in the replay of a
+// periodic motion and at the final key, where a blocking read gives way
+// to it (KEY_VIEW).
+void setviewable(Device& d, bool on);
 
 // A pause can come: the screen is a window, or the key script holds a
 // pause key.

@@ -138,9 +138,9 @@ bool overworkspace(const Device& d, const SdlWindow& w) {
 }
 
 // The wheel, a drag and a double-click over the workspace while the
-// program plays records: another view of it.
+// program takes views: another view of it.
 void wheel(Device& d, const SdlWindow& w, int notches) {
-    if (!d.con.canseek || !overworkspace(d, w) || notches == 0) return;
+    if (!d.con.canview || !overworkspace(d, w) || notches == 0) return;
     ViewAsk& v = d.con.view;
     v.asked = true;
     v.notches += notches;
@@ -152,7 +152,7 @@ void drag(Device& d, SdlWindow& w) {
     int px = w.px, py = w.py;
     bool was = w.dragging;
     w.dragging = overworkspace(d, w);
-    if (!was || !w.dragging || !d.con.canseek) {
+    if (!was || !w.dragging || !d.con.canview) {
         w.dragx = px;
         w.dragy = py;
         return;
@@ -167,7 +167,7 @@ void drag(Device& d, SdlWindow& w) {
 }
 
 void doubleclick(Device& d, const SdlWindow& w) {
-    if (!d.con.canseek || !overworkspace(d, w)) return;
+    if (!d.con.canview || !overworkspace(d, w)) return;
     d.con.view = ViewAsk{};
     d.con.view.asked = true;
     d.con.view.reset = true;

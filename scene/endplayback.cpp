@@ -1,6 +1,8 @@
 // The end of a file's playback: a periodic file closes its tip path (keep
 // interval given) or replays its motion until 'q' (none given); then the
-// final key saves the picture, repeats the file or ends it.
+// final key saves the picture, repeats the file or ends it. In the replay
+// and at the final key the window may ask for another view of the
+// workspace: the picture is drawn anew as the playback and its end drew it.
 #include <cstring>
 
 #include "export/savebmp.h"
@@ -29,46 +31,103 @@ KeyAction replaykey(Scene& st) {
     return takekey(st, KeyPhase::replay);
 }
 
-// The arm moves through the records again and again, from the last back to
-// the first; nothing is drawn in the strip and no time passes.
-Next replay(Scene& st) {
+// One step of the replay: the arm moves on to the next record, from the
+// last back to the first; nothing is drawn in the strip and no time passes.
+void replaystep(Scene& st) {
     Traj& tr = *st.traj;
     Screen& s = st.dev->scr;
+    readcyclic(tr);
+    setcolor(s, st.colours.colbkg);
+    erasearm(st, tr.ortalt);
+    setcolor(s, st.colours.colarm);
+    drawarm(st, tr.ort);
+    setcolor(s, st.colours.colpath);
+    setlinepattern(s, st.pattern);
+    layerline(st, tipof(st, tr.ort), tipof(st, tr.ortalt), st.colours.colpath, st.pattern);
+    penline(st, tipof(st, tr.ortalt));
+    setlinepattern(s, LINE_SOLID);
+    tippixel(st, tr.ort);
+    if (tr.anz >= 1) std::memcpy(tr.ortalt, tr.ort, sizeof(double) * 2 * tr.anz);
+}
+
+// The steps of the replay that give the picture of steps steps. Every step
+// paints fixed colours, so a cycle through all n records paints the same
+// pixels whatever lay beneath; the layer under the arms (--clean), from
+// which the erase takes its colours, is the same from the second cycle on.
+// So after two cycles one more cycle changes nothing, and the picture of
+// any number of steps is made in at most three cycles.
+int64_t replaysteps(int64_t steps, int32_t n) {
+    if (n < 1) return steps < 1 ? steps : 1;
+    return steps >= 2 * static_cast<int64_t>(n) ? 2 * static_cast<int64_t>(n) + steps % n : steps;
+}
+
+// The picture at the end of the playback at the view the mouse asked for:
+// the records played again, then the closing line or the steps of the
+// replay made so far. Then the program takes views again, but no seeks.
+void endview(Scene& st, int64_t steps) {
+    if (!newview(st)) return;
+    Traj& tr = *st.traj;
+    const int8_t quit = st.play.quit;
+    drawagain(st, st.play.nt);
+    st.play.quit = quit;
+    setseekable(*st.dev, false);
+    setviewable(*st.dev, true);
+    if (tr.hflag != MODE_PERIODIC || quit != 0) return;
+    if (st.weg != 0) {
+        closingline(st);
+        return;
+    }
+    // The playback ended where the reading failed: the replay began there.
+    if (!st.follow.on) readrecord(tr);
+    for (int64_t i = replaysteps(steps, st.play.nt); i > 0; --i) replaystep(st);
+}
+
+// The replay, again and again until 'q'; steps counts its steps.
+Next replay(Scene& st, int64_t& steps) {
     title_phase(*st.dev, Phase::replay);
+    setviewable(*st.dev, true);
     for (;;) {
         KeyAction a = replaykey(st);
         if (a == KeyAction::gone) return Next::gone;
         if (a == KeyAction::quit) return Next::on;
         playkey(st, a);
+        if (viewpending(*st.dev)) {
+            endview(st, steps);
+            title_phase(*st.dev, Phase::replay);
+            continue;
+        }
         delay(*st.dev, st.wait);
-        readcyclic(tr);
-        setcolor(s, st.colours.colbkg);
-        erasearm(st, tr.ortalt);
-        setcolor(s, st.colours.colarm);
-        drawarm(st, tr.ort);
-        setcolor(s, st.colours.colpath);
-        setlinepattern(s, st.pattern);
-        layerline(st, tipof(st, tr.ort), tipof(st, tr.ortalt), st.colours.colpath, st.pattern);
-        penline(st, tipof(st, tr.ortalt));
-        setlinepattern(s, LINE_SOLID);
-        tippixel(st, tr.ort);
-        if (tr.anz >= 1) std::memcpy(tr.ortalt, tr.ort, sizeof(double) * 2 * tr.anz);
+        if (viewpending(*st.dev)) continue;
+        replaystep(st);
+        ++steps;
+    }
+}
+
+// A final key, redrawing the picture for every view asked for meanwhile.
+KeyAction finalread(Scene& st, KeyPhase ph, int64_t steps, bool cansave) {
+    for (;;) {
+        KeyAction a = takekey(st, ph);
+        if (a != KeyAction::view) return a;
+        endview(st, steps);
+        title_phase(*st.dev, Phase::finalkey, cansave, st.nextfile, st.play.quit != 0);
     }
 }
 
 // The final key; after a saved picture, one more. The window title tells
 // what the keys do and which picture was written.
-Next finalkey(Scene& st) {
+Next finalkey(Scene& st, int64_t steps) {
     Device& d = *st.dev;
     const bool stopped = st.play.quit != 0;
     title_phase(d, Phase::finalkey, st.pictureexport, st.nextfile, stopped);
-    KeyAction a = takekey(st, st.pictureexport ? KeyPhase::finalsave : KeyPhase::final);
+    setviewable(d, true);
+    KeyAction a = finalread(st, st.pictureexport ? KeyPhase::finalsave : KeyPhase::final, steps, st.pictureexport);
     if (a == KeyAction::save) {
         bool saved = savebmp(d.scr, st.arg);
         setsaved(d, bmpname(st.arg), saved);
         title_phase(d, Phase::finalkey, false, st.nextfile, stopped);
-        a = takekey(st, KeyPhase::final);
+        a = finalread(st, KeyPhase::final, steps, false);
     }
+    setviewable(d, false);
     if (a == KeyAction::gone) return Next::gone;
     if (a != KeyAction::repeat) return Next::on;
     rereadhead(*st.traj);
@@ -79,11 +138,12 @@ Next finalkey(Scene& st) {
 
 Next endplayback(Scene& st) {
     const Traj& tr = *st.traj;
+    int64_t steps = 0;
     if (tr.hflag == MODE_PERIODIC && st.play.quit == 0) {
         if (st.weg != 0)
             closingline(st);
-        else if (replay(st) == Next::gone)
+        else if (replay(st, steps) == Next::gone)
             return Next::gone;
     }
-    return finalkey(st);
+    return finalkey(st, steps);
 }

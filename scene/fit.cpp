@@ -107,8 +107,6 @@ bool fitleaves(const Scene& st, const double (*P)[2]) {
     return false;
 }
 
-namespace {
-
 // The picture drawn anew at the scales in force and played again up to
 // record target, as the playback went: the keep interval the records began
 // with and the changes made since.
@@ -127,8 +125,6 @@ void drawagain(Scene& st, int32_t target) {
     seekto(st, target);
 }
 
-}  // namespace
-
 // The record about to be drawn lies right of the strip's time axis.
 bool pastaxis(const Scene& st) {
     const Play& p = st.play;
@@ -145,7 +141,7 @@ bool fitagain(Scene& st) {
 // The wheel zooms by this factor a notch, about the pixel under the mouse.
 constexpr double NOTCH = 1.25;
 
-bool viewasked(Scene& st) {
+bool newview(Scene& st) {
     ViewAsk v = takeview(*st.dev);
     if (!v.asked) return false;
     if (st.grflag != 1 || !st.seek.ok) return false;  // the picture of one file only
@@ -165,11 +161,17 @@ bool viewasked(Scene& st) {
         }
         n.mx += v.dragx;
         n.my += v.dragy;
-        if (!std::isfinite(n.zoom) || !(n.zoom > 0) || !std::isfinite(n.mx) || !std::isfinite(n.my)) return true;
+        if (!std::isfinite(n.zoom) || !(n.zoom > 0) || !std::isfinite(n.mx) || !std::isfinite(n.my)) return false;
         p = n;
         st.fit.view = true;
     }
     st.scales.p = &p;
-    drawagain(st, st.play.nt);
     return true;
+}
+
+bool viewasked(Scene& st) {
+    if (!viewpending(*st.dev)) return false;
+    bool taken = st.grflag == 1 && st.seek.ok;
+    if (newview(st)) drawagain(st, st.play.nt);
+    return taken;
 }

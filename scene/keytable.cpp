@@ -47,6 +47,7 @@ KeyAction takekey(Scene& st, KeyPhase ph) {
     int16_t g = getch(d);
     if (g == 0) getch(d);
     if (d.con.closed) g = KEY_CLOSED;
+    if (g == KEY_VIEW) return KeyAction::view;
     st.play.gchar = g;
     return keyaction(ph, g);
 }

@@ -26,6 +26,7 @@ enum class KeyAction : uint8_t {
     repeat,  // draws the file again
     end,     // ends the file
     gone,    // the keyboard is gone: the run ends where it stands
+    view,    // no key: the mouse asked for another view at the final key
 };
 
 // The action of key code g (KEY_CLOSED for a keyboard that is gone, 0 for
@@ -35,7 +36,8 @@ KeyAction keyaction(KeyPhase ph, int16_t g);
 // Reads one key, blocking, and gives its action. The second code of an
 // extended key is dropped; the code read is kept in pl.gchar. A read at
 // which the keyboard went away counts as the key KEY_CLOSED, whatever code
-// it brought.
+// it brought. A read that gave way to another view (KEY_VIEW) reads no key
+// and gives KeyAction::view.
 KeyAction takekey(Scene& st, KeyPhase ph);
 
 // The key poll: the action of the key waiting, or none when no key waits.

@@ -87,6 +87,13 @@ bool fitagain(Scene& st);
 // record. True when it asked. Only for the first file of the picture.
 bool viewasked(Scene& st);
 
+// The two halves of viewasked: newview takes the view asked for and sets
+// the scales to it (true when the picture must be drawn anew); drawagain
+// draws the picture anew at the scales in force and plays the records
+// again up to record target, as the playback went.
+bool newview(Scene& st);
+void drawagain(Scene& st, int32_t target);
+
 // Seeking in a pause (seek.cpp). seekbase keeps what the records are
 // played again from, at the start of a playback's records. The changes of
 // the keep interval ('c') are the run's history: seekkeep notes one made at

@@ -191,5 +191,92 @@ else
     fail "replay steps: no window appeared"
 fi
 
+# Zoom and pan at the final key, and in the replay of a periodic file: the
+# wheel changes the picture and the values under the mouse, a double-click
+# gives back the very picture of the file's own scale, which the playback
+# and its end drew: the headless picture, the closing line of a periodic
+# file with a keep interval, the steps of the replay made so far.
+# Usage: zoom_back LABEL EXPECTED.rgb: wheel, drag, double-click, compared.
+zoom_back() {
+    local x0 x1
+    x0=$(at_x 500 560)
+    at_x 400 560 >/dev/null
+    xdotool click 4 click 4
+    sleep 0.6
+    x1=$(at_x 500 560)
+    screenshot "$work/zb.a" && picture_area "$2" "$work/zb.a"
+    if [ -n "$x0" ] && [ -n "$x1" ] && [ "$x0" != "$x1" ] && ! cmp -s "$work/zb.a.pic.rgb" "$2"; then
+        pass "$1: the wheel zooms (x at column 500: $x0, then $x1)"
+    else
+        fail "$1: the wheel did not zoom (x at column 500: '$x0', then '$x1')"
+    fi
+    xdotool mousemove --window "$wid" 400 560 mousedown 1 mousemove --window "$wid" 350 560 mousemove --window "$wid" 300 560 mouseup 1
+    sleep 0.6
+    xdotool mousemove --window "$wid" 400 560 click --repeat 2 --delay 80 1
+    sleep 0.6
+    xdotool mousemove 0 0
+    if window_shows "$2" "$work/zb.b"; then
+        pass "$1: a double-click gives back the picture of the file's own scale"
+    else
+        fail "$1: after the double-click the picture differs (see $work/zb.b.png)"
+    fi
+}
+if start_window armplot1 "$work/lang.dat" "x" "$work/zf.w.bmp"; then
+    wait_title "* – Datensatz 300, * – Dateiende" || fail "zoom at the final key: title '$title'"
+    zoom_back "final key" "$work/step.h.rgb"
+    type_keys x
+    ends_as_headless "zoom at the final key" "$work/zf.w.bmp" "$work/step.h.bmp"
+else
+    fail "zoom at the final key: no window appeared"
+fi
+headless armplot1 "$examples/periodic.dat" "x" "$work/zc.h.bmp" /50
+rgb_of "$work/zc.h.bmp" 1 "$work/zc.h.rgb"
+if start_window armplot1 "$examples/periodic.dat" "x" "$work/zc.w.bmp" /50; then
+    wait_title "* – Dateiende" || fail "zoom with the closing line: title '$title'"
+    zoom_back "final key with the closing line" "$work/zc.h.rgb"
+    type_keys x
+    ends_as_headless "zoom with the closing line" "$work/zc.w.bmp" "$work/zc.h.bmp"
+else
+    fail "zoom with the closing line: no window appeared"
+fi
+# In the replay: after a second (fewer steps than records), and with
+# --clean after eight (more than two passes through the 300 records).
+# Usage: replay_zoom LABEL SECONDS [OPTION]
+replay_zoom() {
+    local label=$1 wait=$2
+    if [ -n "${3:-}" ]; then
+        start_window armplot1 "$3" "1" "$work/zr.w.bmp" "$examples/periodic.dat" || { fail "$label: no window appeared"; return; }
+    else
+        start_window armplot1 "$examples/periodic.dat" "1" "$work/zr.w.bmp" || { fail "$label: no window appeared"; return; }
+    fi
+    ok=1
+    for _ in 1 2 3; do wait_title "* – Wiederholung" && { ok=0; break; }; done
+    [ "$ok" -eq 0 ] || fail "$label: title '$title'"
+    sleep "$wait"
+    type_keys Pause
+    wait_title "* – Pause" || fail "$label, Pause: title '$title'"
+    sleep 0.3
+    screenshot "$work/zr.a"
+    head -c $((1024 * 768 * 3)) "$work/zr.a.rgb" >"$work/zr.a.pic.rgb"
+    zoom_back "$label" "$work/zr.a.pic.rgb"
+    # The replay goes on from there; q ends it, and at the final key the
+    # picture is that of the replay's steps.
+    type_keys space
+    sleep 0.5
+    type_keys q
+    wait_title "* – Dateiende" || fail "$label, q: title '$title'"
+    sleep 0.3
+    screenshot "$work/zr.c"
+    head -c $((1024 * 768 * 3)) "$work/zr.c.rgb" >"$work/zr.c.pic.rgb"
+    zoom_back "$label, then the final key" "$work/zr.c.pic.rgb"
+    type_keys x
+    wait_exit
+    [ "$rc" -eq 0 ] && cmp -s <(convert "$work/zr.w.bmp" -depth 8 rgb:-) "$work/zr.c.pic.rgb" &&
+        pass "$label: status 0, the snapshot is the picture shown" ||
+        fail "$label: exit status $rc, or the snapshot differs from the picture shown"
+}
+replay_zoom "replay" 1
+replay_zoom "replay with --clean" 8 --clean
+
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
 echo "all stepping checks passed"

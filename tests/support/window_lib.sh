@@ -62,8 +62,9 @@ EOF
 } >"$work/lang.dat"
 
 # The picture of a run without a window: headless PROG FILE KEYS OUT.bmp
+# [ARGUMENTS after FILE]
 headless() {
-    ARMPLOT_SCREEN=headless ARMPLOT_KEYS="$3" ARMPLOT_SNAPSHOT="$4" "$build/$1" "$2" >/dev/null 2>&1
+    ARMPLOT_SCREEN=headless ARMPLOT_KEYS="$3" ARMPLOT_SNAPSHOT="$4" "$build/$1" "$2" "${@:5}" >/dev/null 2>&1
 }
 
 # Waits for the window of the program started as $pid and sets wid. The
