@@ -91,9 +91,10 @@ constexpr HelpEntry windowkeys[] = {
     {N_("Pos1, Ende"), N_("während des Anhaltens: zum ersten, zum letzten gelesenen Datensatz")},
     {N_("Klick"), N_("während des Anhaltens ein Klick oder Ziehen im Streifen: zum\n"
                      "Datensatz dieser Zeit; das Bild ist genau das der Wiedergabe dort")},
-    {N_("Mausrad"), N_("über dem Arbeitsraum, während der Wiedergabe und des Anhaltens:\n"
-                       "vergrößert (vom Bildschirm weg: verkleinert) um die Maus herum;\n"
-                       "Ziehen verschiebt, ein Doppelklick gibt den Maßstab der Datei zurück")},
+    {N_("Mausrad"), N_("über dem Arbeitsraum, während der Wiedergabe, des Anhaltens, der\n"
+                       "Wiederholung und bei der Schlusstaste: vergrößert (vom Bildschirm\n"
+                       "weg: verkleinert) um die Maus herum; Ziehen verschiebt, ein\n"
+                       "Doppelklick gibt den Maßstab der Datei zurück")},
     {N_("Druck, F12"), N_("schreibt das Bild als %s-DATEI-JJJJMMTT-HHMMSS.png in den\n"
                           "aktuellen Ordner")},
     {"F11", N_("schaltet den Vollbildmodus ein und aus")},
@@ -135,4 +136,8 @@ void printenvironment() {
 void printwindowkeys(const Deliverable& del) {
     std::printf(tr("\nTasten des Fensters, die das Programm nicht sieht:\n"));
     printentries(windowkeys, std::size(windowkeys), 10, true, del.program);
+    std::printf(tr("\nUnter dem Bild zeigt das Fenster eine Statuszeile: Datei, Datensatz, Zeit\n"
+                   "und Zustand, die Werte unter der Maus, was die Tasten tun, und einige\n"
+                   "Sekunden lang das eben geschriebene Bild. Der Titel des Fensters nennt\n"
+                   "Programm, Datei, Datensatz, Zeit und Zustand.\n"));
 }
