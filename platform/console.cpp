@@ -120,10 +120,13 @@ int16_t takebuffer(Keyboard& kb) {
     return c;
 }
 
-bool viewasked(const Console& c) { return c.canview && c.view.asked; }
+bool viewasked(const Console& c) {
+    return (c.canview && c.view.asked) || (c.endseek && c.seek != SeekAsk::none);
+}
 
 // Blocks in the window until the user types a key or closes the window, or
-// asks for another view while the program takes one.
+// asks for another view while the program takes one, or for a seek at the
+// final key.
 int16_t waitforkey(Device& d) {
     while (!d.con.closed && d.con.kb.count == 0 && !viewasked(d.con)) waitevent(d, -1);
     if (d.con.closed) return KEY_CLOSED;
@@ -230,6 +233,12 @@ void setseekable(Device& d, bool on) {
     d.con.canseek = on;
     if (!on) d.con.seek = SeekAsk::none;
     setviewable(d, on);
+}
+
+void setendseek(Device& d, bool on) {
+    d.con.endseek = on;
+    d.con.canseek = on;
+    if (!on) d.con.seek = SeekAsk::none;
 }
 
 void setviewable(Device& d, bool on) {

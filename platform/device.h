@@ -14,7 +14,8 @@
 constexpr int16_t KEY_CLOSED = -1;
 // getch returns this from a blocking read in the window when the mouse asked
 // for another view of the workspace (wheel, drag, double-click) while the
-// program takes views (setviewable): no key is read, the view is pending.
+// program takes views (setviewable), or for a seek at the final key
+// (setendseek): no key is read, the view or the seek is pending.
 constexpr int16_t KEY_VIEW = -2;
 
 enum class ScreenKind { window, headless };
@@ -66,6 +67,9 @@ struct Console {
     // the pause still in force, and the program shows the record asked
     // for (takeseek) before it holds again. Right is a step.
     bool canseek = false;
+    // At the final key of a playback that can seek, Left, Home and a click
+    // in the strip ask for a seek without a pause: back into the run.
+    bool endseek = false;
     SeekAsk seek = SeekAsk::none;
     double seektime = 0;  // the time clicked, for SeekAsk::attime
     // While the program takes views (canview: it plays records, replays a
@@ -259,6 +263,11 @@ int kbhitwaiting(Device& d);
 // another view), or no longer: then a seek or a view asked for is
 // forgotten.
 void setseekable(Device& d, bool on);
+
+// The program waits for the final key of a playback it can seek in (on), or
+// no longer: Left, Home and a click in the strip of the window then ask for
+// a seek back into the run, which a blocking read gives way to (KEY_VIEW).
+void setendseek(Device& d, bool on);
 
 // The program takes another view of the workspace now, or no longer (then
 // a view asked for is forgotten): besides the records, in the replay of a

@@ -67,9 +67,15 @@ bool modifier(SDL_Keycode k) {
 }
 
 // Left, Right, Home and End in a pause while the program plays records:
-// a step back, a step, the first record, the last one read. True for them.
+// a step back, a step, the first record, the last one read; at the final
+// key Left and Home go back into the run. True for them.
 bool seekkey(Device& d, SDL_Keycode k) {
     Console& c = d.con;
+    if (c.endseek && !c.paused) {
+        if (k == SDLK_LEFT) c.seek = SeekAsk::back;
+        if (k == SDLK_HOME) c.seek = SeekAsk::first;
+        return k == SDLK_LEFT || k == SDLK_HOME;
+    }
     if (!c.paused || !c.canseek) return false;
     switch (k) {
         case SDLK_LEFT: c.seek = SeekAsk::back; return true;
@@ -120,11 +126,11 @@ bool desktopkey(Device& d, SdlWindow& w, const SDL_Event& ev) {
     return false;
 }
 
-// A click (or a drag) in the strip during a pause asks for the record at
-// the time of the column under the mouse.
+// A click (or a drag) in the strip during a pause, or at the final key,
+// asks for the record at the time of the column under the mouse.
 void stripclick(Device& d, const SdlWindow& w) {
     Console& c = d.con;
-    if (!c.paused || !c.canseek || !w.pointing) return;
+    if (!(c.paused || c.endseek) || !c.canseek || !w.pointing) return;
     double t = 0;
     if (!readout_time(d.title.readout, w.px, w.py, t)) return;
     c.seek = SeekAsk::attime;

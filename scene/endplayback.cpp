@@ -2,7 +2,8 @@
 // interval given) or replays its motion until 'q' (none given); then the
 // final key saves the picture, repeats the file or ends it. In the replay
 // and at the final key the window may ask for another view of the
-// workspace: the picture is drawn anew as the playback and its end drew it.
+// workspace: the picture is drawn anew as the playback and its end drew it;
+// at the final key a seek goes back into the run, held in a pause.
 #include <cstring>
 
 #include "export/savebmp.h"
@@ -103,33 +104,63 @@ Next replay(Scene& st, int64_t& steps) {
     }
 }
 
+// A seek at the final key (Left, Home, a click in the strip): the picture
+// of the record asked for, exactly as after a seek in a pause, and the run
+// held there in a pause, back in the record loop. True then; false when
+// nothing before the end was asked for: the final key stays.
+bool backintorun(Scene& st) {
+    Device& d = *st.dev;
+    if (!seekpending(d)) return false;
+    const int32_t was = st.play.nt;
+    seekasked(st);
+    if (st.play.nt >= was) return false;
+    setendseek(d, false);
+    setseekable(d, true);
+    d.con.paused = true;
+    d.con.steps = 0;
+    title_phase(d, Phase::playing);
+    return true;
+}
+
+// What ends a final key: a key's action, or a seek back into the run.
+struct FinalRead {
+    KeyAction a;
+    bool back;
+};
+
 // A final key, redrawing the picture for every view asked for meanwhile.
-KeyAction finalread(Scene& st, KeyPhase ph, int64_t steps, bool cansave) {
+FinalRead finalread(Scene& st, KeyPhase ph, int64_t steps, bool cansave) {
     for (;;) {
         KeyAction a = takekey(st, ph);
-        if (a != KeyAction::view) return a;
+        if (a != KeyAction::view) return {a, false};
+        if (backintorun(st)) return {KeyAction::none, true};
         endview(st, steps);
         title_phase(*st.dev, Phase::finalkey, cansave, st.nextfile, st.play.quit != 0);
     }
 }
 
 // The final key; after a saved picture, one more. The window title tells
-// what the keys do and which picture was written.
-Next finalkey(Scene& st, int64_t steps) {
+// what the keys do and which picture was written. back: a seek went back
+// into the run instead.
+Next finalkey(Scene& st, int64_t steps, bool& back) {
     Device& d = *st.dev;
     const bool stopped = st.play.quit != 0;
     title_phase(d, Phase::finalkey, st.pictureexport, st.nextfile, stopped);
     setviewable(d, true);
-    KeyAction a = finalread(st, st.pictureexport ? KeyPhase::finalsave : KeyPhase::final, steps, st.pictureexport);
-    if (a == KeyAction::save) {
+    setendseek(d, st.seek.ok);
+    FinalRead r = finalread(st, st.pictureexport ? KeyPhase::finalsave : KeyPhase::final, steps, st.pictureexport);
+    if (!r.back && r.a == KeyAction::save) {
         bool saved = savebmp(d.scr, st.arg);
         setsaved(d, bmpname(st.arg), saved);
         title_phase(d, Phase::finalkey, false, st.nextfile, stopped);
-        a = finalread(st, KeyPhase::final, steps, false);
+        r = finalread(st, KeyPhase::final, steps, false);
     }
+    back = r.back;
+    if (back) return Next::on;
+    setendseek(d, false);
     setviewable(d, false);
-    if (a == KeyAction::gone) return Next::gone;
-    if (a != KeyAction::repeat) return Next::on;
+    if (r.a == KeyAction::gone) return Next::gone;
+    if (r.a != KeyAction::repeat) return Next::on;
     rereadhead(*st.traj);
     return Next::repeat;
 }
@@ -138,12 +169,17 @@ Next finalkey(Scene& st, int64_t steps) {
 
 Next endplayback(Scene& st) {
     const Traj& tr = *st.traj;
-    int64_t steps = 0;
-    if (tr.hflag == MODE_PERIODIC && st.play.quit == 0) {
-        if (st.weg != 0)
-            closingline(st);
-        else if (replay(st, steps) == Next::gone)
-            return Next::gone;
+    for (;;) {
+        int64_t steps = 0;
+        if (tr.hflag == MODE_PERIODIC && st.play.quit == 0) {
+            if (st.weg != 0)
+                closingline(st);
+            else if (replay(st, steps) == Next::gone)
+                return Next::gone;
+        }
+        bool back = false;
+        Next n = finalkey(st, steps, back);
+        if (!back) return n;
+        if (playrecords(st) == Next::gone) return Next::gone;
     }
-    return finalkey(st, steps);
 }

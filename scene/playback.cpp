@@ -260,17 +260,21 @@ struct RecordBands {
 }  // namespace
 
 Next playback(Scene& st) {
-    Traj& tr = *st.traj;
-    Play& p = st.play;
     startplayback(st);
     KeyAction a = takekey(st, KeyPhase::start);
     if (a == KeyAction::gone) return Next::gone;
     playkey(st, a);
     startrecords(st);
+    return playrecords(st);
+}
+
+Next playrecords(Scene& st) {
+    Traj& tr = *st.traj;
+    Play& p = st.play;
     RecordBands bands(*st.dev, st.follow.on);
     // At most one key per record.
     while (p.quit == 0) {
-        a = pollkey(st, KeyPhase::record);
+        KeyAction a = pollkey(st, KeyPhase::record);
         if (a == KeyAction::gone) return Next::gone;
         playkey(st, a);
         if (p.quit != 0) break;

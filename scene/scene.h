@@ -21,6 +21,11 @@ void drawscene(Scene& st);
 // prompt is taken away.
 Next playback(Scene& st);
 
+// The record loop of a playback, from the record on the screen on: after
+// the start key, or again after a seek at the final key went back into the
+// run.
+Next playrecords(Scene& st);
+
 // The two steps of the playback between its keys and its reading, for the
 // benchmarks: the start (the first record pre-read and the file put back
 // before it), and one record that readrecord has just read.

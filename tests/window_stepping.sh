@@ -107,6 +107,51 @@ else
     fail "seek: no window appeared"
 fi
 
+# At the final key Left and a click in the strip go back into the run,
+# held in a pause at that record with the picture of a run stopped there;
+# a step and then any key play on to the end, the end drawn again.
+if start_window armplot1 "$work/lang.dat" "x" "$work/back.w.bmp"; then
+    wait_title "* – Datensatz 300, * – Dateiende" || fail "back into the run: title '$title'"
+    type_keys Left
+    shows_record "final key, Left" 299
+    type_keys Right
+    shows_record "then Right" 300
+    type_keys space
+    wait_title "* – Datensatz 300, * – Dateiende" && window_shows "$work/step.h.rgb" "$work/back.end" &&
+        pass "a key ends the pause: on to the end, the final key again" ||
+        fail "back into the run, then a key: title '$title' (see $work/back.end.png)"
+    xdotool mousemove --window "$wid" 512 60 click 1
+    shows_record "final key, click in the strip" 151
+    xdotool mousemove 0 0
+    type_keys q
+    wait_title "* – Datensatz 151, * – gestoppt" || fail "back into the run, q: title '$title'"
+    type_keys x
+    ends_as_headless "back into the run" "$work/back.w.bmp" "$work/seek151.h.bmp"
+else
+    fail "back into the run: no window appeared"
+fi
+# A periodic file with a keep interval: Home goes to the first record; on
+# to the end the closing line is drawn again.
+headless armplot1 "$examples/periodic.dat" "x q@2" "$work/home.h.bmp" /50
+rgb_of "$work/home.h.bmp" 1 "$work/home.h.rgb"
+headless armplot1 "$examples/periodic.dat" "x" "$work/home.end.h.bmp" /50
+rgb_of "$work/home.end.h.bmp" 1 "$work/home.end.h.rgb"
+if start_window armplot1 "$examples/periodic.dat" "x" "$work/home.w.bmp" /50; then
+    wait_title "* – Dateiende" || fail "Home at the final key: title '$title'"
+    type_keys Home
+    wait_title "* – Datensatz 1, * – Pause" && window_shows "$work/home.h.rgb" "$work/home.shot" &&
+        pass "Home at the final key: record 1, the picture of a run stopped there" ||
+        fail "Home at the final key: title '$title' (see $work/home.shot.png)"
+    type_keys space
+    wait_title "* – Dateiende" && window_shows "$work/home.end.h.rgb" "$work/home.end" &&
+        pass "Home at the final key, then a key: the closing line drawn again at the end" ||
+        fail "Home at the final key, then a key: title '$title' (see $work/home.end.png)"
+    type_keys x
+    ends_as_headless "Home at the final key" "$work/home.w.bmp" "$work/home.end.h.bmp"
+else
+    fail "Home at the final key: no window appeared"
+fi
+
 # Zoom and pan in the pause: two notches of the wheel about the mouse keep
 # the world point under it and bring the one 100 pixels to its right 1.25²
 # times nearer; a drag moves the picture with the mouse; a double-click

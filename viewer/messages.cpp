@@ -87,10 +87,13 @@ constexpr HelpEntry windowkeys[] = {
     {"Pause", N_("hält die Wiedergabe an; die nächste Taste setzt sie fort und\n"
                  "wirkt (q beendet, eine Ziffer setzt die Wartezeit); Pause während\n"
                  "des Anhaltens zeichnet genau einen Datensatz weiter")},
-    {N_("Linkspfeil, Rechtspfeil"), N_("während des Anhaltens: ein Datensatz zurück, einer weiter")},
-    {N_("Pos1, Ende"), N_("während des Anhaltens: zum ersten, zum letzten gelesenen Datensatz")},
-    {N_("Klick"), N_("während des Anhaltens ein Klick oder Ziehen im Streifen: zum\n"
-                     "Datensatz dieser Zeit; das Bild ist genau das der Wiedergabe dort")},
+    {N_("Linkspfeil, Rechtspfeil"), N_("während des Anhaltens: ein Datensatz zurück, einer weiter; bei der\n"
+                                      "Schlusstaste geht Linkspfeil zurück in den Lauf, angehalten")},
+    {N_("Pos1, Ende"), N_("während des Anhaltens: zum ersten, zum letzten gelesenen Datensatz;\n"
+                         "Pos1 auch bei der Schlusstaste, zurück in den Lauf")},
+    {N_("Klick"), N_("während des Anhaltens oder bei der Schlusstaste ein Klick oder\n"
+                     "Ziehen im Streifen: zum Datensatz dieser Zeit; das Bild ist genau\n"
+                     "das der Wiedergabe dort")},
     {N_("Mausrad"), N_("über dem Arbeitsraum, während der Wiedergabe, des Anhaltens, der\n"
                        "Wiederholung und bei der Schlusstaste: vergrößert (vom Bildschirm\n"
                        "weg: verkleinert) um die Maus herum; Ziehen verschiebt, ein\n"
