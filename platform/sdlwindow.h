@@ -84,6 +84,7 @@ struct SdlWindow {
     uint32_t savedseen = 0;
     uint64_t savedat = 0;
     bool savedon = false;  // the status line shows the picture written
+    uint64_t statusat = 0;  // SDL_GetTicks64 when its text was last composed
     uint32_t argb[16];       // the palette in the texture's format
     // The framebuffer as last uploaded, and below it the status line's rows.
     uint8_t shown[(MAXSCRH + STATUSH) * MAXSCRW];
@@ -123,9 +124,10 @@ bool recorddue(const Device& d, const SdlWindow& w);
 void retitle(const Device& d, SdlWindow& w, bool urgent);
 
 // The status line (window_title.cpp): drawn anew into shown when its text
-// changed; how long (milliseconds) until the name of the picture written
-// goes from it, -1 when it shows none.
-void restatus(const Device& d, SdlWindow& w);
+// changed, at most once a display refresh unless urgent (before a wait);
+// how long (milliseconds) until the name of the picture written goes from
+// it, -1 when it shows none.
+void restatus(const Device& d, SdlWindow& w, bool urgent);
 int statusdue(const SdlWindow& w);
 
 // Placing the window (window_sdl.cpp).

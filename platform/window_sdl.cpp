@@ -116,7 +116,6 @@ bool makewindow(Device& d, SdlWindow& w, std::string& why) {
         return false;
     }
     titlenow(d, w);
-    restatus(d, w);
     w.tex = SDL_CreateTexture(w.ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (w.tex == nullptr) {
         why = nowindow(d.cfg.program, SDL_GetError());

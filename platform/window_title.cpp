@@ -89,7 +89,12 @@ bool savedshown(const Device& d, SdlWindow& w) {
     return !d.title.saved.empty() && w.savedat != 0 && now - w.savedat < STATUS_SAVED_MS;
 }
 
-void restatus(const Device& d, SdlWindow& w) {
+void restatus(const Device& d, SdlWindow& w, bool urgent) {
+    // More often than the display refreshes cannot be seen; a fast playback
+    // changes the record at every poll.
+    uint64_t now = SDL_GetTicks64();
+    if (!urgent && now - w.statusat < FRAME_US / 1000) return;
+    w.statusat = now;
     pointvalues(d, w);
     w.savedon = savedshown(d, w);
     StatusLines lines = status_lines(d, w.pointing ? w.pointtext : "", w.savedon);
@@ -107,7 +112,7 @@ int statusdue(const SdlWindow& w) {
 }
 
 void titlenow(const Device& d, SdlWindow& w) {
-    restatus(d, w);
+    restatus(d, w, true);
     char rest[sizeof w.titlerest];
     titlerest(d, rest, sizeof rest);
     showtitle(d, w, rest);
@@ -125,7 +130,7 @@ bool recorddue(const Device& d, const SdlWindow& w) {
 // followed file, which may come with every record) at most every TITLE_MS,
 // or at once when the program is about to wait (urgent).
 void retitle(const Device& d, SdlWindow& w, bool urgent) {
-    restatus(d, w);
+    restatus(d, w, urgent);
     char rest[sizeof w.titlerest];
     titlerest(d, rest, sizeof rest);
     bool restsame = std::strcmp(rest, w.titlerest) == 0;

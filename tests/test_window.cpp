@@ -876,7 +876,10 @@ TEST_F(DummyWindow, StatusLineShowsTheValuesUnderTheMouse) {
     motion.motion.y = 288;
     push(motion);
     win_waitevent(*d, -1);
-    win_waitevent(*d, 0);
+    SDL_Event again{};
+    again.type = SDL_USEREVENT;
+    push(again);
+    win_waitevent(*d, -1);  // before a wait the status line is brought up to date
     EXPECT_EQ(sdlwin::state(*d).status.right, "x = 1, y = 1");
 }
 
