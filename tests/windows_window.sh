@@ -36,20 +36,26 @@ fi
 timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null
 
 got=$(window_size)
-[ "$got" = 1024x768 ] && pass "the window is 1024x768" || fail "the window is $got, expected 1024x768"
+# The picture and the status line below it.
+[ "$got" = 1024x790 ] && pass "the window is 1024x790" || fail "the window is $got, expected 1024x790"
 if window_shows "$work/h.rgb" "$work/shot"; then
     pass "the window shows the headless picture"
 else
     fail "the window does not show the headless picture (see $work/shot.png)"
 fi
-# wine hands the title's dashes to X as "-", and it may report the pointer
-# over the window where it is not (the values under the mouse then show).
+# wine hands the title's dashes to X as "-"; it may report the pointer over
+# the window where it is not (the values under the mouse then show in the
+# status line).
 title=$(xprop -id "$wid" _NET_WM_NAME 2>/dev/null | sed 's/–/-/g')
 case "$title" in
-    *"\"armplot1 - kurz.dat - Datensatz 2, t = 0.1 - "*"Dateiende: w = noch einmal, s = speichern, andere Taste = beenden\"")
-        pass "title: $title" ;;
+    *"\"armplot1 - kurz.dat - Datensatz 2, t = 0.1 - Dateiende\"") pass "title: $title" ;;
     *) fail "title: $title" ;;
 esac
+if wait_status "kurz.dat | Datensatz 2 | t = 0.1 | Dateiende*"$'\n'"w = noch einmal, s = speichern, andere Taste = beenden" 1024 768; then
+    pass "the status line below the picture"
+else
+    fail "status line: '$status'"
+fi
 type_keys q
 for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$pid" 2>/dev/null; then
