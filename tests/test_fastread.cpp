@@ -640,7 +640,7 @@ TEST(Threads, SamePictureWithOneTwoAndEightThreads) {
     std::vector<std::string> files;
     for (const char* mode : {"plain", "obstacle", "periodic", "convergence", "distance"}) {
         std::string file = dir + "/" + mode + ".dat";
-        ProgResult gen = runprog("armplot-gen", {"--mode", mode, "--links", "9", "--records", "2500",
+        ProgResult gen = runprog("armplot-gen", {"--mode", mode, "--links", "9", "--records", "20000",
                                                  "--output", file});
         ASSERT_EQ(gen.status, 0) << gen.err;
         files.push_back(file);
@@ -648,7 +648,7 @@ TEST(Threads, SamePictureWithOneTwoAndEightThreads) {
     // An arm that moves far with every record, so that every record draws
     // and the lines go to the bands of the drawing threads.
     std::string moving = dir + "/moving.dat";
-    ProgResult gen = runprog("armplot-gen", {"--mode", "periodic", "--links", "12", "--records", "4000",
+    ProgResult gen = runprog("armplot-gen", {"--mode", "periodic", "--links", "12", "--records", "12000",
                                              "--every", "20", "--output", moving});
     ASSERT_EQ(gen.status, 0) << gen.err;
     files.push_back(moving);

@@ -38,6 +38,7 @@ constexpr int32_t BLOCK = 65536;
 constexpr int32_t LOOKAHEAD = 1024;
 constexpr int MAXTHREADS = 64;
 constexpr int DEFAULTTHREADS = 8;
+constexpr int64_t LEASTAHEAD = int64_t(4) << 20;  // bytes behind the start
 
 std::atomic<int64_t> blockstaken{0};
 std::atomic<int32_t> tunedblock{0};
@@ -346,7 +347,10 @@ bool aheadstart(AheadHandle& h, int fd, int64_t pos) {
     int32_t blocksize = blockbytes();
     SysFileId st;
     if (threads <= 1 || scankind() == ScanKind::none || fd < 0 || pos < 0) return false;
-    if (!sys_fileidfd(fd, st) || !st.regular || st.size - pos < 2 * int64_t(blocksize)) return false;
+    // Below a few MiB the threads take longer to start than they save; a
+    // block size set for tests sets the least to two blocks.
+    int64_t least = tunedblock.load() > 0 ? 2 * int64_t(blocksize) : LEASTAHEAD;
+    if (!sys_fileidfd(fd, st) || !st.regular || st.size - pos < least) return false;
     if (h.a && (h.a->blocksize != blocksize || h.a->workers != threads - 1)) destroy(h);
     if (!h.a && !(h.a = create(blocksize, threads - 1))) return false;
     Ahead& a = *h.a;

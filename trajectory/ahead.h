@@ -43,8 +43,8 @@ int cpumaxcpus(const char* text);
 
 // Starts reading ahead from byte pos of the open file fd. False (and nothing
 // started) with one thread, for a file that is not a regular file, or when
-// fewer than two blocks lie behind pos (the sequential reader is as quick
-// there).
+// less than 4 MiB lie behind pos (the sequential reader is as quick there;
+// with a block size set by aheadtuning, less than two blocks).
 bool aheadstart(AheadHandle& h, int fd, int64_t pos);
 // Stops the threads' work; they wait for the next start.
 void aheadstop(AheadHandle& h);
