@@ -68,10 +68,11 @@ bool modifier(SDL_Keycode k) {
 
 // Left, Right, Home and End in a pause while the program plays records:
 // a step back, a step, the first record, the last one read; at the final
-// key Left and Home go back into the run. True for them.
+// key, after Pause, Left and Home go back into the run (without the pause
+// they end the file, as any key there always has). True for them.
 bool seekkey(Device& d, SDL_Keycode k) {
     Console& c = d.con;
-    if (c.endseek && !c.paused) {
+    if (c.endseek && c.paused) {
         if (k == SDLK_LEFT) c.seek = SeekAsk::back;
         if (k == SDLK_HOME) c.seek = SeekAsk::first;
         return k == SDLK_LEFT || k == SDLK_HOME;

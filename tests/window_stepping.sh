@@ -107,12 +107,12 @@ else
     fail "seek: no window appeared"
 fi
 
-# At the final key Left and a click in the strip go back into the run,
+# At the final key Left after Pause and a click in the strip go back into the run,
 # held in a pause at that record with the picture of a run stopped there;
 # a step and then any key play on to the end, the end drawn again.
 if start_window armplot1 "$work/lang.dat" "x" "$work/back.w.bmp"; then
     wait_title "* – Datensatz 300, * – Dateiende" || fail "back into the run: title '$title'"
-    type_keys Left
+    type_keys Pause Left
     shows_record "final key, Left" 299
     type_keys Right
     shows_record "then Right" 300
@@ -130,7 +130,7 @@ if start_window armplot1 "$work/lang.dat" "x" "$work/back.w.bmp"; then
 else
     fail "back into the run: no window appeared"
 fi
-# A periodic file with a keep interval: Home goes to the first record; on
+# A periodic file with a keep interval: Home after Pause goes to the first record; on
 # to the end the closing line is drawn again.
 headless armplot1 "$examples/periodic.dat" "x q@2" "$work/home.h.bmp" /50
 rgb_of "$work/home.h.bmp" 1 "$work/home.h.rgb"
@@ -138,7 +138,7 @@ headless armplot1 "$examples/periodic.dat" "x" "$work/home.end.h.bmp" /50
 rgb_of "$work/home.end.h.bmp" 1 "$work/home.end.h.rgb"
 if start_window armplot1 "$examples/periodic.dat" "x" "$work/home.w.bmp" /50; then
     wait_title "* – Dateiende" || fail "Home at the final key: title '$title'"
-    type_keys Home
+    type_keys Pause Home
     wait_title "* – Datensatz 1, * – Pause" && window_shows "$work/home.h.rgb" "$work/home.shot" &&
         pass "Home at the final key: record 1, the picture of a run stopped there" ||
         fail "Home at the final key: title '$title' (see $work/home.shot.png)"
@@ -150,6 +150,14 @@ if start_window armplot1 "$examples/periodic.dat" "x" "$work/home.w.bmp" /50; th
     ends_as_headless "Home at the final key" "$work/home.w.bmp" "$work/home.end.h.bmp"
 else
     fail "Home at the final key: no window appeared"
+fi
+# Without Pause, Left at the final key ends the file as any key there does.
+if start_window armplot1 "$examples/periodic.dat" "x" "$work/left.w.bmp" /50; then
+    wait_title "* – Dateiende" || fail "Left at the final key: title '$title'"
+    type_keys Left
+    ends_as_headless "Left at the final key without Pause" "$work/left.w.bmp" "$work/home.end.h.bmp"
+else
+    fail "Left at the final key: no window appeared"
 fi
 
 # Zoom and pan in the pause: two notches of the wheel about the mouse keep

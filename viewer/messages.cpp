@@ -88,9 +88,9 @@ constexpr HelpEntry windowkeys[] = {
                  "wirkt (q beendet, eine Ziffer setzt die Wartezeit); Pause während\n"
                  "des Anhaltens zeichnet genau einen Datensatz weiter")},
     {N_("Linkspfeil, Rechtspfeil"), N_("während des Anhaltens: ein Datensatz zurück, einer weiter; bei der\n"
-                                      "Schlusstaste geht Linkspfeil zurück in den Lauf, angehalten")},
+                                      "Schlusstaste nach Pause geht Linkspfeil zurück in den Lauf, angehalten")},
     {N_("Pos1, Ende"), N_("während des Anhaltens: zum ersten, zum letzten gelesenen Datensatz;\n"
-                         "Pos1 auch bei der Schlusstaste, zurück in den Lauf")},
+                         "Pos1 auch bei der Schlusstaste nach Pause, zurück in den Lauf")},
     {N_("Klick"), N_("während des Anhaltens oder bei der Schlusstaste ein Klick oder\n"
                      "Ziehen im Streifen: zum Datensatz dieser Zeit; das Bild ist genau\n"
                      "das der Wiedergabe dort")},
