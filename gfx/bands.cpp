@@ -36,7 +36,7 @@ namespace {
 constexpr int64_t RING = 1 << 18;     // slots, 4 MiB
 constexpr int64_t BATCH = 1024;       // slots published together
 constexpr int64_t WAKEAT = RING / 4;  // sleeping workers are woken for this many
-constexpr int64_t STARTAT = RING / 4; // the threads start once this many wait
+constexpr int64_t STARTAT = RING / 4; // lines drawn at once before the threads start
 constexpr int MAXWORKERS = 32;
 constexpr int BANDSPERWORKER = 2;
 constexpr int MAXBANDS = MAXWORKERS * BANDSPERWORKER;
@@ -84,6 +84,7 @@ struct Bands {
     int64_t room = RING;   // slots may be queued up to here
     int64_t told = 0;      // published last
     int64_t woken = 0;     // published when the sleepers were last woken
+    int64_t direct = 0;    // lines drawn at once since the last settle, no threads running
     bool taken = false;    // every page of the ring touched
 
     alignas(64) std::atomic<int64_t> published{0};
@@ -220,9 +221,9 @@ void cutbands(Bands& b, int workers) {
     }
 }
 
-// Threads are started once enough is queued (a file that draws little is
-// done quicker without them); where they cannot be, the playback's thread
-// draws on its own.
+// Threads are started once enough has been drawn without a wait (a file
+// that draws little is done quicker without them); where they cannot be,
+// the playback's thread draws on its own.
 void startthreads(Bands& b) {
     int workers = std::min(b.wanted, static_cast<int>(b.height));
     cutbands(b, workers);
@@ -240,7 +241,6 @@ void startthreads(Bands& b) {
 // the playback's thread is going to wait for them (now), so that a worker
 // that is quicker than the playback does not sleep and wake at every batch.
 void publish(Bands& b, bool now) {
-    if (b.workers == 0 && (now || b.filled - b.drawn >= STARTAT)) startthreads(b);
     if (b.workers == 0) return;
 #if defined(__x86_64__)
     _mm_sfence();  // the ring's stores past the caches before the count
@@ -275,6 +275,17 @@ void drawhere(Bands& b) {
     const Share sh{b.pix, b.width, b.height, band0, all, &lo, &hi};
     for (int64_t i = b.drawn; i < b.filled;) i = drawcmd(sh, b.ring, i);
     b.drawn = b.filled;
+}
+
+// Whether n more lines go into the queue: always while the threads run.
+// Before, the caller draws them at once, until so much has been drawn
+// without a wait that the threads are worth starting.
+bool takes(Bands& b, int64_t n) {
+    if (b.workers != 0) return true;
+    b.direct += n;
+    if (b.direct < STARTAT) return false;
+    startthreads(b);
+    return b.workers != 0;
 }
 
 // Makes room for at least BATCH slots.
@@ -370,7 +381,9 @@ void bandsoff(Screen& s) {
 
 void settle(const Screen& s) {
     Bands* b = s.bands;
-    if (!b || b->drawn == b->filled) return;
+    if (!b) return;
+    b->direct = 0;
+    if (b->drawn == b->filled) return;
     if (b->workers == 0) {
         drawhere(*b);
     } else {
@@ -381,19 +394,24 @@ void settle(const Screen& s) {
     b->room = b->drawn + RING;
 }
 
-void bandline(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+bool bandline(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    if (!takes(*s.bands, 1)) return false;
     Bands& b = reserve(s, 1);
     put(b, pack(x1, y1, x2, y2), style(s.linepattern, s.color, LINE));
     published(b);
+    return true;
 }
 
-void bandpixel(Screen& s, int16_t x, int16_t y, uint8_t colour) {
+bool bandpixel(Screen& s, int16_t x, int16_t y, uint8_t colour) {
+    if (!takes(*s.bands, 1)) return false;
     Bands& b = reserve(s, 1);
     put(b, pack(x, y, 0, 0), style(LINE_SOLID, colour, PIXEL));
     published(b);
+    return true;
 }
 
-void bandpolyline(Screen& s, const int16_t* xy, int n) {
+bool bandpolyline(Screen& s, const int16_t* xy, int n) {
+    if (!takes(*s.bands, n - 1)) return false;
     while (n > 1) {
         int k = std::min(n, POLYMAX);
         Bands& b = reserve(s, 1 + (k + 3) / 4);
@@ -411,6 +429,7 @@ void bandpolyline(Screen& s, const int16_t* xy, int n) {
         xy += 2 * (k - 1);
         n -= k - 1;
     }
+    return true;
 }
 
 bool bandsthreads() { return thebands().workers != 0; }

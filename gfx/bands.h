@@ -14,8 +14,9 @@
 #include "gfx/screen.h"
 
 // Queues the screen's lines and pixels from now on, to be drawn by
-// worker threads (at least 1). The threads start only once enough is
-// queued to be worth them; until then, settle draws the queue itself.
+// worker threads (at least 1). The threads start only once so much has
+// been drawn without a settle that they are worth it; until then the
+// lines are drawn at once, as without bands.
 // longrun: the queue's memory is taken at once, for a run without end
 // (following a file) whose memory should not grow while it runs.
 void bandson(Screen& s, int workers, bool longrun = false);
@@ -26,10 +27,10 @@ void bandsoff(Screen& s);
 void settle(const Screen& s);
 
 // For line, polyline and putpixel (line.cpp, screen.cpp): the command
-// queued.
-void bandline(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-void bandpixel(Screen& s, int16_t x, int16_t y, uint8_t colour);
-void bandpolyline(Screen& s, const int16_t* xy, int n);
+// queued (true), or to be drawn at once by the caller (false).
+bool bandline(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+bool bandpixel(Screen& s, int16_t x, int16_t y, uint8_t colour);
+bool bandpolyline(Screen& s, const int16_t* xy, int n);
 
 // For tests: whether the worker threads of the queue have started.
 bool bandsthreads();

@@ -474,24 +474,31 @@ void drawinrows(uint8_t* pix, int32_t w, int32_t x1, int32_t y1, int32_t x2, int
         drawpatternrunat(pix, w, rowfrom, run, colour, pattern);
 }
 
+static void drawline(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+
 void polyline(Screen& s, const int16_t* xy, int n) {
     if (n < 1) return;
-    if (s.bands && !s.tracktouch) {
-        bandpolyline(s, xy, n);
-    } else {
-        for (int i = 1; i < n; ++i) line(s, xy[2 * i - 2], xy[2 * i - 1], xy[2 * i], xy[2 * i + 1]);
+    // Without the queue nothing waits in it, but a recording (tracktouch)
+    // takes what is queued first.
+    if (s.bands && s.tracktouch) settle(s);
+    if (!s.bands || s.tracktouch || !bandpolyline(s, xy, n)) {
+        for (int i = 1; i < n; ++i) drawline(s, xy[2 * i - 2], xy[2 * i - 1], xy[2 * i], xy[2 * i + 1]);
     }
     moveto(s, xy[2 * n - 2], xy[2 * n - 1]);
 }
 
 void line(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     if (s.bands) {
-        if (!s.tracktouch) {
-            bandline(s, x1, y1, x2, y2);
+        if (s.tracktouch)
+            settle(s);
+        else if (bandline(s, x1, y1, x2, y2))
             return;
-        }
-        settle(s);
     }
+    drawline(s, x1, y1, x2, y2);
+}
+
+// The line at once, into the pixels.
+static void drawline(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     Linerun run;
     if (onscreen(s, x1, y1) && onscreen(s, x2, y2))
         wholerun(x1, y1, x2, y2, run);

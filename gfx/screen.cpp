@@ -72,11 +72,12 @@ void lineto(Screen& s, int16_t x, int16_t y) {
 void putpixel(Screen& s, int16_t x, int16_t y, int16_t colour) {
     if (!onscreen(s, x, y))
         return;
-    if (s.bands && !s.tracktouch) {
-        bandpixel(s, x, y, static_cast<uint8_t>(colourindex(colour)));
-        return;
+    if (s.bands) {
+        if (s.tracktouch)
+            settle(s);
+        else if (bandpixel(s, x, y, static_cast<uint8_t>(colourindex(colour))))
+            return;
     }
-    settle(s);
     plot(s, x, y, static_cast<uint8_t>(colourindex(colour)));
 }
 
