@@ -718,6 +718,18 @@ Holds holds(pid_t pid) {
     return h;
 }
 
+// What the program holds once it has set up the given number of watches
+// (or what it holds after 10 s).
+Holds waitwatches(pid_t pid, int watches) {
+    auto t = clock_type::now();
+    Holds h = holds(pid);
+    while (h.watches < watches && secondssince(t) < 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        h = holds(pid);
+    }
+    return h;
+}
+
 // Waits until the program has gone back to the start of the file at path,
 // as it does when it has noticed that the file was cut short.
 bool waitrestart(pid_t pid, const std::string& path) {
@@ -761,7 +773,9 @@ TEST(FollowLong, AThousandNewRunsAndAMillionRecordsKeepDescriptorsWatchesAndMemo
         ASSERT_TRUE(writepieces(run.pid, path, text, head, cutsfrom(head, text.size(), 20000, unsigned(i) + 1),
                                 false))
             << "file " << i << ": its records were not read";
-        if (i == 0) first = holds(run.pid);
+        // The program has read the first file once its read position is at
+        // the end; its watches come when it next waits there.
+        if (i == 0) first = waitwatches(run.pid, 2);
         if (i == 10) warm = holds(run.pid);
         if (i == files / 2) middle = holds(run.pid);
         if (i == files - 1) last = holds(run.pid);
