@@ -194,7 +194,16 @@ void worker(Bands* b, int me) {
     }
 }
 
+void publish(Bands& b, bool now);
+void waitdone(Bands& b, int64_t n);
+
+// Nothing stays queued without threads: what is queued is drawn first.
 void stopthreads(Bands& b) {
+    if (b.workers != 0 && b.drawn != b.filled) {
+        publish(b, true);
+        waitdone(b, b.filled);
+        b.drawn = b.filled;
+    }
     {
         std::lock_guard lk(b.m);
         b.quit = true;
@@ -266,17 +275,6 @@ void waitdone(Bands& b, int64_t n) {
     b.waiting.store(false);
 }
 
-// The slots not yet drawn, by this thread alone (no threads running): as
-// one worker owning one band.
-void drawhere(Bands& b) {
-    static const uint8_t band0[MAXSCRH] = {};
-    static const bool all[1] = {true};
-    int32_t lo = 0, hi = b.height - 1;
-    const Share sh{b.pix, b.width, b.height, band0, all, &lo, &hi};
-    for (int64_t i = b.drawn; i < b.filled;) i = drawcmd(sh, b.ring, i);
-    b.drawn = b.filled;
-}
-
 // Whether n more lines go into the queue: always while the threads run.
 // Before, the caller draws them at once, until so much has been drawn
 // without a wait that the threads are worth starting.
@@ -288,15 +286,11 @@ bool takes(Bands& b, int64_t n) {
     return b.workers != 0;
 }
 
-// Makes room for at least BATCH slots.
+// Makes room for at least BATCH slots (only the threads' queue fills).
 void makeroom(Bands& b) {
     publish(b, true);
-    if (b.workers == 0) {
-        drawhere(b);
-    } else {
-        waitdone(b, b.filled - RING + BATCH);
-        b.drawn = leastdone(b);
-    }
+    waitdone(b, b.filled - RING + BATCH);
+    b.drawn = leastdone(b);
     b.room = b.drawn + RING;
 }
 
@@ -361,9 +355,6 @@ void bandson(Screen& s, int workers, bool longrun) {
     // The counters go on from run to run: a worker knows only how far it is.
     if (b.workers != 0 && (want != b.wanted || b.s != &s || b.height != s.height || b.width != s.width))
         stopthreads(b);
-    // Without threads the queue starts again at the ring's first slot, so
-    // that playbacks too short for the threads keep to the same few pages.
-    if (b.workers == 0) b.filled = b.drawn = b.told = b.woken = 0;
     b.wanted = want;
     b.s = &s;
     b.pix = s.pix;
@@ -383,14 +374,11 @@ void settle(const Screen& s) {
     Bands* b = s.bands;
     if (!b) return;
     b->direct = 0;
+    // Slots are queued only while the threads run.
     if (b->drawn == b->filled) return;
-    if (b->workers == 0) {
-        drawhere(*b);
-    } else {
-        publish(*b, true);
-        waitdone(*b, b->filled);
-        b->drawn = b->filled;
-    }
+    publish(*b, true);
+    waitdone(*b, b->filled);
+    b->drawn = b->filled;
     b->room = b->drawn + RING;
 }
 
