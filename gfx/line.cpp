@@ -327,17 +327,17 @@ static void drawacross(uint8_t* p, const Linerun& run, int32_t rowstep, uint8_t 
 }
 
 // Callers must clip: every pixel of the run must lie in the w pixels wide
-// rows from pix on.
+// rows from pix on. The start and the steps are picked without a branch on
+// the line's axis, which for a turning arm goes either way at random.
 static void drawrunat(uint8_t* pix, int32_t w, const Linerun& run, uint8_t colour) {
-    if (run.xmajor) {
-        uint8_t* p = pix + (run.minor * w + run.major);
-        if (ACROSS * run.errstep <= run.wrap)
-            drawacross(p, run, run.minorstep * w, colour);
-        else
-            drawsteps(p, run, 1, run.minorstep * w, colour);
-    } else {
-        drawsteps(pix + (run.major * w + run.minor), run, w, run.minorstep, colour);
+    const bool xm = run.xmajor;
+    const int32_t x = xm ? run.major : run.minor, y = xm ? run.minor : run.major;
+    uint8_t* p = pix + (y * w + x);
+    if (xm & (ACROSS * run.errstep <= run.wrap)) {
+        drawacross(p, run, run.minorstep * w, colour);
+        return;
     }
+    drawsteps(p, run, xm ? 1 : w, xm ? run.minorstep * w : run.minorstep, colour);
 }
 
 static void drawrun(Screen& s, const Linerun& run, uint8_t colour) {
@@ -393,26 +393,16 @@ static void touchline(Screen& s, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 // Both ends on screen, as for nearly all lines of a picture: the run is
 // the whole line from the end with the smaller major coordinate, its error
 // term starting at n (what clipline gives), without any clipping.
-static void wholerun(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Linerun& run) {
-    int32_t dx = x2 - x1, dy = y2 - y1;
-    int32_t ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
-    run.xmajor = ax >= ay;
-    int32_t n, d, minorsigned;
-    if (run.xmajor) {
-        bool back = dx < 0;
-        run.major = back ? x2 : x1;
-        run.minor = back ? y2 : y1;
-        n = ax;
-        d = ay;
-        minorsigned = back ? -dy : dy;
-    } else {
-        bool back = dy < 0;
-        run.major = back ? y2 : y1;
-        run.minor = back ? x2 : x1;
-        n = ay;
-        d = ax;
-        minorsigned = back ? -dx : dx;
-    }
+[[gnu::always_inline]] inline void wholerun(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Linerun& run) {
+    const int32_t dx = x2 - x1, dy = y2 - y1;
+    const int32_t ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+    const bool xm = ax >= ay;
+    const bool back = xm ? dx < 0 : dy < 0;
+    run.xmajor = xm;
+    run.major = xm ? (back ? x2 : x1) : (back ? y2 : y1);
+    run.minor = xm ? (back ? y2 : y1) : (back ? x2 : x1);
+    const int32_t n = xm ? ax : ay, d = xm ? ay : ax;
+    const int32_t minorsigned = (xm ? dy : dx) * (back ? -1 : 1);
     run.minorstep = (minorsigned > 0) - (minorsigned < 0);
     run.errstep = 2 * d;
     run.wrap = n > 0 ? 2 * n : 1;
@@ -497,12 +487,31 @@ void line(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     drawline(s, x1, y1, x2, y2);
 }
 
+// A solid line along a column or a row, both ends on screen, as are most
+// of the short steps of the plot strip's curves: the same pixels as its
+// run, without working out the run.
+static void axisline(Screen& s, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour) {
+    const int32_t w = s.width;
+    if (x1 == x2) {
+        uint8_t* p = s.pix + ((y1 < y2 ? y1 : y2) * w + x1);
+        for (int32_t n = (y1 < y2 ? y2 - y1 : y1 - y2); n >= 0; --n, p += w) *p = colour;
+    } else {
+        putrun(s.pix + (y1 * w + (x1 < x2 ? x1 : x2)), (x1 < x2 ? x2 - x1 : x1 - x2) + 1, colour);
+    }
+    s.blank = false;
+}
+
 // The line at once, into the pixels.
 static void drawline(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     Linerun run;
-    if (onscreen(s, x1, y1) && onscreen(s, x2, y2))
+    if (onscreen(s, x1, y1) && onscreen(s, x2, y2)) {
+        if ((x1 == x2 || y1 == y2) && s.linepattern == LINE_SOLID) {
+            axisline(s, x1, y1, x2, y2, static_cast<uint8_t>(s.color));
+            if (s.tracktouch) touchline(s, x1, y1, x2, y2);
+            return;
+        }
         wholerun(x1, y1, x2, y2, run);
-    else
+    } else
         clipline(s, x1, y1, x2, y2, run);
     if (run.count <= 0) return;
     if (s.linepattern == LINE_SOLID)
