@@ -7,11 +7,16 @@
 // the workers write disjoint rows of the picture.
 //
 // The screen is cut into two bands per worker, dealt out in turn, so that
-// a part of the picture where much is drawn falls to several workers.
+// a part of the picture where much is drawn falls to several workers. The
+// cut follows where the lines drawn before the threads started lay: each
+// band holds about as much of their drawing, so that no worker is left
+// with the rows where everything happens.
 //
-// A worker that finds nothing new spins for a moment and then sleeps; the
-// playback's thread wakes sleepers only for a good part of the ring, so
-// that a busy queue costs no system call per batch.
+// A worker that finds nothing new spins for a moment and then sleeps on a
+// bell, a counter that the playback's thread rings only for a good part of
+// the ring, so that a busy queue costs no system call per batch. Sleepers
+// take no lock: a lock around the wake-up made every woken worker queue for
+// it, a chain of wake-ups per ring.
 #include "gfx/bands.h"
 
 #include <algorithm>
@@ -46,10 +51,10 @@ constexpr int POLYMAX = 64;           // points of one queued polyline
 enum Kind : uint8_t { LINE, PIXEL, POLY };
 
 // A slot of 16 bytes, so that batches fill whole pages of the ring. A
-// polyline of n points takes a slot for its colour and count and then
+// polyline of n points takes a slot for its colour, count and rows and then
 // (n + 3) / 4 slots of four points each.
 struct Cmd {
-    int16_t x1, y1, x2, y2;  // a pixel at (x1, y1); a polyline: x1 points
+    int16_t x1, y1, x2, y2;  // a pixel at (x1, y1); a polyline: x1 points from row y1 to y2
     uint16_t pattern;
     uint8_t colour;
     uint8_t kind;
@@ -71,8 +76,13 @@ struct Bands {
     int wanted = 0;   // threads asked for by bandson
     int bands = 0;
     int32_t rowlo[MAXBANDS] = {}, rowhi[MAXBANDS] = {};
-    uint8_t bandof[MAXSCRH] = {};
-    bool mine[MAXWORKERS][MAXBANDS] = {};
+    // Worker w's bands, in the order of their rows.
+    int32_t minelo[MAXWORKERS][BANDSPERWORKER] = {}, minehi[MAXWORKERS][BANDSPERWORKER] = {};
+    int minecount[MAXWORKERS] = {};
+    // How much the lines drawn at once put into each row (the difference
+    // from the row before), for cutting the bands.
+    double weight[MAXSCRH + 1] = {};
+    double weighed = 0;
     // The batches begin on pages: a processor's prefetching, which stays
     // within a page, then does not fetch the commands a worker reads next
     // from the page that the playback's thread is still writing.
@@ -90,10 +100,11 @@ struct Bands {
     alignas(64) std::atomic<int64_t> published{0};
     Progress progress[MAXWORKERS];
     std::atomic<int> sleepers{0};
+    std::atomic<int32_t> bell{0};      // rung to wake sleeping workers
+    std::atomic<bool> quit{false};
     std::atomic<bool> waiting{false};  // the playback's thread sleeps on idle
     std::mutex m;
-    std::condition_variable work, idle;
-    bool quit = false;  // under m
+    std::condition_variable idle;
     std::vector<std::thread> threads;
 
     ~Bands();
@@ -101,25 +112,31 @@ struct Bands {
 
 namespace {
 
-// The part of a picture that a worker draws: its bands of rows. Tables
-// instead of divisions, since every worker looks at every line.
+// The part of a picture that a worker draws: its bands of rows, held in
+// the worker's own copy, since it looks at every line.
 struct Share {
     uint8_t* pix;
-    int32_t width, height;
-    const uint8_t* bandof;  // the band of each row
-    const bool* mine;       // whether each band is the worker's
-    const int32_t* rowlo;
-    const int32_t* rowhi;
+    int32_t width;
+    int n;  // bands
+    int32_t lo[BANDSPERWORKER], hi[BANDSPERWORKER];
 };
+
+// Whether rows top..bottom (top <= bottom, either may be off screen) meet
+// one of the worker's bands.
+inline bool meets(const Share& sh, int32_t top, int32_t bottom) {
+    bool any = false;
+    for (int j = 0; j < sh.n; ++j) any |= (top <= sh.hi[j]) & (bottom >= sh.lo[j]);
+    return any;
+}
 
 void lineinshare(const Share& sh, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour,
                  uint16_t pattern) {
-    int32_t top = std::max(std::min(y1, y2), 0), bottom = std::min(std::max(y1, y2), sh.height - 1);
-    if (top > bottom) return;
-    for (int32_t k = sh.bandof[top], last = sh.bandof[bottom]; k <= last; ++k)
-        if (sh.mine[k])
-            drawinrows(sh.pix, sh.width, x1, y1, x2, y2, colour, pattern, std::max(sh.rowlo[k], top),
-                       std::min(sh.rowhi[k], bottom));
+    int32_t top = std::min(y1, y2), bottom = std::max(y1, y2);
+    if (!meets(sh, top, bottom)) return;
+    for (int j = 0; j < sh.n; ++j) {
+        int32_t lo = std::max(sh.lo[j], top), hi = std::min(sh.hi[j], bottom);
+        if (lo <= hi) drawinrows(sh.pix, sh.width, x1, y1, x2, y2, colour, pattern, lo, hi);
+    }
 }
 
 // Draws the command at slot i and returns the slot behind it. The workers
@@ -132,10 +149,11 @@ int64_t drawcmd(const Share& sh, const Cmd* ring, int64_t i) {
         return i + 1;
     }
     if (c.kind == PIXEL) {
-        if (sh.mine[sh.bandof[c.y1]]) sh.pix[c.y1 * sh.width + c.x1] = c.colour;
+        if (meets(sh, c.y1, c.y1)) sh.pix[c.y1 * sh.width + c.x1] = c.colour;
         return i + 1;
     }
     int n = c.x1;
+    if (!meets(sh, c.y1, c.y2)) return i + 1 + (n + 3) / 4;
     int16_t xy[8];
     int16_t x = 0, y = 0;
     for (int j = 0; j < n; ++j) {
@@ -149,7 +167,12 @@ int64_t drawcmd(const Share& sh, const Cmd* ring, int64_t i) {
 }
 
 Share shareof(const Bands& b, int worker) {
-    return Share{b.pix, b.width, b.height, b.bandof, b.mine[worker], b.rowlo, b.rowhi};
+    Share sh{b.pix, b.width, b.minecount[worker], {}, {}};
+    for (int j = 0; j < sh.n; ++j) {
+        sh.lo[j] = b.minelo[worker][j];
+        sh.hi[j] = b.minehi[worker][j];
+    }
+    return sh;
 }
 
 // The counters that tell a sleeper to wake are stored and then the flag
@@ -168,8 +191,12 @@ void tellmain(Bands& b) {
     }
 }
 
+// A worker counts itself among the sleepers before it looks at the count
+// once more, and the playback's thread publishes before it looks at the
+// sleepers: so either the worker sees the new count or the bell is rung.
 void worker(Bands* b, int me) {
     int64_t mine = b->progress[me].done.load();
+    const Share sh = shareof(*b, me);
     for (;;) {
         int64_t upto = b->published.load(std::memory_order_acquire);
         for (int spin = 0; upto <= mine && spin < SPINS; ++spin) {
@@ -177,14 +204,13 @@ void worker(Bands* b, int me) {
             upto = b->published.load(std::memory_order_acquire);
         }
         if (upto <= mine) {
-            std::unique_lock lk(b->m);
+            int32_t rung = b->bell.load();
             b->sleepers.fetch_add(1);
-            b->work.wait(lk, [&] { return b->quit || b->published.load() > mine; });
+            if (!b->quit.load() && b->published.load() <= mine) b->bell.wait(rung);
             b->sleepers.fetch_sub(1);
-            if (b->quit) return;
+            if (b->quit.load()) return;
             continue;
         }
-        const Share sh = shareof(*b, me);
         while (mine < upto) {
             int64_t end = std::min(upto, (mine / BATCH + 1) * BATCH);
             while (mine < end) mine = drawcmd(sh, b->ring, mine);
@@ -197,6 +223,11 @@ void worker(Bands* b, int me) {
 void publish(Bands& b, bool now);
 void waitdone(Bands& b, int64_t n);
 
+void ringbell(Bands& b) {
+    b.bell.fetch_add(1);
+    b.bell.notify_all();
+}
+
 // Nothing stays queued without threads: what is queued is drawn first.
 void stopthreads(Bands& b) {
     if (b.workers != 0 && b.drawn != b.filled) {
@@ -204,29 +235,69 @@ void stopthreads(Bands& b) {
         waitdone(b, b.filled);
         b.drawn = b.filled;
     }
-    {
-        std::lock_guard lk(b.m);
-        b.quit = true;
-    }
-    b.work.notify_all();
+    b.quit.store(true);
+    ringbell(b);
     for (std::thread& t : b.threads) t.join();
     b.threads.clear();
-    b.quit = false;
+    b.quit.store(false);
     b.workers = 0;
 }
 
-// BANDSPERWORKER bands per worker of nearly equal height (fewer where the
-// screen has fewer rows), worker w owning bands w, w + workers, ...
+// What a line drawn at once adds to the weight of its rows on screen: its
+// pixels spread evenly over them, and as much again for the line itself,
+// which a band it crosses pays for besides its pixels, put on its top row.
+constexpr double LINEWEIGHT = 16;
+
+void weigh(Bands& b, int32_t y1, int32_t y2, int32_t x1, int32_t x2) {
+    int32_t top = std::max(std::min(y1, y2), 0), bottom = std::min(std::max(y1, y2), b.height - 1);
+    if (top > bottom) return;
+    int32_t dx = x2 > x1 ? x2 - x1 : x1 - x2, dy = y2 > y1 ? y2 - y1 : y1 - y2;
+    double perrow = static_cast<double>(std::max(dx, dy) + 1) / static_cast<double>(dy + 1);
+    b.weight[top] += perrow + LINEWEIGHT;
+    b.weight[top + 1] -= LINEWEIGHT;
+    b.weight[bottom + 1] -= perrow;
+    b.weighed += 1;
+}
+
+// BANDSPERWORKER bands per worker (fewer where the screen has fewer rows),
+// worker w owning bands w, w + workers, ...: of nearly equal height, or,
+// once lines have been weighed, of nearly equal weight (and a row at least).
 void cutbands(Bands& b, int workers) {
     int32_t h = b.height;
     int bands = std::min(workers * BANDSPERWORKER, static_cast<int>(h));
-    int32_t rows = (h + bands - 1) / bands;
-    b.bands = (h + rows - 1) / rows;
-    for (int k = 0; k < b.bands; ++k) {
-        b.rowlo[k] = k * rows;
-        b.rowhi[k] = std::min((k + 1) * rows, h) - 1;
-        for (int32_t y = b.rowlo[k]; y <= b.rowhi[k]; ++y) b.bandof[y] = static_cast<uint8_t>(k);
-        for (int w = 0; w < workers; ++w) b.mine[w][k] = k % workers == w;
+    double rows[MAXSCRH];
+    double total = 0, run = 0;
+    for (int32_t y = 0; y < h; ++y) {
+        run += b.weight[y];
+        // Every row weighs a little, so that empty rows are shared out too.
+        rows[y] = std::max(run, 0.0) + 1.0 / 64;
+        total += rows[y];
+    }
+    if (b.weighed == 0) {
+        for (int32_t y = 0; y < h; ++y) rows[y] = 1;
+        total = h;
+    }
+    int k = 0;
+    double upto = 0;
+    b.rowlo[0] = 0;
+    for (int32_t y = 0; y < h; ++y) {
+        upto += rows[y];
+        // Band k ends at row y once it has its share, leaving a row for
+        // every band after it.
+        bool last = k == bands - 1;
+        if (!last && (upto >= total * (k + 1) / bands || h - 1 - y == bands - 1 - k)) {
+            b.rowhi[k] = y;
+            b.rowlo[++k] = y + 1;
+        }
+    }
+    b.rowhi[k] = h - 1;
+    b.bands = k + 1;
+    for (int w = 0; w < workers; ++w) b.minecount[w] = 0;
+    for (int j = 0; j < b.bands; ++j) {
+        int w = j % workers;
+        b.minelo[w][b.minecount[w]] = b.rowlo[j];
+        b.minehi[w][b.minecount[w]] = b.rowhi[j];
+        ++b.minecount[w];
     }
 }
 
@@ -258,8 +329,7 @@ void publish(Bands& b, bool now) {
     b.told = b.filled;
     if ((now || b.filled - b.woken >= WAKEAT) && b.sleepers.load() > 0) {
         b.woken = b.filled;
-        std::lock_guard lk(b.m);
-        b.work.notify_all();
+        ringbell(b);
     }
 }
 
@@ -355,6 +425,11 @@ void bandson(Screen& s, int workers, bool longrun) {
     // The counters go on from run to run: a worker knows only how far it is.
     if (b.workers != 0 && (want != b.wanted || b.s != &s || b.height != s.height || b.width != s.width))
         stopthreads(b);
+    // A new start weighs its own lines.
+    if (b.workers == 0) {
+        std::fill(std::begin(b.weight), std::end(b.weight), 0.0);
+        b.weighed = 0;
+    }
     b.wanted = want;
     b.s = &s;
     b.pix = s.pix;
@@ -383,7 +458,10 @@ void settle(const Screen& s) {
 }
 
 bool bandline(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    if (!takes(*s.bands, 1)) return false;
+    if (!takes(*s.bands, 1)) {
+        weigh(*s.bands, y1, y2, x1, x2);
+        return false;
+    }
     Bands& b = reserve(s, 1);
     put(b, pack(x1, y1, x2, y2), style(s.linepattern, s.color, LINE));
     published(b);
@@ -399,11 +477,19 @@ bool bandpixel(Screen& s, int16_t x, int16_t y, uint8_t colour) {
 }
 
 bool bandpolyline(Screen& s, const int16_t* xy, int n) {
-    if (!takes(*s.bands, n - 1)) return false;
+    if (!takes(*s.bands, n - 1)) {
+        for (int i = 1; i < n; ++i) weigh(*s.bands, xy[2 * i - 1], xy[2 * i + 1], xy[2 * i - 2], xy[2 * i]);
+        return false;
+    }
     while (n > 1) {
         int k = std::min(n, POLYMAX);
         Bands& b = reserve(s, 1 + (k + 3) / 4);
-        put(b, pack(static_cast<int16_t>(k), 0, 0, 0), style(s.linepattern, s.color, POLY));
+        int16_t top = xy[1], bottom = xy[1];
+        for (int j = 1; j < k; ++j) {
+            top = std::min(top, xy[2 * j + 1]);
+            bottom = std::max(bottom, xy[2 * j + 1]);
+        }
+        put(b, pack(static_cast<int16_t>(k), top, 0, bottom), style(s.linepattern, s.color, POLY));
         for (int j = 0; j < k; j += 4) {
             int16_t v[8] = {};
             for (int m = 0; m < 4 && j + m < k; ++m) {
@@ -416,6 +502,22 @@ bool bandpolyline(Screen& s, const int16_t* xy, int n) {
         // The next piece begins where this one ended.
         xy += 2 * (k - 1);
         n -= k - 1;
+    }
+    return true;
+}
+
+bool bandstrokes(Screen& s, const Stroke* k, int n) {
+    if (!takes(*s.bands, n)) {
+        for (int i = 0; i < n; ++i) weigh(*s.bands, k[i].y1, k[i].y2, k[i].x1, k[i].x2);
+        return false;
+    }
+    for (int done = 0; done < n;) {
+        int m = std::min(n - done, static_cast<int>(BATCH));
+        Bands& b = reserve(s, m);
+        for (int i = done; i < done + m; ++i)
+            put(b, pack(k[i].x1, k[i].y1, k[i].x2, k[i].y2), style(k[i].pattern, k[i].colour, LINE));
+        published(b);
+        done += m;
     }
     return true;
 }

@@ -26,11 +26,12 @@ void bandsoff(Screen& s);
 // Returns once every queued command has been drawn.
 void settle(const Screen& s);
 
-// For line, polyline and putpixel (line.cpp, screen.cpp): the command
-// queued (true), or to be drawn at once by the caller (false).
+// For line, polyline, strokes and putpixel (line.cpp, screen.cpp): the
+// commands queued (true), or to be drawn at once by the caller (false).
 bool bandline(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 bool bandpixel(Screen& s, int16_t x, int16_t y, uint8_t colour);
 bool bandpolyline(Screen& s, const int16_t* xy, int n);
+bool bandstrokes(Screen& s, const Stroke* k, int n);
 
 // For tests: whether the worker threads of the queue have started.
 bool bandsthreads();

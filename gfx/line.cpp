@@ -443,13 +443,53 @@ void lineunder(Screen& s, const Screen& under, int16_t x1, int16_t y1, int16_t x
     if (s.tracktouch) touchline(s, x1, y1, x2, y2);
 }
 
+// The steps lo..hi of a run (0 <= lo <= hi < count) as a run of their own.
+static void trimrun(Linerun& run, int64_t lo, int64_t hi) {
+    int64_t q = run.err + lo * run.errstep;
+    int64_t k = q / run.wrap;
+    run.major += static_cast<int32_t>(lo);
+    run.minor += run.minorstep * static_cast<int32_t>(k);
+    run.err = q - k * run.wrap;
+    run.count = static_cast<int32_t>(hi - lo + 1);
+}
+
+// The steps lo..hi of a whole run that lie in rows rowlo..rowhi; false when
+// none do. Step i's offset along the minor axis is floor((err + i errstep)
+// / wrap), so along x the rows are a range of steps at once; along y a
+// range of offsets is one of steps by a division at either end.
+static bool rowsteps(const Linerun& run, int32_t rowlo, int32_t rowhi, int64_t& lo, int64_t& hi) {
+    lo = 0;
+    hi = run.count - 1;
+    if (!run.xmajor) {
+        lo = max64(lo, rowlo - run.major);
+        hi = min64(hi, rowhi - run.major);
+    } else if (run.minorstep == 0) {
+        if (run.minor < rowlo || run.minor > rowhi) return false;
+    } else {
+        int64_t klo = run.minorstep > 0 ? rowlo - run.minor : run.minor - rowhi;
+        int64_t khi = run.minorstep > 0 ? rowhi - run.minor : run.minor - rowlo;
+        // k(i) >= klo  <=>  err + i errstep >= klo wrap
+        // k(i) <= khi  <=>  err + i errstep <= (khi + 1) wrap - 1
+        lo = max64(lo, ceildiv(klo * run.wrap - run.err, run.errstep));
+        hi = min64(hi, floordiv((khi + 1) * run.wrap - run.err - 1, run.errstep));
+    }
+    return lo <= hi;
+}
+
 void drawinrows(uint8_t* pix, int32_t w, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour,
                 uint16_t pattern, int32_t rowlo, int32_t rowhi) {
     Linerun run;
     int32_t rowfrom = 0;
     bool across = (y1 < y2 ? y1 : y2) >= rowlo && (y1 < y2 ? y2 : y1) <= rowhi;
-    if (across && x1 >= 0 && x2 >= 0 && x1 < w && x2 < w) {
+    if (x1 >= 0 && x2 >= 0 && x1 < w && x2 < w) {
+        // Every pixel is on screen along x: the whole line's run, cut to
+        // the steps in the rows, is what clipping would give.
         wholerun(x1, y1, x2, y2, run);
+        if (!across) {
+            int64_t lo, hi;
+            if (!rowsteps(run, rowlo, rowhi, lo, hi)) return;
+            trimrun(run, lo, hi);
+        }
     } else {
         // The rows as a screen of their own: a line moved by whole rows
         // keeps its pixels.
@@ -464,7 +504,8 @@ void drawinrows(uint8_t* pix, int32_t w, int32_t x1, int32_t y1, int32_t x2, int
         drawpatternrunat(pix, w, rowfrom, run, colour, pattern);
 }
 
-static void drawline(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+static void drawline(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour,
+                     uint16_t pattern);
 
 void polyline(Screen& s, const int16_t* xy, int n) {
     if (n < 1) return;
@@ -472,9 +513,23 @@ void polyline(Screen& s, const int16_t* xy, int n) {
     // takes what is queued first.
     if (s.bands && s.tracktouch) settle(s);
     if (!s.bands || s.tracktouch || !bandpolyline(s, xy, n)) {
-        for (int i = 1; i < n; ++i) drawline(s, xy[2 * i - 2], xy[2 * i - 1], xy[2 * i], xy[2 * i + 1]);
+        const auto colour = static_cast<uint8_t>(s.color);
+        for (int i = 1; i < n; ++i)
+            drawline(s, xy[2 * i - 2], xy[2 * i - 1], xy[2 * i], xy[2 * i + 1], colour, s.linepattern);
     }
     moveto(s, xy[2 * n - 2], xy[2 * n - 1]);
+}
+
+void strokes(Screen& s, const Stroke* k, int n) {
+    if (n < 1) return;
+    if (s.bands) {
+        if (s.tracktouch)
+            settle(s);
+        else if (bandstrokes(s, k, n))
+            return;
+    }
+    for (int i = 0; i < n; ++i)
+        drawline(s, k[i].x1, k[i].y1, k[i].x2, k[i].y2, static_cast<uint8_t>(k[i].colour & 15), k[i].pattern);
 }
 
 void line(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -484,7 +539,7 @@ void line(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
         else if (bandline(s, x1, y1, x2, y2))
             return;
     }
-    drawline(s, x1, y1, x2, y2);
+    drawline(s, x1, y1, x2, y2, static_cast<uint8_t>(s.color), s.linepattern);
 }
 
 // A solid line along a column or a row, both ends on screen, as are most
@@ -502,11 +557,12 @@ static void axisline(Screen& s, int32_t x1, int32_t y1, int32_t x2, int32_t y2, 
 }
 
 // The line at once, into the pixels.
-static void drawline(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+static void drawline(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour,
+                     uint16_t pattern) {
     Linerun run;
     if (onscreen(s, x1, y1) && onscreen(s, x2, y2)) {
-        if ((x1 == x2 || y1 == y2) && s.linepattern == LINE_SOLID) {
-            axisline(s, x1, y1, x2, y2, static_cast<uint8_t>(s.color));
+        if ((x1 == x2 || y1 == y2) && pattern == LINE_SOLID) {
+            axisline(s, x1, y1, x2, y2, colour);
             if (s.tracktouch) touchline(s, x1, y1, x2, y2);
             return;
         }
@@ -514,9 +570,9 @@ static void drawline(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2) 
     } else
         clipline(s, x1, y1, x2, y2, run);
     if (run.count <= 0) return;
-    if (s.linepattern == LINE_SOLID)
-        drawrun(s, run, static_cast<uint8_t>(s.color));
+    if (pattern == LINE_SOLID)
+        drawrun(s, run, colour);
     else
-        drawpatternrun(s, run, static_cast<uint8_t>(s.color), s.linepattern);
+        drawpatternrun(s, run, colour, pattern);
     if (s.tracktouch) touchline(s, x1, y1, x2, y2);
 }

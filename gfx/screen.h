@@ -60,6 +60,17 @@ void lineto(Screen& s, int16_t x, int16_t y);
 // The lines through n points xy[0], xy[1] (x, y), xy[2], xy[3], ...: a moveto
 // to the first and a lineto to each further one.
 void polyline(Screen& s, const int16_t* xy, int n);
+// A line of a batch for strokes: its ends, colour and pattern.
+struct Stroke {
+    int16_t x1, y1, x2, y2;
+    int16_t colour;
+    uint16_t pattern;
+};
+// The n lines in order, each as line draws it after setcolor(colour) and
+// setlinepattern(pattern); the screen's own colour, pattern and current
+// position stay as they are. For many short lines of different colours,
+// such as one step of every curve of a plot, at the cost of one call.
+void strokes(Screen& s, const Stroke* k, int n);
 void putpixel(Screen& s, int16_t x, int16_t y, int16_t colour);
 int16_t getpixel(const Screen& s, int16_t x, int16_t y);  // 0 off screen
 void circle(Screen& s, int16_t x, int16_t y, int16_t r);

@@ -128,28 +128,36 @@ void onejointcurve(Scene& st, const Frame& f) {
     setlinepattern(s, LINE_SOLID);
 }
 
+// The step of every curve at once, each in its colour: the screen is left
+// in the colour and pattern that drawing them one by one would leave.
 void drawcurves(Scene& st, const Frame& f) {
     Traj& tr = *st.traj;
     Play& p = st.play;
     Screen& s = st.dev->scr;
-    setcolor(s, st.colours.colcost);
-    setlinepattern(s, st.pattern);
-    segment(st, f.ortw1, f.galtw2, f.ortw2, f.gw2);
-    setlinepattern(s, LINE_SOLID);
+    Stroke k[2 + MAXANZ];
+    int n = 0;
+    auto add = [&](int16_t colour, uint16_t pattern, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+        if (x1 == NOPOS || y1 == NOPOS || x2 == NOPOS || y2 == NOPOS) return;
+        k[n++] = Stroke{low16(x1), low16(y1), low16(x2), low16(y2), colour, pattern};
+    };
+    int16_t last = st.colours.colcost;
+    add(last, st.pattern, f.ortw1, f.galtw2, f.ortw2, f.gw2);
     if (tr.hflag == MODE_MEASURE) {
-        setcolor(s, st.colours.colsing);
-        segment(st, f.ortw1, f.galts, f.ortw2, f.gs);
+        last = st.colours.colsing;
+        add(last, LINE_SOLID, f.ortw1, f.galts, f.ortw2, f.gs);
     }
-    if (st.joint != 0) {
-        onejointcurve(st, f);
-        return;
+    if (st.joint == 0) {
+        p.col = st.colours.colstart;
+        for (int nr = 0; nr <= tr.anz - 2; ++nr) {
+            p.col = nextcol(st.colours, p.col);
+            last = p.col;
+            add(last, LINE_SOLID, f.ortw1, f.jalt[nr], f.ortw2, f.jnew[nr]);
+        }
     }
-    p.col = st.colours.colstart;
-    for (int nr = 0; nr <= tr.anz - 2; ++nr) {
-        p.col = nextcol(st.colours, p.col);
-        setcolor(s, p.col);
-        segment(st, f.ortw1, f.jalt[nr], f.ortw2, f.jnew[nr]);
-    }
+    strokes(s, k, n);
+    setcolor(s, last);
+    setlinepattern(s, LINE_SOLID);
+    if (st.joint != 0) onejointcurve(st, f);
 }
 
 // Draws the record. A record whose frame equals the one before draws

@@ -576,13 +576,31 @@ TEST(Touched, CoversEveryChangedPixel) {
 
 namespace {
 
+// A few lines of their own colours and patterns, by strokes or, bylines,
+// one by one as strokes promises to draw them.
+void drawstrokes(Screen& s, const Stroke* k, int n, bool bylines) {
+    if (!bylines) {
+        strokes(s, k, n);
+        return;
+    }
+    int16_t colour = s.color;
+    uint16_t pattern = s.linepattern;
+    for (int i = 0; i < n; ++i) {
+        setcolor(s, k[i].colour);
+        setlinepattern(s, k[i].pattern);
+        line(s, k[i].x1, k[i].y1, k[i].x2, k[i].y2);
+    }
+    setcolor(s, colour);
+    setlinepattern(s, pattern);
+}
+
 // One random drawing step: mostly lines (short and long, steep and flat,
-// partly or wholly off screen, solid and patterned), some pixels and
-// polylines, and, in
+// partly or wholly off screen, solid and patterned), some pixels,
+// polylines and strokes, and, in
 // the steps from the 400 000th on, now and then an operation that reads or
 // draws otherwise and so waits for the bands. The steps before fill the
 // queue's ring more than once without a wait.
-void drawstep(Screen& s, std::mt19937& rng, int step, std::vector<int16_t>& read) {
+void drawstep(Screen& s, std::mt19937& rng, int step, std::vector<int16_t>& read, bool bylines = false) {
     auto coord = [&](int lo, int hi) { return static_cast<int16_t>(std::uniform_int_distribution<int>(lo, hi)(rng)); };
     const uint16_t patterns[] = {LINE_SOLID, LINE_SOLID, LINE_DASHED, LINE_DOTTED, 0x3C3C};
     setcolor(s, static_cast<int16_t>(rng() % 16));
@@ -604,6 +622,19 @@ void drawstep(Screen& s, std::mt19937& rng, int step, std::vector<int16_t>& read
             xy[i + 1] = coord(-40, s.height + 40);
         }
         polyline(s, xy, n);
+    } else if (kind < 96) {
+        // Strokes as a plot's curves have them: short steps in a column,
+        // any colour (also beyond 15) and pattern, now and then a long one.
+        Stroke k[12];
+        int n = static_cast<int>(rng() % 12) + 1;
+        int16_t x = coord(-2, s.width + 1);
+        for (int i = 0; i < n; ++i) {
+            int16_t y = coord(-2, s.height + 1);
+            k[i] = Stroke{x, y, static_cast<int16_t>(x + coord(0, 1)), static_cast<int16_t>(y + coord(-3, 3)),
+                          static_cast<int16_t>(rng() % 40), patterns[rng() % 5]};
+        }
+        if (rng() % 8 == 0) k[0].x2 = coord(-3000, 3000);
+        drawstrokes(s, k, n, bylines);
     } else if (step < 400000 || step % 7 == 0) {
         lineto(s, coord(0, s.width - 1), coord(0, s.height - 1));
     } else if (kind < 97) {
@@ -636,7 +667,7 @@ TEST(Bands, SamePictureAsDrawnAtOnce) {
         auto banded = newscreen(c.w, c.h);
         std::mt19937 a(7), b(7);
         std::vector<int16_t> readonce, readbanded;
-        for (int i = 0; i < c.steps; ++i) drawstep(*once, a, i, readonce);
+        for (int i = 0; i < c.steps; ++i) drawstep(*once, a, i, readonce, true);
         bandson(*banded, c.bands);
         for (int i = 0; i < c.steps; ++i) drawstep(*banded, b, i, readbanded);
         EXPECT_EQ(bandsthreads(), c.threads);
@@ -646,6 +677,31 @@ TEST(Bands, SamePictureAsDrawnAtOnce) {
         EXPECT_TRUE(readbanded == readonce) << readonce.size() << " pixels read";
         EXPECT_EQ(banded->curx, once->curx);
         EXPECT_EQ(banded->cury, once->cury);
+        EXPECT_EQ(banded->color, once->color);
+    }
+}
+
+// The bands are cut where the lines drawn before the threads started lay:
+// all of those in one row, the bands are as uneven as they can be (one
+// holding that row, the last ones a row each), and the lines drawn after,
+// anywhere, still give the picture drawn at once.
+TEST(Bands, BandsCutToWhereTheLinesLayStillCoverEveryRow) {
+    for (int16_t row : {int16_t(0), int16_t(3), int16_t(767)}) {
+        SCOPED_TRACE(testing::Message() << "row " << row);
+        auto once = newscreen(1024, 768);
+        auto banded = newscreen(1024, 768);
+        bandson(*banded, 7);
+        std::mt19937 a(11), b(11);
+        std::vector<int16_t> reada, readb;
+        for (Screen* s : {once.get(), banded.get()}) {
+            setcolor(*s, 5);
+            for (int i = 0; i < 70000; ++i) line(*s, int16_t(i % 900), row, int16_t(i % 900 + 40), row);
+        }
+        for (int i = 0; i < 50000; ++i) drawstep(*once, a, i, reada, true);
+        for (int i = 0; i < 50000; ++i) drawstep(*banded, b, i, readb);
+        EXPECT_TRUE(bandsthreads());
+        bandsoff(*banded);
+        EXPECT_EQ(std::memcmp(once->pix, banded->pix, sizeof once->pix), 0);
     }
 }
 

@@ -232,9 +232,10 @@ Slot& waitblock(Ahead& a, int64_t k) {
     return s;
 }
 
-// A woken worker reads blocks as long as slots are free: waking one for
-// every WAKEEVERY released slots saves most of the wake-ups while the ring
-// is full.
+// A woken worker reads blocks as long as slots are free, several times as
+// fast as the viewer's thread takes them: waking one for every half ring
+// (and at least WAKEEVERY) of released slots saves most of the wake-ups,
+// which in a virtual machine cost tens of microseconds each.
 constexpr int64_t WAKEEVERY = 4;
 
 void release(Ahead& a) {
@@ -244,7 +245,8 @@ void release(Ahead& a) {
         s.block = -1;
         s.freefor = a.cblock + int64_t(a.slots.size());
     }
-    if (a.cblock % WAKEEVERY == WAKEEVERY - 1) a.work.notify_one();
+    const int64_t every = std::max(WAKEEVERY, int64_t(a.slots.size()) / 2);
+    if (a.cblock % every == every - 1) a.work.notify_one();
     blockstaken.fetch_add(1, std::memory_order_relaxed);
     ++a.cblock;
     a.cidx = 0;
