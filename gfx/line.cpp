@@ -504,8 +504,8 @@ void drawinrows(uint8_t* pix, int32_t w, int32_t x1, int32_t y1, int32_t x2, int
         drawpatternrunat(pix, w, rowfrom, run, colour, pattern);
 }
 
-static void drawline(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour,
-                     uint16_t pattern);
+[[gnu::always_inline]] static inline void drawline(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                                            uint8_t colour, uint16_t pattern);
 
 void polyline(Screen& s, const int16_t* xy, int n) {
     if (n < 1) return;
@@ -557,7 +557,7 @@ static void axisline(Screen& s, int32_t x1, int32_t y1, int32_t x2, int32_t y2, 
 }
 
 // The line at once, into the pixels.
-static void drawline(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour,
+static inline void drawline(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour,
                      uint16_t pattern) {
     Linerun run;
     if (onscreen(s, x1, y1) && onscreen(s, x2, y2)) {
@@ -567,8 +567,16 @@ static void drawline(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2, 
             return;
         }
         wholerun(x1, y1, x2, y2, run);
-    } else
+    } else if (x1 >= 0 && x2 >= 0 && x1 < s.width && x2 < s.width) {
+        // Off screen only along y, as an arm reaching past the bottom:
+        // the whole run cut to the screen's rows.
+        wholerun(x1, y1, x2, y2, run);
+        int64_t lo, hi;
+        if (!rowsteps(run, 0, s.height - 1, lo, hi)) return;
+        trimrun(run, lo, hi);
+    } else {
         clipline(s, x1, y1, x2, y2, run);
+    }
     if (run.count <= 0) return;
     if (pattern == LINE_SOLID)
         drawrun(s, run, colour);
