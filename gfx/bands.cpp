@@ -490,13 +490,22 @@ bool bandpolyline(Screen& s, const int16_t* xy, int n) {
             bottom = std::max(bottom, xy[2 * j + 1]);
         }
         put(b, pack(static_cast<int16_t>(k), top, 0, bottom), style(s.linepattern, s.color, POLY));
-        for (int j = 0; j < k; j += 4) {
+        // Four points are a slot's 16 bytes as they lie in xy; the last
+        // slot's points beyond the k are zeros.
+        int j = 0;
+        for (; j + 4 <= k; j += 4) {
+            uint64_t lo, hi;
+            std::memcpy(&lo, &xy[2 * j], 8);
+            std::memcpy(&hi, &xy[2 * j + 4], 8);
+            put(b, lo, hi);
+        }
+        if (j < k) {
             int16_t v[8] = {};
-            for (int m = 0; m < 4 && j + m < k; ++m) {
-                v[2 * m] = xy[2 * (j + m)];
-                v[2 * m + 1] = xy[2 * (j + m) + 1];
-            }
-            put(b, pack(v[0], v[1], v[2], v[3]), pack(v[4], v[5], v[6], v[7]));
+            std::memcpy(v, &xy[2 * j], sizeof(int16_t) * 2 * static_cast<size_t>(k - j));
+            uint64_t lo, hi;
+            std::memcpy(&lo, &v[0], 8);
+            std::memcpy(&hi, &v[4], 8);
+            put(b, lo, hi);
         }
         published(b);
         // The next piece begins where this one ended.

@@ -9,7 +9,8 @@
 
 namespace devicejobs {
 
-bool windowed(const Device& d);
+// Asked several times per record: inline.
+inline bool windowed(const Device& d) { return d.cfg.kind == ScreenKind::window; }
 
 // The recording and its clock (recclock.cpp).
 // The time of the animation now, and the clock set to ms from now on.
