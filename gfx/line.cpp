@@ -507,6 +507,45 @@ void drawinrows(uint8_t* pix, int32_t w, int32_t x1, int32_t y1, int32_t x2, int
 [[gnu::always_inline]] static inline void drawline(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
                                             uint8_t colour, uint16_t pattern);
 
+// A solid line along a column or a row, both ends on screen, as are most
+// of the short steps of the plot strip's curves: the same pixels as its
+// run, without working out the run.
+[[gnu::always_inline]] static inline void axisline(Screen& s, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour) {
+    const int32_t w = s.width;
+    if (x1 == x2) {
+        uint8_t* p = s.pix + ((y1 < y2 ? y1 : y2) * w + x1);
+        for (int32_t n = (y1 < y2 ? y2 - y1 : y1 - y2); n >= 0; --n, p += w) *p = colour;
+    } else {
+        putrun(s.pix + (y1 * w + (x1 < x2 ? x1 : x2)), (x1 < x2 ? x2 - x1 : x1 - x2) + 1, colour);
+    }
+    s.blank = false;
+}
+
+inline bool onscreen16(int32_t x, int32_t y, int32_t w, int32_t h) {
+    return static_cast<uint32_t>(x) < static_cast<uint32_t>(w) && static_cast<uint32_t>(y) < static_cast<uint32_t>(h);
+}
+
+// The segments of a solid polyline, as an arm is drawn: each point looked
+// at once, a segment with both ends on screen drawn without clipping.
+static void solidpolyline(Screen& s, const int16_t* xy, int n, uint8_t colour) {
+    const int32_t w = s.width, h = s.height;
+    bool fromon = onscreen16(xy[0], xy[1], w, h);
+    for (int i = 1; i < n; ++i) {
+        const int32_t x1 = xy[2 * i - 2], y1 = xy[2 * i - 1], x2 = xy[2 * i], y2 = xy[2 * i + 1];
+        const bool toon = onscreen16(x2, y2, w, h);
+        if (fromon & toon & (x1 != x2) & (y1 != y2)) {
+            Linerun run;
+            wholerun(x1, y1, x2, y2, run);
+            s.blank = false;
+            drawrunat(s.pix, w, run, colour);
+        } else {
+            drawline(s, static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
+                     static_cast<int16_t>(y2), colour, LINE_SOLID);
+        }
+        fromon = toon;
+    }
+}
+
 void polyline(Screen& s, const int16_t* xy, int n) {
     if (n < 1) return;
     // Without the queue nothing waits in it, but a recording (tracktouch)
@@ -514,8 +553,12 @@ void polyline(Screen& s, const int16_t* xy, int n) {
     if (s.bands && s.tracktouch) settle(s);
     if (!s.bands || s.tracktouch || !bandpolyline(s, xy, n)) {
         const auto colour = static_cast<uint8_t>(s.color);
-        for (int i = 1; i < n; ++i)
-            drawline(s, xy[2 * i - 2], xy[2 * i - 1], xy[2 * i], xy[2 * i + 1], colour, s.linepattern);
+        if (s.linepattern == LINE_SOLID && !s.tracktouch) {
+            solidpolyline(s, xy, n, colour);
+        } else {
+            for (int i = 1; i < n; ++i)
+                drawline(s, xy[2 * i - 2], xy[2 * i - 1], xy[2 * i], xy[2 * i + 1], colour, s.linepattern);
+        }
     }
     moveto(s, xy[2 * n - 2], xy[2 * n - 1]);
 }
@@ -528,8 +571,18 @@ void strokes(Screen& s, const Stroke* k, int n) {
         else if (bandstrokes(s, k, n))
             return;
     }
-    for (int i = 0; i < n; ++i)
-        drawline(s, k[i].x1, k[i].y1, k[i].x2, k[i].y2, static_cast<uint8_t>(k[i].colour & 15), k[i].pattern);
+    const int32_t w = s.width, h = s.height;
+    for (int i = 0; i < n; ++i) {
+        const Stroke& t = k[i];
+        const auto colour = static_cast<uint8_t>(t.colour & 15);
+        // A step of a curve within one column, the most common stroke.
+        if ((t.x1 == t.x2) & (t.pattern == LINE_SOLID) & !s.tracktouch & onscreen16(t.x1, t.y1, w, h) &
+            (static_cast<uint32_t>(t.y2) < static_cast<uint32_t>(h))) {
+            axisline(s, t.x1, t.y1, t.x2, t.y2, colour);
+            continue;
+        }
+        drawline(s, t.x1, t.y1, t.x2, t.y2, colour, t.pattern);
+    }
 }
 
 void line(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -540,20 +593,6 @@ void line(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
             return;
     }
     drawline(s, x1, y1, x2, y2, static_cast<uint8_t>(s.color), s.linepattern);
-}
-
-// A solid line along a column or a row, both ends on screen, as are most
-// of the short steps of the plot strip's curves: the same pixels as its
-// run, without working out the run.
-static void axisline(Screen& s, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour) {
-    const int32_t w = s.width;
-    if (x1 == x2) {
-        uint8_t* p = s.pix + ((y1 < y2 ? y1 : y2) * w + x1);
-        for (int32_t n = (y1 < y2 ? y2 - y1 : y1 - y2); n >= 0; --n, p += w) *p = colour;
-    } else {
-        putrun(s.pix + (y1 * w + (x1 < x2 ? x1 : x2)), (x1 < x2 ? x2 - x1 : x1 - x2) + 1, colour);
-    }
-    s.blank = false;
 }
 
 // The line at once, into the pixels.
