@@ -82,7 +82,7 @@ struct Bands {
     // How much the lines drawn at once put into each row (the difference
     // from the row before), for cutting the bands.
     double weight[MAXSCRH + 1] = {};
-    double weighed = 0;
+    int64_t weighed = 0;  // lines
     // The batches begin on pages: a processor's prefetching, which stays
     // within a page, then does not fetch the commands a worker reads next
     // from the page that the playback's thread is still writing.
@@ -244,8 +244,8 @@ void stopthreads(Bands& b) {
 }
 
 // What a line drawn at once adds to the weight of its rows on screen: its
-// pixels spread evenly over them, and as much again for the line itself,
-// which a band it crosses pays for besides its pixels, put on its top row.
+// pixels spread evenly over them, and on its top row LINEWEIGHT pixels'
+// worth for the line itself, which a band pays for besides the pixels.
 constexpr double LINEWEIGHT = 16;
 
 void weigh(Bands& b, int32_t y1, int32_t y2, int32_t x1, int32_t x2) {

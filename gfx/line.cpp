@@ -278,8 +278,8 @@ static const bool vectorok = [] {
 }();
 #endif
 
-static void drawsteps(uint8_t* at, const Linerun& run, int32_t majorstep, int32_t minorstride,
-                      uint8_t colour) {
+[[gnu::always_inline]] static inline void drawsteps(uint8_t* at, const Linerun& run, int32_t majorstep,
+                                                  int32_t minorstride, uint8_t colour) {
 #ifdef HAVE_VECTOR_STEPS
     if (vectorok && run.wrap <= VECTORWRAP) {
         vectorsteps(at, run, majorstep, minorstride, colour);
@@ -329,7 +329,8 @@ static void drawacross(uint8_t* p, const Linerun& run, int32_t rowstep, uint8_t 
 // Callers must clip: every pixel of the run must lie in the w pixels wide
 // rows from pix on. The start and the steps are picked without a branch on
 // the line's axis, which for a turning arm goes either way at random.
-static void drawrunat(uint8_t* pix, int32_t w, const Linerun& run, uint8_t colour) {
+[[gnu::always_inline]] static inline void drawrunat(uint8_t* pix, int32_t w, const Linerun& run,
+                                                  uint8_t colour) {
     const bool xm = run.xmajor;
     const int32_t x = xm ? run.major : run.minor, y = xm ? run.minor : run.major;
     uint8_t* p = pix + (y * w + x);
