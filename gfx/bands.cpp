@@ -12,6 +12,10 @@
 // band holds about as much of their drawing, so that no worker is left
 // with the rows where everything happens.
 //
+// With a single worker the playback's thread draws a quarter of the weight
+// itself, its own rows of each command as it queues it: it has time to
+// spare while the worker draws everything else.
+//
 // A worker that finds nothing new spins for a moment and then sleeps on a
 // bell, a counter that the playback's thread rings only for a good part of
 // the ring, so that a busy queue costs no system call per batch. Sleepers
@@ -66,6 +70,15 @@ struct alignas(64) Progress {
     std::atomic<int64_t> done{0};
 };
 
+// The part of a picture that a worker (or the playback's thread) draws:
+// its bands of rows, held in its own copy, since it looks at every line.
+struct Share {
+    uint8_t* pix;
+    int32_t width;
+    int n;  // bands
+    int32_t lo[BANDSPERWORKER], hi[BANDSPERWORKER];
+};
+
 }  // namespace
 
 struct Bands {
@@ -79,6 +92,10 @@ struct Bands {
     // Worker w's bands, in the order of their rows.
     int32_t minelo[MAXWORKERS][BANDSPERWORKER] = {}, minehi[MAXWORKERS][BANDSPERWORKER] = {};
     int minecount[MAXWORKERS] = {};
+    // With one worker the playback's thread draws a share of the rows
+    // itself as it queues, a quarter of the weight.
+    bool ownshare = false;
+    Share own{};
     // How much the lines drawn at once put into each row (the difference
     // from the row before), for cutting the bands.
     double weight[MAXSCRH + 1] = {};
@@ -111,15 +128,6 @@ struct Bands {
 };
 
 namespace {
-
-// The part of a picture that a worker draws: its bands of rows, held in
-// the worker's own copy, since it looks at every line.
-struct Share {
-    uint8_t* pix;
-    int32_t width;
-    int n;  // bands
-    int32_t lo[BANDSPERWORKER], hi[BANDSPERWORKER];
-};
 
 // Whether rows top..bottom (top <= bottom, either may be off screen) meet
 // one of the worker's bands.
@@ -264,7 +272,8 @@ void weigh(Bands& b, int32_t y1, int32_t y2, int32_t x1, int32_t x2) {
 // once lines have been weighed, of nearly equal weight (and a row at least).
 void cutbands(Bands& b, int workers) {
     int32_t h = b.height;
-    int bands = std::min(workers * BANDSPERWORKER, static_cast<int>(h));
+    b.ownshare = workers == 1 && h >= 8;
+    int bands = b.ownshare ? 8 : std::min(workers * BANDSPERWORKER, static_cast<int>(h));
     double rows[MAXSCRH];
     double total = 0, run = 0;
     for (int32_t y = 0; y < h; ++y) {
@@ -293,6 +302,23 @@ void cutbands(Bands& b, int workers) {
     b.rowhi[k] = h - 1;
     b.bands = k + 1;
     for (int w = 0; w < workers; ++w) b.minecount[w] = 0;
+    b.own = Share{b.pix, b.width, 0, {}, {}};
+    if (b.ownshare) {
+        // Bands 3 and 7 of eight to the playback's thread, the rest, in
+        // two runs of rows, to the worker.
+        for (int j = 0; j < b.bands; ++j) {
+            if (j % 4 == 3) {
+                b.own.lo[b.own.n] = b.rowlo[j];
+                b.own.hi[b.own.n++] = b.rowhi[j];
+            } else if (j % 4 == 0 || b.minecount[0] == 0) {
+                b.minelo[0][b.minecount[0]] = b.rowlo[j];
+                b.minehi[0][b.minecount[0]++] = b.rowhi[j];
+            } else {
+                b.minehi[0][b.minecount[0] - 1] = b.rowhi[j];
+            }
+        }
+        return;
+    }
     for (int j = 0; j < b.bands; ++j) {
         int w = j % workers;
         b.minelo[w][b.minecount[w]] = b.rowlo[j];
@@ -465,6 +491,7 @@ bool bandline(Screen& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     Bands& b = reserve(s, 1);
     put(b, pack(x1, y1, x2, y2), style(s.linepattern, s.color, LINE));
     published(b);
+    if (b.ownshare) lineinshare(b.own, x1, y1, x2, y2, static_cast<uint8_t>(s.color & 15), s.linepattern);
     return true;
 }
 
@@ -473,6 +500,7 @@ bool bandpixel(Screen& s, int16_t x, int16_t y, uint8_t colour) {
     Bands& b = reserve(s, 1);
     put(b, pack(x, y, 0, 0), style(LINE_SOLID, colour, PIXEL));
     published(b);
+    if (b.ownshare && meets(b.own, y, y)) b.pix[y * b.width + x] = colour;
     return true;
 }
 
@@ -508,6 +536,10 @@ bool bandpolyline(Screen& s, const int16_t* xy, int n) {
             put(b, lo, hi);
         }
         published(b);
+        if (b.ownshare && meets(b.own, top, bottom))
+            for (int i = 1; i < k; ++i)
+                lineinshare(b.own, xy[2 * i - 2], xy[2 * i - 1], xy[2 * i], xy[2 * i + 1],
+                            static_cast<uint8_t>(s.color & 15), s.linepattern);
         // The next piece begins where this one ended.
         xy += 2 * (k - 1);
         n -= k - 1;
@@ -526,6 +558,10 @@ bool bandstrokes(Screen& s, const Stroke* k, int n) {
         for (int i = done; i < done + m; ++i)
             put(b, pack(k[i].x1, k[i].y1, k[i].x2, k[i].y2), style(k[i].pattern, k[i].colour, LINE));
         published(b);
+        if (b.ownshare)
+            for (int i = done; i < done + m; ++i)
+                lineinshare(b.own, k[i].x1, k[i].y1, k[i].x2, k[i].y2, static_cast<uint8_t>(k[i].colour & 15),
+                            k[i].pattern);
         done += m;
     }
     return true;
