@@ -255,12 +255,15 @@ namespace {
 // Without a window, the records' lines are drawn in bands on the threads
 // the reading may use, the playback's own but one, while the records play.
 // A window shows the picture at every refresh, which would wait for the
-// bands each time; there the playback draws them itself.
+// bands each time; there the playback draws them itself. A file too small
+// to be read ahead is drawn at once too: its lines, though enough to start
+// the threads, are over before the threads have paid for their start.
 struct RecordBands {
     Screen& s;
-    RecordBands(Device& d, bool follow) : s(d.scr) {
+    RecordBands(Device& d, const Traj& tr, bool follow) : s(d.scr) {
         int threads = aheadthreads();
-        if (threads > 1 && d.backend == nullptr) bandson(s, threads - 1, follow);
+        bool small = !follow && fewbehind(tr.robodat.fd, streampos(tr.robodat));
+        if (threads > 1 && d.backend == nullptr && !small) bandson(s, threads - 1, follow);
     }
     ~RecordBands() { bandsoff(s); }
 };
@@ -279,7 +282,7 @@ Next playback(Scene& st) {
 Next playrecords(Scene& st) {
     Traj& tr = *st.traj;
     Play& p = st.play;
-    RecordBands bands(*st.dev, st.follow.on);
+    RecordBands bands(*st.dev, tr, st.follow.on);
     // At most one key per record.
     while (p.quit == 0) {
         KeyAction a = pollkey(st, KeyPhase::record);

@@ -646,9 +646,10 @@ TEST(Threads, SamePictureWithOneTwoAndEightThreads) {
         files.push_back(file);
     }
     // An arm that moves far with every record, so that every record draws
-    // and the lines go to the bands of the drawing threads.
+    // and the lines go to the bands of the drawing threads (the file is
+    // more than the 4 MiB below which the drawing stays on one thread).
     std::string moving = dir + "/moving.dat";
-    ProgResult gen = runprog("armplot-gen", {"--mode", "periodic", "--links", "12", "--records", "12000",
+    ProgResult gen = runprog("armplot-gen", {"--mode", "periodic", "--links", "12", "--records", "14000",
                                              "--every", "20", "--output", moving});
     ASSERT_EQ(gen.status, 0) << gen.err;
     files.push_back(moving);

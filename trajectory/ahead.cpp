@@ -343,16 +343,22 @@ int usablecpus() {
     return std::max(n, 1);
 }
 
+// Below a few MiB the threads take longer to start than they save; a block
+// size set for tests sets the least to two blocks.
+int64_t leastbehind() { return tunedblock.load() > 0 ? 2 * int64_t(blockbytes()) : LEASTAHEAD; }
+
+bool fewbehind(int fd, int64_t pos) {
+    SysFileId st;
+    return fd >= 0 && pos >= 0 && sys_fileidfd(fd, st) && st.regular && st.size - pos < leastbehind();
+}
+
 bool aheadstart(AheadHandle& h, int fd, int64_t pos) {
     aheadstop(h);
     int threads = threadcount();
     int32_t blocksize = blockbytes();
     SysFileId st;
     if (threads <= 1 || scankind() == ScanKind::none || fd < 0 || pos < 0) return false;
-    // Below a few MiB the threads take longer to start than they save; a
-    // block size set for tests sets the least to two blocks.
-    int64_t least = tunedblock.load() > 0 ? 2 * int64_t(blocksize) : LEASTAHEAD;
-    if (!sys_fileidfd(fd, st) || !st.regular || st.size - pos < least) return false;
+    if (!sys_fileidfd(fd, st) || !st.regular || st.size - pos < leastbehind()) return false;
     if (h.a && (h.a->blocksize != blocksize || h.a->workers != threads - 1)) destroy(h);
     if (!h.a && !(h.a = create(blocksize, threads - 1))) return false;
     Ahead& a = *h.a;

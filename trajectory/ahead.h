@@ -46,6 +46,9 @@ int cpumaxcpus(const char* text);
 // less than 4 MiB lie behind pos (the sequential reader is as quick there;
 // with a block size set by aheadtuning, less than two blocks).
 bool aheadstart(AheadHandle& h, int fd, int64_t pos);
+// Whether fd is a regular file with less than that behind pos: too little
+// for threads to pay, for drawing as for reading.
+bool fewbehind(int fd, int64_t pos);
 // Stops the threads' work; they wait for the next start.
 void aheadstop(AheadHandle& h);
 bool aheadrunning(const AheadHandle& h);
