@@ -200,19 +200,14 @@ __attribute__((target("avx2,fma"))) static void vectorsteps(uint8_t* at, const L
     const __m256i majorby8 = _mm256_set1_epi32(8 * majorstep);
     const __m256i lanenumbers = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     int32_t left = run.count;
-    // Runs of up to 32 pixels, as an arm's segments are, take four rounds
-    // whatever their length: a loop that ended after three rounds or four,
-    // as the segment's length had it, was a branch guessed wrong for about
-    // every other segment.
-    const int32_t rounds = left <= 32 ? 4 : (left + 7) / 8;
-    for (int32_t round = 0; round < rounds; ++round) {
+    for (;;) {
         __m256i k = _mm256_cvttps_epi32(_mm256_mul_ps(q, rcp));
         __m256i off = _mm256_add_epi32(major, _mm256_mullo_epi32(k, mistride));
-        // Past the end of the run the lanes repeat the run's first pixel,
-        // which is set anyway: eight stores every time, no branch on the
-        // length of the run.
-        __m256i inrun = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lanenumbers);
-        off = _mm256_and_si256(off, inrun);
+        // Past the end of the run the lanes repeat the first pixel of the
+        // eight, which is set anyway: eight stores every time, no branch on
+        // the length of the run.
+        __m256i past = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lanenumbers);
+        off = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(off, _mm256_setzero_si256()), off, past);
         __m128i lo = _mm256_castsi256_si128(off), hi = _mm256_extracti128_si256(off, 1);
         uint64_t a = static_cast<uint64_t>(_mm_cvtsi128_si64(lo));
         uint64_t b = static_cast<uint64_t>(_mm_extract_epi64(lo, 1));
@@ -227,6 +222,7 @@ __attribute__((target("avx2,fma"))) static void vectorsteps(uint8_t* at, const L
         at[static_cast<int32_t>(d)] = colour;
         at[static_cast<int32_t>(d >> 32)] = colour;
         left -= 8;
+        if (left <= 0) break;
         q = _mm256_add_ps(q, qstep);
         major = _mm256_add_epi32(major, majorby8);
     }
