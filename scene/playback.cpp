@@ -81,9 +81,28 @@ void makeframe(Scene& st, Frame& f, const Frame& prev, const Frame* before) {
     }
 }
 
+// The pen where drawpoints leaves it, without drawing: at the last point
+// on the plane, and on the screen when the last point is.
+void pointspen(Scene& st, const Pt* pts) {
+    int anz = st.traj->anz;
+    if (anz < 1) return;
+    for (int i = anz - 1; i >= 0; --i)
+        if (pts[i].ok()) {
+            moveto(st.dev->scr, low16(pts[i].x), low16(pts[i].y));
+            break;
+        }
+    st.play.penok = pts[anz - 1].ok();
+}
+
 // The arm: erased and drawn anew, kept, or only the pen moved to its tip.
 // An old arm on the same points as the new one is not painted over first:
 // the new arm sets exactly its pixels again.
+//
+// Where nothing looks at the picture before the next record, the new arm
+// of an erasing record is left owed (see payarm): the next record that
+// erases it sets every one of its pixels to what lies under it, whatever
+// the arm had made of them, and one on the same points owes the same
+// pixels in its turn. Only an arm that stays is drawn, once.
 void drawrecordarm(Scene& st, const Frame& f) {
     Screen& s = st.dev->scr;
     int anz = st.traj->anz;
@@ -91,7 +110,11 @@ void drawrecordarm(Scene& st, const Frame& f) {
         setcolor(s, st.colours.colbkg);
         if (!samepoints(f.old, f.arm, anz)) erasepoints(st, f.old);
         setcolor(s, st.colours.colarm);
-        drawpoints(st, f.arm);
+        st.play.armowed = st.play.armlater;
+        if (st.play.armowed)
+            pointspen(st, f.arm);
+        else
+            drawpoints(st, f.arm);
     } else if (f.armmode == ARM_KEEP) {
         setcolor(s, st.colours.colarm);
         drawpoints(st, f.arm);
@@ -177,6 +200,22 @@ void drawrecord(Scene& st) {
     drawcurves(st, f);
 }
 
+// The arm the last frame drawn owes, drawn over the picture, and the rest
+// of that frame drawn again over it: the very pixels drawing the frame in
+// its order would have left, since the rest sets the same pixels to the
+// same colours once more and the state of the screen (pen, colour,
+// pattern) ends as it did.
+void payarm(Scene& st) {
+    Play& p = st.play;
+    if (!p.armowed) return;
+    p.armowed = false;
+    const Frame& f = p.frame[1 - p.cur];
+    setcolor(st.dev->scr, st.colours.colarm);
+    drawpoints(st, f.arm);
+    drawtip(st, f);
+    drawcurves(st, f);
+}
+
 void handover(Scene& st) {
     Traj& tr = *st.traj;
     Play& p = st.play;
@@ -223,6 +262,8 @@ void startplayback(Scene& st) {
     p.wegv = st.weg;
     p.frame[0] = p.frame[1] = Frame{};
     p.cur = 0;
+    p.armlater = false;
+    p.armowed = false;
     prereadfirst(st);
 }
 
@@ -268,6 +309,24 @@ struct RecordBands {
     ~RecordBands() { bandsoff(s); }
 };
 
+// Whether nothing but the end of the records looks at the picture: no
+// window, no pause the key script could hold in, no recording, no file
+// that is followed (which waits, and fits the picture anew).
+bool nobodylooks(const Scene& st) {
+    const Device& d = *st.dev;
+    return d.backend == nullptr && !canpause(d) && !d.scr.tracktouch && !st.follow.on;
+}
+
+// The records end or a key interrupts them: the arm owed is drawn.
+struct ArmOwed {
+    Scene& st;
+    explicit ArmOwed(Scene& s) : st(s) { st.play.armlater = nobodylooks(st); }
+    ~ArmOwed() {
+        payarm(st);
+        st.play.armlater = false;
+    }
+};
+
 }  // namespace
 
 Next playback(Scene& st) {
@@ -283,9 +342,11 @@ Next playrecords(Scene& st) {
     Traj& tr = *st.traj;
     Play& p = st.play;
     RecordBands bands(*st.dev, tr, st.follow.on);
+    ArmOwed owed(st);
     // At most one key per record.
     while (p.quit == 0) {
         KeyAction a = pollkey(st, KeyPhase::record);
+        if (a != KeyAction::none) payarm(st);
         if (a == KeyAction::gone) return Next::gone;
         playkey(st, a);
         if (p.quit != 0) break;

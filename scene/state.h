@@ -63,6 +63,12 @@ struct Play {
     int16_t col = 0;     // current colour of the joint cycle
     int16_t gchar = 0;   // character code of the last key read
     bool penok = false;  // the current position is a screen position
+    // Nothing looks at the picture between two records (no window, no
+    // pause, no recording): an erasing record's new arm is drawn only once
+    // the arm is not erased by the next record after all (armlater), and
+    // armowed says that the last frame drawn still owes its arm.
+    bool armlater = false;
+    bool armowed = false;
     // This record's frame and the one before, which holds the rows the
     // curves go on from (before the first record: those of takefirst).
     Frame frame[2] = {};

@@ -633,9 +633,10 @@ TEST(Threads, UsableProcessorsFollowTheAffinityMask) {
 
 // Reading ahead gives the values of reading number by number, and the
 // bands of the drawing threads the pixels of drawing line by line, so a
-// whole playback draws the same picture with any count of threads. The
+// whole playback draws the same picture with any count of threads, and
+// whether it draws every arm or only those that stay. The
 // generated files are large enough for reading ahead to take place.
-TEST(Threads, SamePictureWithOneTwoAndEightThreads) {
+TEST(Threads, SamePictureWithOneTwoAndEightThreadsAndEveryArmDrawn) {
     std::string dir = tempdir();
     std::vector<std::string> files;
     for (const char* mode : {"plain", "obstacle", "periodic", "convergence", "distance"}) {
@@ -658,14 +659,18 @@ TEST(Threads, SamePictureWithOneTwoAndEightThreads) {
     for (const std::string& f : files) {
         SCOPED_TRACE(f);
         std::string first;
-        for (const char* threads : {"1", "2", "8"}) {
-            std::string snap = dir + "/snap" + threads + ".bmp";
-            ProgResult r = runprog("armplot1", {f}, {"ARMPLOT_KEYS=x x", "ARMPLOT_SNAPSHOT=" + snap,
-                                                     std::string("ARMPLOT_THREADS=") + threads});
+        // A key script that could pause (it never reaches its pause) has
+        // every arm drawn as it comes, not only the arms that stay.
+        struct Way { const char* threads; const char* keys; };
+        for (Way w : {Way{"1", "x x"}, Way{"2", "x x"}, Way{"8", "x x"}, Way{"1", "x x pause@99999999"},
+                      Way{"8", "x x pause@99999999"}}) {
+            std::string snap = dir + "/snap" + w.threads + ".bmp";
+            ProgResult r = runprog("armplot1", {f}, {std::string("ARMPLOT_KEYS=") + w.keys, "ARMPLOT_SNAPSHOT=" + snap,
+                                                     std::string("ARMPLOT_THREADS=") + w.threads});
             std::string got = std::to_string(r.status) + "\n" + r.out + "\n" + r.err + "\n" + readfile(snap);
             std::remove(snap.c_str());
             if (first.empty()) first = got;
-            else EXPECT_TRUE(got == first) << "ARMPLOT_THREADS=" << threads;
+            else EXPECT_TRUE(got == first) << "ARMPLOT_THREADS=" << w.threads << " keys " << w.keys;
         }
     }
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <vector>
 
 #include "tests/support/runprog.h"
 #include "tests/support/scenerun.h"
@@ -336,6 +338,76 @@ TEST(PlaybackEndToEnd, RepeatOfALaterFile) {
         }
     EXPECT_GT(line2, 20);
     EXPECT_EQ(line3, 0) << "the repeat keeps the file's line";
+}
+
+}  // namespace
+
+namespace {
+
+// An arm of three links that swings out and back (its tip path runs under
+// the later arms), stands still for a few records with another cost each
+// (the same points, new curves), pulls its last link in and stands again,
+// and lets it out in the last record: its tip path runs along its arm.
+std::string swingfile() {
+    std::string s = "mit_Hindernis\n1\n4 1 1 40\n0.5 2 1\n0 0 0 0 0 1 0 2 0 3 0\n";
+    char rec[512];
+    auto add = [&](double a, double cost, double last = 1) {
+        double b = 1.7 * a, c = -0.9 * a;
+        double x2 = std::cos(a) + std::cos(b), y2 = std::sin(a) + std::sin(b);
+        std::snprintf(rec, sizeof rec, "0 0 %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g\n",
+                      std::cos(a), std::sin(a), x2, y2, x2 + last * std::cos(c), y2 + last * std::sin(c), a, b,
+                      c, cost);
+        s += rec;
+    };
+    for (int k = 0; k < 30; ++k) add(0.12 * (k < 15 ? k : 30 - k), 0.03 * k);
+    for (int k = 0; k < 4; ++k) add(0.12, 0.9 + 0.05 * k);
+    for (int k = 0; k < 3; ++k) add(0.12, 1.1, 0.6);
+    add(0.12, 1.1);
+    return s;
+}
+
+// Without a window, a pause or a recording, nothing looks at the picture
+// between two records, and an erasing record's arm is drawn only where no
+// later record erases it. A key script that could pause (with a pause it
+// never reaches) makes the program draw every arm as it comes: the
+// pictures must be the same, for every way the records can end or be
+// interrupted.
+TEST(PlaybackEndToEnd, ArmsDrawnOnlyWhereTheyStayGiveTheSamePicture) {
+    std::string dir = tempdir();
+    std::string f = writefile(dir, "swing.dat", swingfile());
+    std::string g = writefile(dir, "arm.dat", armfile(12));
+    // All of it read as meant: the one finding is the link pulled in.
+    ProgResult check = runprog("armplot-check", {f}, {});
+    EXPECT_NE(check.out.find("38 Datensätze, Zeit 0 bis 37 (tmax 40): 1 Befund"), std::string::npos) << check.out;
+    struct Case {
+        std::vector<std::string> args;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {{f}, "x x"},                 // erase mode to the end
+        {{f, "/3"}, "x c@5 c@20 x"},  // keeping, erasing from record 5, keeping from 20
+        {{f}, "x q@17 x"},            // quit in the middle
+        {{f}, "x 5@9 x"},             // a delay key in between
+        {{"--clean", f}, "x x"},      // erasing gives back the layer
+        {{f, g}, "x x x x"},          // the second file dashed
+        {{g, f, "/n"}, "x x x x"},
+    };
+    for (const Case& c : cases) {
+        for (const char* prog : {"armplot1", "armplot"}) {
+            std::string where = std::string(prog) + " '" + c.keys + "' " + c.args[0];
+            std::string picture[2];
+            for (int looked = 0; looked < 2; ++looked) {
+                std::string snap = dir + "/snap.bmp";
+                std::string keys = std::string(c.keys) + (looked ? " pause@99999999" : "");
+                ProgResult r = runprog(prog, c.args, {"ARMPLOT_KEYS=" + keys, "ARMPLOT_SNAPSHOT=" + snap});
+                ASSERT_EQ(r.status, 0) << where << " " << r.err;
+                picture[looked] = readfile(snap);
+                std::remove(snap.c_str());
+            }
+            EXPECT_FALSE(picture[0].empty()) << where;
+            EXPECT_TRUE(picture[0] == picture[1]) << where;
+        }
+    }
 }
 
 }  // namespace
