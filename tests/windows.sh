@@ -26,7 +26,13 @@ export WINEPREFIX=$win/wineprefix WINEDEBUG=-all
 # No dialogs offering Mono or Gecko, which a console program never needs.
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 wineserver=$(command -v wineserver || echo "$(dirname "$wine")/wineserver")
-[ -e "$WINEPREFIX/system.reg" ] || "$wine" wineboot -i >/dev/null 2>&1
+# A new prefix goes on being set up after wineboot returns; a program
+# started meanwhile may fail at its start (status 1, no output). Wait for
+# the wine server to end first.
+if [ ! -e "$WINEPREFIX/system.reg" ]; then
+    "$wine" wineboot -i >/dev/null 2>&1
+    "$wineserver" -w 2>/dev/null
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 passed=0 failed=0 skipped=0
