@@ -354,11 +354,14 @@ bool fewbehind(int fd, int64_t pos) {
 
 bool aheadstart(AheadHandle& h, int fd, int64_t pos) {
     aheadstop(h);
-    int threads = threadcount();
     int32_t blocksize = blockbytes();
     SysFileId st;
-    if (threads <= 1 || scankind() == ScanKind::none || fd < 0 || pos < 0) return false;
+    if (scankind() == ScanKind::none || fd < 0 || pos < 0) return false;
     if (!sys_fileidfd(fd, st) || !st.regular || st.size - pos < leastbehind()) return false;
+    // Counted only for a file that is read ahead: the count of the
+    // processors the process may use reads the files of its cgroup.
+    int threads = threadcount();
+    if (threads <= 1) return false;
     if (h.a && (h.a->blocksize != blocksize || h.a->workers != threads - 1)) destroy(h);
     if (!h.a && !(h.a = create(blocksize, threads - 1))) return false;
     Ahead& a = *h.a;
