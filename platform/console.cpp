@@ -252,9 +252,12 @@ ViewAsk takeview(Device& d) {
     return v;
 }
 
-// Asked once a file's records begin, so that a script of many files' keys
-// is not looked through for every file.
-bool canpause(const Device& d) { return windowed(d) || d.con.kb.pauses; }
+bool canpause(const Device& d) {
+    if (windowed(d)) return true;
+    for (const ScriptKey& k : d.con.kb.script)
+        if (pausescript(k)) return true;
+    return false;
+}
 
 bool seekpending(const Device& d) { return d.con.seek != SeekAsk::none; }
 

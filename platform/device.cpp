@@ -87,8 +87,6 @@ bool initgraph(Device& d, int16_t width, int16_t height, std::string& why) {
     d.outfailed = false;
     d.title.followwait = false;
     if (!parsekeys(d.cfg.keys, d.con.kb.script, why)) return false;
-    d.con.kb.pauses = false;
-    for (const ScriptKey& k : d.con.kb.script) d.con.kb.pauses |= k.code == 0 && k.scan == SCAN_PAUSE;
     screen_init(d.scr, width, height);
     if (windowed(d) && !openwindow(d, why)) return false;
     d.open = true;

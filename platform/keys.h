@@ -36,7 +36,6 @@ constexpr int16_t SCAN_HOME = 71, SCAN_LEFT = 75, SCAN_RIGHT = 77, SCAN_END = 79
 
 struct Keyboard {
     std::vector<ScriptKey> script;  // parsed once at start-up
-    bool pauses = false;            // the script holds a pause key
     size_t next = 0;                // first script key not yet taken
     int32_t polls = 0;              // kbhit polls since the last blocking wait
     int16_t second = -1;            // pending scan code of an extended key

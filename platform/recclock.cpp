@@ -44,7 +44,6 @@ void stoprecording(Device& d, const std::string& why) {
 
 }  // namespace
 
-
 // The time of the animation: the run's time since the clock was set,
 // divided by the recording speed, after the moment it was set to. Waits
 // for a key and pauses set the clock anew and so are left out.

@@ -310,11 +310,11 @@ struct RecordBands {
 };
 
 // Whether nothing but the end of the records looks at the picture: no
-// window, no pause the key script could hold in, no recording, no file
-// that is followed (which waits, and fits the picture anew).
+// window and no pause the key script could hold in (where a seek can
+// come), no recording, no file that is followed (which waits, and fits
+// the picture anew).
 bool nobodylooks(const Scene& st) {
-    const Device& d = *st.dev;
-    return d.backend == nullptr && !canpause(d) && !d.scr.tracktouch && !st.follow.on;
+    return !st.seekable && !st.dev->scr.tracktouch && !st.follow.on;
 }
 
 // The records end or a key interrupts them: the arm owed is drawn.

@@ -347,17 +347,26 @@ int usablecpus() {
 // size set for tests sets the least to two blocks.
 int64_t leastbehind() { return tunedblock.load() > 0 ? 2 * int64_t(blockbytes()) : LEASTAHEAD; }
 
-bool fewbehind(int fd, int64_t pos) {
+namespace {
+
+// The bytes of a regular file behind pos; -1 for anything else.
+int64_t behind(int fd, int64_t pos) {
     SysFileId st;
-    return fd >= 0 && pos >= 0 && sys_fileidfd(fd, st) && st.regular && st.size - pos < leastbehind();
+    if (fd < 0 || pos < 0 || !sys_fileidfd(fd, st) || !st.regular) return -1;
+    return st.size - pos;
+}
+
+}  // namespace
+
+bool fewbehind(int fd, int64_t pos) {
+    int64_t n = behind(fd, pos);
+    return n >= 0 && n < leastbehind();
 }
 
 bool aheadstart(AheadHandle& h, int fd, int64_t pos) {
     aheadstop(h);
     int32_t blocksize = blockbytes();
-    SysFileId st;
-    if (scankind() == ScanKind::none || fd < 0 || pos < 0) return false;
-    if (!sys_fileidfd(fd, st) || !st.regular || st.size - pos < leastbehind()) return false;
+    if (scankind() == ScanKind::none || behind(fd, pos) < leastbehind()) return false;
     // Counted only for a file that is read ahead: the count of the
     // processors the process may use reads the files of its cgroup.
     int threads = threadcount();
